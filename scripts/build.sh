@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures and builds into $VANTORA_BUILD_DIR (default: build); extra arguments go to CMake.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir="${VANTORA_BUILD_DIR:-build}"
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build_dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+cmake --build "$build_dir"

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs (Debian 12, as root).
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends \
+    cmake ninja-build g++ ccache clang-format \
+    libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev >/dev/null

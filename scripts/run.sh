@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Fresh machine to result: installs, builds, and runs the main job.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+bash scripts/build.sh
+exec build/tools/sim/vantora-sim check-data "$@"

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace Qel::Kestrav::Vantora::Platform {
+
+using Action = std::function<void()>;
+using FrameAction = std::function<void(double frameSeconds)>;
+
+class SchedulerCore;
+
+// Refers to one scheduled call, per-frame update or sequence. It does not keep the scheduler alive:
+// once the scheduler is gone the handle is simply not pending.
+class CallHandle {
+  public:
+    CallHandle() = default;
+
+    // Harmless on an empty handle or on work that already ran or was cancelled.
+    void Cancel();
+    // True until the work has started running (a sequence: until its last step ran) or was cancelled.
+    bool IsPending() const;
+
+  private:
+    friend class Scheduler;
+    friend class Sequence;
+    CallHandle(std::weak_ptr<SchedulerCore> core, std::uint32_t slot, std::uint32_t generation)
+        : mCore(std::move(core)), mSlot(slot), mGeneration(generation) {}
+
+    std::weak_ptr<SchedulerCore> mCore;
+    std::uint32_t mSlot = 0;
+    std::uint32_t mGeneration = 0;
+};
+
+struct SequenceStep {
+    enum class Kind { Wait, WaitEndOfFrame, Then };
+    Kind mKind = Kind::Then;
+    double mSeconds = 0.0;
+    Action mAction;
+};
+
+// Builder of a timed sequence; obtained from Scheduler::Sequence().
+class Sequence {
+  public:
+    Sequence& Wait(double seconds);
+    Sequence& WaitEndOfFrame();
+    // An empty action is skipped.
+    Sequence& Then(Action action);
+    // Hands the steps to the scheduler; nothing runs inside Start(). A leading Then runs like After(0).
+    // The builder is left empty; an empty sequence gives a handle that is not pending.
+    CallHandle Start();
+
+  private:
+    friend class Scheduler;
+    explicit Sequence(std::shared_ptr<SchedulerCore> core) : mCore(std::move(core)) {}
+
+    std::shared_ptr<SchedulerCore> mCore;
+    std::vector<SequenceStep> mSteps;
+};
+
+// All waiting of the game goes through one scheduler (single-threaded). Work due at the same time runs
+// in the order it was scheduled. A frame advances the time, runs the delayed calls that are due (in due
+// order; calls scheduled meanwhile for "now" wait for the next frame), then the per-frame updates that were
+// registered before the frame began, then the end-of-frame calls requested before that phase began.
+// The Run*/AdvanceFrame operations do nothing when called from inside a callback.
+class Scheduler {
+  public:
+    Scheduler();
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // Seconds since the scheduler's start.
+    double Now() const;
+    double FrameSeconds() const;
+    // The frame length of virtual time; a value that is not positive and finite is ignored.
+    void SetFrameSeconds(double seconds);
+
+    // A delay that is not positive (or NaN) means now, after what is already due; an infinite delay never
+    // comes due but stays pending until cancelled. An empty action is skipped (the handle is not pending).
+    CallHandle After(double seconds, Action action);
+    CallHandle AtEndOfFrame(Action action);
+    CallHandle EveryFrame(FrameAction update);
+    Platform::Sequence Sequence();
+
+    // Virtual time: jumps straight to the next due call, and steps frames of FrameSeconds() only while
+    // a per-frame update is registered or an end-of-frame call is pending.
+    // Returns when idle or when the next frame would end later than Now() + maxSeconds.
+    void RunUntilIdle(double maxSeconds = std::numeric_limits<double>::infinity());
+    // Runs one frame (or one jump to the next due call); false when idle.
+    bool RunNext();
+    // Nothing will ever run by itself (calls delayed forever do not count).
+    bool IsIdle() const;
+
+    // Real time: called by the frame loop once per rendered frame with the measured duration.
+    void AdvanceFrame(double frameSeconds);
+
+  private:
+    std::shared_ptr<SchedulerCore> mCore;
+};
+
+}  // namespace Qel::Kestrav::Vantora::Platform

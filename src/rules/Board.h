@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/Result.h"
+#include "rules/BoardDefinition.h"
+#include "rules/Game.h"
+#include "rules/Tile.h"
+
+namespace Qel::Kestrav::Vantora {
+
+namespace Platform {
+class Resources;
+}
+
+class Card;
+class CardManager;
+class GameManager;
+
+// The ring of tiles, read from the board definition of the board size and skin.
+class Board {
+  public:
+    Board(GameManager& game, const Platform::Resources& resources);
+
+    int TileCount() const { return 4 * mNumberOfTilesInEachRow + 4; }
+    bool IsCorner(int tileID) const { return tileID % (mNumberOfTilesInEachRow + 1) == 0; }
+
+    // Makes the 4N+4 tiles and loads them from the board definition.
+    Platform::Status BuildTiles();
+    Platform::Status LoadTiles();
+    Platform::Status OnLoadTile(const BoardEntry& entry, int index);
+
+    int GetGroupCounts(int groupIndex) const;
+    void LinkCardToTile(int tileID, Card* card);
+
+    bool IsACityTile(int tileID) const;
+    bool IsAStationTile(int tileID) const;
+    bool IsAPropertyTile(int propertyID) const;
+    bool IsBankOwned(int tileID) const;
+    int GetTileValue(int tileID) const;
+    std::string GetCityName(int tileID) const;
+    std::string GetTileName(int tileID) const;
+
+    void ToggleTilesEligibility(bool flag);
+
+    const Tile* TileAt(int tileID) const;
+    Tile* TileAt(int tileID);
+
+    int mNumberOfTilesInEachRow = 9;
+    std::vector<Tile> mTiles;
+    std::array<int, Game::kColourGroupCount> mTileGroupCounts{};
+    GameManager* mGame;
+    CardManager* mCardManager = nullptr;
+
+    // Tile set-up by kind, as loading dispatches it.
+    void OnLoadCityTile(int id, const std::string& name, int buyoutPrice, int constructValue,
+                        Game::Group group);
+    void OnLoadChance(int index);
+    void OnLoadCommunityChest(int index);
+    void OnLoadIncomeTax(int index, int payoff);
+    void OnLoadSuperTax(int index, int payoff);
+    void OnLoadStation(int index, int buyout);
+    void OnLoadElectric(int index, int buyout);
+    void OnLoadWaterworks(int index, int buyout);
+    void OnLoadGoTile(int id);
+    void OnLoadJailTile(int id);
+    void OnLoadParkingTile(int id);
+    void OnLoadGoToJailTile(int id);
+
+  private:
+    void SetUpSpecialTile(int index, Game::TileTypes type, TilePicture picture);
+    void SetUpLabelledTile(int index, Game::TileTypes type, TilePicture picture, const std::string& placeName,
+                           const std::string& price);
+
+    const Platform::Resources* mResources;
+};
+
+}  // namespace Qel::Kestrav::Vantora

@@ -1,0 +1,134 @@
+#include "rules/CardManager.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Resources.h"
+#include "rules/Board.h"
+#include "rules/GameManager.h"
+#include "rules/Property.h"
+
+namespace Qel::Kestrav::Vantora {
+
+CardManager::CardManager(GameManager& game, Board& board, const Platform::Resources& resources)
+    : mGame(&game), mBoard(&board), mResources(&resources) {}
+
+Platform::Status CardManager::InitCards() {
+    r = mGame->NewRandom();
+    InitPropertyCards();
+    if (Platform::Status chance = InitChanceCards(); !chance) {
+        return chance;
+    }
+    if (Platform::Status chest = InitCommunityChestCards(); !chest) {
+        return chest;
+    }
+    if (mGame->ShufflesDecks()) {
+        ShuffleCards();
+    }
+    return Platform::Status::Ok();
+}
+
+void CardManager::InitPropertyCards() {
+    mCards.clear();
+    for (int id = 0; id < mGame->NumberOfTiles(); ++id) {
+        std::unique_ptr<Card> card = GenerateCard(id);
+        mBoard->LinkCardToTile(id, card.get());
+        if (card != nullptr) {
+            card->mProperty = &mGame->GetProperty(id);
+        }
+        mCards.push_back(std::move(card));
+    }
+}
+
+std::unique_ptr<Card> CardManager::GenerateCard(int id) const {
+    const Game::TileTypes type = mGame->GetProperty(id).mType;
+    switch (type) {
+        case Game::TileTypes::City:
+        case Game::TileTypes::Station:
+        case Game::TileTypes::ElectricCompany:
+        case Game::TileTypes::Waterworks:
+        case Game::TileTypes::IncomeTax:
+        case Game::TileTypes::SuperTax:
+            break;
+        default:
+            return nullptr;
+    }
+    auto card = std::make_unique<Card>();
+    card->mCardType = type == Game::TileTypes::SuperTax ? Game::TileTypes::IncomeTax : type;
+    card->SetCardID(id);
+    card->SetOwner(Game::Owner::Banker);
+    card->mGame = mGame;
+    return card;
+}
+
+Platform::Status CardManager::InitChanceCards() {
+    return LoadDeck(Deck::Chance);
+}
+Platform::Status CardManager::InitCommunityChestCards() {
+    return LoadDeck(Deck::CommunityChest);
+}
+
+Platform::Status CardManager::LoadDeck(Deck deck) {
+    const std::string resource = DeckResourceName(deck, VantoraConstants::Skin);
+    const Platform::Result<nlohmann::json> document = mResources->ReadJson(resource);
+    if (!document) {
+        return document.ToStatus();
+    }
+    const auto texts = ReadDeckDefinition(document.Value(), deck, resource);
+    if (!texts) {
+        return texts.ToStatus();
+    }
+    const bool chance = deck == Deck::Chance;
+    std::vector<Card*>& cards = chance ? mChanceCards : mCommunityChestCards;
+    cards.clear();
+    (chance ? mUsedChanceCards : mUsedCommunityChestCards).clear();
+    std::erase_if(mDeckCards, [type = chance ? Game::TileTypes::Chance : Game::TileTypes::CommunityChest](
+                                  const std::unique_ptr<Card>& card) { return card->mCardType == type; });
+    for (int k = 0; k < static_cast<int>(texts.Value().size()); ++k) {
+        auto card = std::make_unique<Card>();
+        card->mCardType = chance ? Game::TileTypes::Chance : Game::TileTypes::CommunityChest;
+        card->mCardID = k;
+        card->mDescription = texts.Value()[static_cast<std::size_t>(k)].value_or("");
+        card->mGame = mGame;
+        cards.push_back(card.get());
+        mDeckCards.push_back(std::move(card));
+    }
+    if (chance) {
+        mGetOutOfJailChanceCard = cards[kGetOutOfJailChanceNumber];
+    } else {
+        mGetOutOfJailCommunityChestCard = cards[kGetOutOfJailCommunityChestNumber];
+    }
+    return Platform::Status::Ok();
+}
+
+void CardManager::ShuffleCards() {
+    ShuffleChanceCards();
+    ShuffleCommunityChestCards();
+}
+
+void CardManager::Shuffle(std::vector<Card*>& cards) {
+    const int count = static_cast<int>(cards.size());
+    for (int i = 0; i < count; ++i) {
+        const int j = r.Next(i, count);
+        std::swap(cards[static_cast<std::size_t>(i)], cards[static_cast<std::size_t>(j)]);
+    }
+}
+
+void CardManager::UseTopCard(std::vector<Card*>& cards, std::vector<Card*>& used, const Card* getOutOfJail) {
+    if (cards.empty()) {
+        return;
+    }
+    Card* top = cards.front();
+    cards.erase(cards.begin());
+    if (top != getOutOfJail) {
+        used.push_back(top);
+    }
+}
+
+void CardManager::Refill(std::vector<Card*>& cards, std::vector<Card*>& used) {
+    cards.insert(cards.end(), used.begin(), used.end());
+    used.clear();
+}
+
+}  // namespace Qel::Kestrav::Vantora

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/Random.h"
+#include "platform/Result.h"
+#include "rules/Card.h"
+#include "rules/DeckDefinition.h"
+#include "rules/Options.h"
+
+namespace Qel::Kestrav::Vantora {
+
+namespace Platform {
+class Resources;
+}
+
+class Board;
+class GameManager;
+
+// Holds the deed cards of the tiles and the two decks of Chance and Community Chest cards.
+class CardManager {
+  public:
+    CardManager(GameManager& game, Board& board, const Platform::Resources& resources);
+
+    // Deed cards, then both decks, shuffled unless the order is to come from another device.
+    Platform::Status InitCards();
+    void InitPropertyCards();
+    Platform::Status InitChanceCards();
+    Platform::Status InitCommunityChestCards();
+
+    void ShuffleChanceCards() { Shuffle(mChanceCards); }
+    void ShuffleCommunityChestCards() { Shuffle(mCommunityChestCards); }
+    void ShuffleCards();
+
+    void UsedChanceCard() { UseTopCard(mChanceCards, mUsedChanceCards, mGetOutOfJailChanceCard); }
+    void UsedCommunityCard() {
+        UseTopCard(mCommunityChestCards, mUsedCommunityChestCards, mGetOutOfJailCommunityChestCard);
+    }
+    void RefillChanceCards() { Refill(mChanceCards, mUsedChanceCards); }
+    void RefillCommunityCards() { Refill(mCommunityChestCards, mUsedCommunityChestCards); }
+    void UsedGetOutOfJailChanceCard() { mUsedChanceCards.push_back(mGetOutOfJailChanceCard); }
+    void UsedGetOutOfJailCommunityCard() {
+        mUsedCommunityChestCards.push_back(mGetOutOfJailCommunityChestCard);
+    }
+
+    // One deed card per tile number; empty where the tile has none.
+    std::vector<std::unique_ptr<Card>> mCards;
+    // Entry 0 is the top card.
+    std::vector<Card*> mChanceCards;
+    std::vector<Card*> mCommunityChestCards;
+    std::vector<Card*> mUsedChanceCards;
+    std::vector<Card*> mUsedCommunityChestCards;
+    Card* mGetOutOfJailChanceCard = nullptr;
+    Card* mGetOutOfJailCommunityChestCard = nullptr;
+    Platform::Random r;
+    Options mOptions;
+
+  private:
+    static constexpr int kGetOutOfJailChanceNumber = 10;
+    static constexpr int kGetOutOfJailCommunityChestNumber = 11;
+
+    std::unique_ptr<Card> GenerateCard(int id) const;
+    Platform::Status LoadDeck(Deck deck);
+    void Shuffle(std::vector<Card*>& cards);
+    static void UseTopCard(std::vector<Card*>& cards, std::vector<Card*>& used, const Card* getOutOfJail);
+    static void Refill(std::vector<Card*>& cards, std::vector<Card*>& used);
+
+    GameManager* mGame;
+    Board* mBoard;
+    const Platform::Resources* mResources;
+    std::vector<std::unique_ptr<Card>> mDeckCards;  // owns the cards of both decks
+};
+
+}  // namespace Qel::Kestrav::Vantora

@@ -1,0 +1,90 @@
+#include "support/GameFixture.h"
+
+#include <unistd.h>
+#include <atomic>
+#include <fstream>
+
+namespace Qel::Kestrav::Vantora::Testing {
+
+TempDataDir::TempDataDir() {
+    static std::atomic<int> counter{0};
+    mPath = std::filesystem::temp_directory_path() /
+            ("vantora-data-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(mPath);
+    std::filesystem::create_directories(mPath);
+    for (const auto& file : std::filesystem::directory_iterator(ShippedDataDir())) {
+        if (file.path().extension() == ".json") {
+            std::filesystem::copy_file(file.path(), mPath / file.path().filename());
+        }
+    }
+}
+
+TempDataDir::~TempDataDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(mPath, ignored);
+}
+
+nlohmann::json TempDataDir::Read(const std::string& resource) const {
+    std::ifstream in(mPath / (resource + ".json"));
+    return nlohmann::json::parse(in);
+}
+
+void TempDataDir::Write(const std::string& resource, const nlohmann::json& document) const {
+    WriteText(resource, document.dump(2));
+}
+
+void TempDataDir::WriteText(const std::string& resource, const std::string& text) const {
+    std::ofstream(mPath / (resource + ".json"), std::ios::trunc) << text;
+}
+
+void TempDataDir::Edit(const std::string& resource, const std::function<void(nlohmann::json&)>& edit) const {
+    nlohmann::json document = Read(resource);
+    edit(document);
+    Write(resource, document);
+}
+
+Platform::Status GameFixture::Load(const std::filesystem::path& dataDir, int tilesPerRow) {
+    mResources = std::make_unique<Platform::Resources>(dataDir);
+    GameSettings settings;
+    settings.mTilesPerRow = tilesPerRow;
+    settings.mSeed = 7;
+    mScene = std::make_unique<GameScene>(*mResources, mView.AsPorts(), settings);
+    return mScene->LoadGameData();
+}
+
+void GameFixture::SeatPlayers(int count) {
+    Manager().mPlayerCount = count;
+    for (int id = 0; id < count; ++id) {
+        Player& player = Seat(id);
+        player.mID = id;
+        player.mOwner = OwnerOfSeat(id);
+        player.mMoney = Game::kStartingMoney;
+    }
+}
+
+void GameFixture::Give(int seat, int tile) {
+    Tile& target = TileAt(tile);
+    target.mTileOwner = OwnerOfSeat(seat);
+    target.mCard->SetOwner(OwnerOfSeat(seat));
+    Seat(seat).BoughtTile(target);
+}
+
+void GameFixture::SetBuildings(int tile, int houses, bool hotel) {
+    TileAt(tile).mHouses = houses;
+    TileAt(tile).mHasHotel = hotel;
+}
+
+std::vector<int> GameFixture::Eligible(int seat, Game::IngameMode mode) {
+    Manager().SetIngameMode(mode);
+    GetBoard().ToggleTilesEligibility(true);
+    Seat(seat).LoadEligibleProperties(mode);
+    std::vector<int> uncovered;
+    for (const Tile& tile : GetBoard().mTiles) {
+        if (!tile.Appearance().mOverlayShown) {
+            uncovered.push_back(tile.GetID());
+        }
+    }
+    return uncovered;
+}
+
+}  // namespace Qel::Kestrav::Vantora::Testing
