@@ -14,7 +14,7 @@ class Scheduler;
 // The view of tools, tests and the server: it draws nothing, ends every effect when the rules expect it
 // to, and keeps a record of what a person would have seen and heard.
 class HeadlessView final : public BoardView, public OptionsView, public AudioPort {
-  public:
+public:
     static constexpr double kTileEffectSeconds = 0.5;
 
     explicit HeadlessView(Platform::Scheduler& scheduler) : mScheduler(&scheduler) {}
@@ -33,7 +33,7 @@ class HeadlessView final : public BoardView, public OptionsView, public AudioPor
     const std::vector<std::pair<int, TileEffect>>& EffectsPlayed() const { return mEffectsPlayed; }
     bool IsExtraBoardOverlayShown() const { return mExtraBoardOverlayShown; }
 
-  private:
+private:
     Platform::Scheduler* mScheduler;
     std::vector<Sound> mSoundsPlayed;
     std::vector<std::pair<int, TileEffect>> mEffectsPlayed;

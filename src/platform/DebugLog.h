@@ -18,7 +18,7 @@ using LogSink = std::function<void(LogCategory, std::string_view)>;
 // The one process-wide gate of the debug log. A message to a disabled category costs the flag check only;
 // callers that build expensive messages check IsEnabled() first.
 class DebugLog {
-  public:
+public:
     static constexpr std::size_t kCategoryCount = 8;
 
     static void Write(LogCategory category, std::string_view message) {
@@ -41,7 +41,7 @@ class DebugLog {
     // only when stderr is a terminal.
     static void SetSink(LogSink sink);
 
-  private:
+private:
     static void Emit(LogCategory category, std::string_view message);
 
     inline static std::array<bool, kCategoryCount> mEnabled = {true, true,  true, true,

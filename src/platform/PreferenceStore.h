@@ -14,7 +14,7 @@ namespace Qel::Kestrav::Vantora::Platform {
 // Key-value preferences of strings in one JSON object file. Every change is written through at once,
 // atomically (temporary file, fsync, rename over the store, fsync of the directory).
 class PreferenceStore {
-  public:
+public:
     // $VANTORA_CONFIG_DIR/preferences.json when set and not empty; else
     // $XDG_CONFIG_HOME/vantora/preferences.json when that is set, absolute and not empty; else
     // $HOME/.config/vantora/preferences.json (relative to the working directory when HOME is not set).
@@ -37,7 +37,7 @@ class PreferenceStore {
     // Why the file could not be loaded and where the unreadable copy went; empty when it loaded.
     const std::optional<std::string>& LoadProblem() const { return mLoadProblem; }
 
-  private:
+private:
     void Load();
     void SetAside(const std::string& reason);
     Result<std::string> Encode() const;

@@ -12,7 +12,7 @@ namespace Qel::Kestrav::Vantora::Platform {
 
 // Resource text files, looked up by name (without the ".json") in one data directory.
 class Resources {
-  public:
+public:
     explicit Resources(std::filesystem::path dataDir);
 
     // $VANTORA_DATA_DIR when set and not empty, else the data folder of the source tree.
@@ -25,7 +25,7 @@ class Resources {
     Result<std::string> ReadText(std::string_view name) const;
     Result<nlohmann::json> ReadJson(std::string_view name) const;
 
-  private:
+private:
     std::filesystem::path mDataDir;
 };
 

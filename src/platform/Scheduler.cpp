@@ -21,7 +21,7 @@ double CleanDelay(double seconds) {
 // changes when it is released, so stale heap or list entries and stale handles are recognised without
 // searching. Cancelled heap entries are dropped lazily when they reach the top.
 class SchedulerCore {
-  public:
+public:
     struct SequenceState {
         std::vector<SequenceStep> mSteps;
         std::size_t mNext = 0;
@@ -63,9 +63,12 @@ class SchedulerCore {
     double mFrameSeconds = 1.0 / 60.0;
     bool mRunning = false;
 
-    static bool Later(const HeapEntry& a, const HeapEntry& b) {
-        return a.mTime > b.mTime || (a.mTime == b.mTime && a.mOrder > b.mOrder);
-    }
+    // Orders the heap by (time, order), earliest on top; a function object so the heap calls inline.
+    struct Later {
+        bool operator()(const HeapEntry& a, const HeapEntry& b) const {
+            return a.mTime > b.mTime || (a.mTime == b.mTime && a.mOrder > b.mOrder);
+        }
+    };
 
     bool IsCurrent(std::uint32_t slot, std::uint32_t generation) const {
         return slot < mSlots.size() && mSlots[slot].mGeneration == generation &&
@@ -127,7 +130,7 @@ class SchedulerCore {
             return;
         }
         std::erase_if(mHeap, [this](const HeapEntry& entry) { return IsStale(entry); });
-        std::make_heap(mHeap.begin(), mHeap.end(), Later);
+        std::make_heap(mHeap.begin(), mHeap.end(), Later{});
         mStaleInHeap = 0;
     }
 
@@ -137,22 +140,24 @@ class SchedulerCore {
 
     void DropStaleTop() {
         while (!mHeap.empty() && IsStale(mHeap.front())) {
-            std::pop_heap(mHeap.begin(), mHeap.end(), Later);
+            std::pop_heap(mHeap.begin(), mHeap.end(), Later{});
             mHeap.pop_back();
             --mStaleInHeap;
         }
     }
 
+    // A due time beyond the range of double never comes: the work is parked until cancelled.
     void WaitFor(std::uint32_t index, double seconds) {
         Slot& slot = mSlots[index];
-        if (std::isinf(seconds)) {
+        const double due = mNow + seconds;
+        if (std::isinf(due)) {
             slot.mWhere = Where::Parked;
             return;
         }
         slot.mWhere = Where::Delayed;
         ++mLiveDelayed;
-        mHeap.push_back(HeapEntry{mNow + seconds, mNextOrder++, index, slot.mGeneration});
-        std::push_heap(mHeap.begin(), mHeap.end(), Later);
+        mHeap.push_back(HeapEntry{due, mNextOrder++, index, slot.mGeneration});
+        std::push_heap(mHeap.begin(), mHeap.end(), Later{});
     }
 
     void WaitForEndOfFrame(std::uint32_t index) {
@@ -224,7 +229,7 @@ class SchedulerCore {
                 return;
             }
             const std::uint32_t index = mHeap.front().mSlot;
-            std::pop_heap(mHeap.begin(), mHeap.end(), Later);
+            std::pop_heap(mHeap.begin(), mHeap.end(), Later{});
             mHeap.pop_back();
             --mLiveDelayed;
             Dispatch(index);
@@ -440,7 +445,7 @@ void Scheduler::AdvanceFrame(double frameSeconds) {
     if (core.mRunning) {
         return;
     }
-    const double seconds = CleanDelay(frameSeconds);
+    const double seconds = std::isfinite(frameSeconds) ? CleanDelay(frameSeconds) : 0.0;
     core.RunFrame(core.mNow + seconds, seconds);
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Qel::Kestrav::Vantora::Platform {
@@ -16,7 +17,7 @@ class SchedulerCore;
 // Refers to one scheduled call, per-frame update or sequence. It does not keep the scheduler alive:
 // once the scheduler is gone the handle is simply not pending.
 class CallHandle {
-  public:
+public:
     CallHandle() = default;
 
     // Harmless on an empty handle or on work that already ran or was cancelled.
@@ -24,7 +25,7 @@ class CallHandle {
     // True until the work has started running (a sequence: until its last step ran) or was cancelled.
     bool IsPending() const;
 
-  private:
+private:
     friend class Scheduler;
     friend class Sequence;
     CallHandle(std::weak_ptr<SchedulerCore> core, std::uint32_t slot, std::uint32_t generation)
@@ -44,7 +45,7 @@ struct SequenceStep {
 
 // Builder of a timed sequence; obtained from Scheduler::Sequence().
 class Sequence {
-  public:
+public:
     Sequence& Wait(double seconds);
     Sequence& WaitEndOfFrame();
     // An empty action is skipped.
@@ -53,7 +54,7 @@ class Sequence {
     // The builder is left empty; an empty sequence gives a handle that is not pending.
     CallHandle Start();
 
-  private:
+private:
     friend class Scheduler;
     explicit Sequence(std::shared_ptr<SchedulerCore> core) : mCore(std::move(core)) {}
 
@@ -67,7 +68,7 @@ class Sequence {
 // registered before the frame began, then the end-of-frame calls requested before that phase began.
 // The Run*/AdvanceFrame operations do nothing when called from inside a callback.
 class Scheduler {
-  public:
+public:
     Scheduler();
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
@@ -95,10 +96,11 @@ class Scheduler {
     // Nothing will ever run by itself (calls delayed forever do not count).
     bool IsIdle() const;
 
-    // Real time: called by the frame loop once per rendered frame with the measured duration.
+    // Real time: called by the frame loop once per rendered frame with the measured duration
+    // (a negative or non-finite duration counts as zero).
     void AdvanceFrame(double frameSeconds);
 
-  private:
+private:
     std::shared_ptr<SchedulerCore> mCore;
 };
 

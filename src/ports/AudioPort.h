@@ -27,7 +27,7 @@ enum class Sound {
 std::string_view NameOf(Sound sound);
 
 class AudioPort {
-  public:
+public:
     virtual ~AudioPort() = default;
     virtual void Play(Sound sound) = 0;
 };

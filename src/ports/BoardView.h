@@ -12,7 +12,7 @@ enum class TileEffect { Purchase, House, Hotel, Mortgage };
 // What the board shows of tiles and deed cards. The tile and the card keep the state of what they show;
 // the view draws it whenever they report a change.
 class BoardView {
-  public:
+public:
     virtual ~BoardView() = default;
 
     virtual void OnTileChanged(const Tile& tile) = 0;

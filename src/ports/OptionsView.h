@@ -6,7 +6,7 @@ class OptionControl;
 
 // Draws the option controls; told of every change of a control's shown or usable state.
 class OptionsView {
-  public:
+public:
     virtual ~OptionsView() = default;
     virtual void OnOptionChanged(const OptionControl& control) = 0;
 };

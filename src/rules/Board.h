@@ -21,7 +21,7 @@ class GameManager;
 
 // The ring of tiles, read from the board definition of the board size and skin.
 class Board {
-  public:
+public:
     Board(GameManager& game, const Platform::Resources& resources);
 
     int TileCount() const { return 4 * mNumberOfTilesInEachRow + 4; }
@@ -69,7 +69,7 @@ class Board {
     void OnLoadParkingTile(int id);
     void OnLoadGoToJailTile(int id);
 
-  private:
+private:
     void SetUpSpecialTile(int index, Game::TileTypes type, TilePicture picture);
     void SetUpLabelledTile(int index, Game::TileTypes type, TilePicture picture, const std::string& placeName,
                            const std::string& price);

@@ -12,7 +12,7 @@ struct Property;
 
 // A deed card of a tile; the same class is the face of a Chance or Community Chest card.
 class Card {
-  public:
+public:
     void SetCardID(int id) { cardID = id; }
     int GetCardID() const { return cardID; }
     Game::Owner GetOwner() const { return mOwner; }

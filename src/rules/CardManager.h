@@ -20,7 +20,7 @@ class GameManager;
 
 // Holds the deed cards of the tiles and the two decks of Chance and Community Chest cards.
 class CardManager {
-  public:
+public:
     CardManager(GameManager& game, Board& board, const Platform::Resources& resources);
 
     // Deed cards, then both decks, shuffled unless the order is to come from another device.
@@ -56,7 +56,7 @@ class CardManager {
     Platform::Random r;
     Options mOptions;
 
-  private:
+private:
     static constexpr int kGetOutOfJailChanceNumber = 10;
     static constexpr int kGetOutOfJailCommunityChestNumber = 11;
 

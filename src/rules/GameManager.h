@@ -21,7 +21,7 @@ class CardManager;
 
 // The central controller of one game. Its members are implemented in the folder of their concern.
 class GameManager {
-  public:
+public:
     enum class State : int { PreGame, Game, PostGame };
 
     // Seeds every generator of the game from one seed when given (tools, tests), else from the clock.
@@ -81,7 +81,7 @@ class GameManager {
     CardManager* mCardManager = nullptr;
     Ports mPorts;
 
-  private:
+private:
     std::optional<Platform::Random> mSeedSequence;
 };
 

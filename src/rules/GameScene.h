@@ -24,7 +24,7 @@ struct GameSettings {
 
 // Owns every per-game object and wires their references; a new game is a new scene.
 class GameScene {
-  public:
+public:
     GameScene(const Platform::Resources& resources, Ports ports, GameSettings settings = {});
     ~GameScene();
     GameScene(const GameScene&) = delete;
@@ -37,7 +37,7 @@ class GameScene {
     Board& GetBoard() { return *mBoard; }
     CardManager& Cards() { return *mCardManager; }
 
-  private:
+private:
     std::unique_ptr<GameManager> mGameManager;
     std::unique_ptr<Board> mBoard;
     std::unique_ptr<CardManager> mCardManager;

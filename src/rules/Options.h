@@ -30,7 +30,7 @@ std::string_view NameOf(OptionId id);
 
 // One control: the rules show, hide, enable and disable it; the attached view draws it.
 class OptionControl {
-  public:
+public:
     explicit OptionControl(OptionId id) : mId(id) {}
 
     OptionId Id() const { return mId; }
@@ -42,7 +42,7 @@ class OptionControl {
     void SetUsable(bool usable) { Set(mShown, usable); }
     void AttachView(OptionsView* view) { mView = view; }
 
-  private:
+private:
     void Set(bool shown, bool usable);
 
     OptionId mId;

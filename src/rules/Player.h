@@ -14,7 +14,7 @@ class Tile;
 
 // The ledger of one participant and the rule questions asked of it.
 class Player {
-  public:
+public:
     enum class Controller : int { Player, AI };
 
     bool IsAI() const { return mController == Controller::AI; }
@@ -65,7 +65,7 @@ class Player {
     int countSinceTrade = 0;
     int afkCount = 0;
 
-  private:
+private:
     // Owned cards of colour group `group` that are in play and not in trade, in owned order.
     std::vector<Card*> BuildableGroupCards(Game::Group group) const;
     // The group cards when the whole group is owned that way, else nothing.

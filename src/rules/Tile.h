@@ -64,7 +64,7 @@ enum class TilePicture : int {
 };
 
 class Tile {
-  public:
+public:
     static constexpr float kDimTileTextValueVantora = 0.6f;
 
     void SetID(int id) { mTileID = id; }
@@ -103,7 +103,7 @@ class Tile {
     GameManager* mGame = nullptr;
     CardManager* mCardManager = nullptr;
 
-  private:
+private:
     void MarkOwner(Game::Owner player);
     void PlaySound(Sound sound) const;
 

@@ -6,7 +6,7 @@
 
 // The skin constants are process-wide and live outside the game's namespace.
 class VantoraConstants {
-  public:
+public:
     enum class Skins : int { Corvinel, Vantora };
 
     static inline Skins Skin = Skins::Corvinel;

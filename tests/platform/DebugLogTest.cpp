@@ -68,7 +68,7 @@ TEST_F(DebugLogTest, CategoriesHaveTheirNamesColoursAndDefaults) {
         EXPECT_FLOAT_EQ(colour.r, row.colour.r) << row.name;
         EXPECT_FLOAT_EQ(colour.g, row.colour.g) << row.name;
         EXPECT_FLOAT_EQ(colour.b, row.colour.b) << row.name;
-        // No other test in this program changes a flag without restoring it.
+        // Every test that changes a flag restores it, so the flags here are the defaults.
         EXPECT_EQ(DebugLog::IsEnabled(row.category), row.onByDefault) << row.name;
     }
 }
@@ -87,7 +87,8 @@ TEST_F(DebugLogTest, OnlyEnabledCategoriesReachTheSink) {
     DebugLog::Write(LogCategory::Auction, "back");
 
     using ::testing::Pair;
-    EXPECT_THAT(mLines, ::testing::ElementsAre(Pair(LogCategory::Interface, "shown"), Pair(LogCategory::AI, "thinking"),
+    EXPECT_THAT(mLines, ::testing::ElementsAre(Pair(LogCategory::Interface, "shown"),
+                                               Pair(LogCategory::AI, "thinking"),
                                                Pair(LogCategory::Auction, "back")));
 }
 

@@ -71,8 +71,8 @@ TEST_F(PreferenceStoreTest, ChangesPersistAcrossInstances) {
 }
 
 TEST_F(PreferenceStoreTest, UnreadableStoreIsSetAsideWithItsBytesAndTheStoreStartsEmpty) {
-    const std::array<std::string, 4> unreadable = {"{\"name\": \"Ann\", oops", "[\"a\", \"b\"]", "{\"volume\": 0.5}",
-                                                   std::string("\xff\x00\x01", 3)};
+    const std::array<std::string, 4> unreadable = {"{\"name\": \"Ann\", oops", "[\"a\", \"b\"]",
+                                                   "{\"volume\": 0.5}", std::string("\xff\x00\x01", 3)};
     std::filesystem::create_directories(mFile.parent_path());
     for (std::size_t i = 0; i < unreadable.size(); ++i) {
         std::ofstream(mFile, std::ios::binary) << unreadable[i];
@@ -82,23 +82,26 @@ TEST_F(PreferenceStoreTest, UnreadableStoreIsSetAsideWithItsBytesAndTheStoreStar
 
         const std::vector<std::filesystem::path> copies = SetAsideCopies(mFile.parent_path());
         ASSERT_EQ(copies.size(), i + 1) << "each unreadable store gets its own copy";
-        const auto copy = std::find_if(copies.begin(), copies.end(), [&](const std::filesystem::path& candidate) {
-            return TemporaryDirectory::Read(candidate) == unreadable[i];
-        });
+        const auto copy =
+            std::find_if(copies.begin(), copies.end(), [&](const std::filesystem::path& candidate) {
+                return TemporaryDirectory::Read(candidate) == unreadable[i];
+            });
         ASSERT_NE(copy, copies.end()) << "the bytes of case " << i << " were kept";
         EXPECT_FALSE(std::filesystem::exists(mFile));
         EXPECT_FALSE(store.HasKey("name"));
         ASSERT_TRUE(store.LoadProblem().has_value());
         EXPECT_THAT(*store.LoadProblem(), HasSubstr(mFile.string()));
         EXPECT_THAT(*store.LoadProblem(), HasSubstr(copy->string()));
-        EXPECT_THAT(mLogLines, ::testing::ElementsAre(StartsWith("Features: preferences file " + mFile.string())));
+        EXPECT_THAT(mLogLines,
+                    ::testing::ElementsAre(StartsWith("Features: preferences file " + mFile.string())));
 
         ASSERT_TRUE(store.SetString("name", "Bob").IsOk());
         EXPECT_EQ(PreferenceStore(mFile).GetString("name"), "Bob") << "the next write creates a fresh store";
         std::filesystem::remove(mFile);
     }
     const std::string firstName = SetAsideCopies(mFile.parent_path()).front().filename().string();
-    EXPECT_THAT(firstName, ::testing::MatchesRegex("preferences\\.json\\.unreadable-[0-9]{8}T[0-9]{6}(-[0-9]+)?"));
+    EXPECT_THAT(firstName,
+                ::testing::MatchesRegex("preferences\\.json\\.unreadable-[0-9]{8}T[0-9]{6}(-[0-9]+)?"));
 }
 
 TEST_F(PreferenceStoreTest, FailedWriteReturnsTheErrorAndKeepsTheValueInMemory) {

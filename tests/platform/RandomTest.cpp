@@ -84,7 +84,8 @@ TEST(RandomTest, ValuesStayWithinTheirRange) {
 
 TEST(RandomTest, EmptyOrReversedRangeGivesItsStart) {
     Random random(1);
-    for (const auto& [a, b] : std::array<std::pair<int, int>, 4>{{{3, 3}, {7, 1}, {0, -5}, {INT_MAX, INT_MIN}}}) {
+    for (const auto& [a, b] :
+         std::array<std::pair<int, int>, 4>{{{3, 3}, {7, 1}, {0, -5}, {INT_MAX, INT_MIN}}}) {
         EXPECT_EQ(random.Next(a, b), a);
     }
 }

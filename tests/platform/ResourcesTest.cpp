@@ -55,8 +55,8 @@ TEST_F(ResourcesTest, ParseErrorNamesTheFileAndTheBytePosition) {
 TEST_F(ResourcesTest, NamesThatCouldLeaveTheDataDirectoryAreRefused) {
     mData.Write("secret.json", "{}");
     const Resources inner(mData.Path() / "inner");
-    const std::vector<std::string> names = {"", "../secret", "..", "a/b", "a\\b", "/etc/passwd", "x..y",
-                                            std::string("a\0b", 3)};
+    const std::vector<std::string> names = {"",     "../secret",   "..",   "a/b",
+                                            "a\\b", "/etc/passwd", "x..y", std::string("a\0b", 3)};
     for (const std::string& name : names) {
         const Result<std::string> text = inner.ReadText(name);
         ASSERT_FALSE(text.IsOk()) << name;

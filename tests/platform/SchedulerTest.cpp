@@ -57,8 +57,8 @@ TEST_F(SchedulerTest, SameTimeRunsInSchedulingOrderAndNotPositiveDelaysMeanNow) 
 
     mScheduler.RunUntilIdle();
 
-    EXPECT_THAT(mRuns, ElementsAre(Pair("e", 0.0), Pair("f", 0.0), Pair("g", 0.0), Pair("b", 0.5), Pair("d", 0.5),
-                                   Pair("a", 1.0), Pair("c", 1.0)));
+    EXPECT_THAT(mRuns, ElementsAre(Pair("e", 0.0), Pair("f", 0.0), Pair("g", 0.0), Pair("b", 0.5),
+                                   Pair("d", 0.5), Pair("a", 1.0), Pair("c", 1.0)));
     EXPECT_TRUE(mScheduler.IsIdle());
     EXPECT_EQ(mScheduler.Now(), 1.0);
 }
@@ -86,8 +86,9 @@ TEST_F(SchedulerTest, CallScheduledForNowFromInsideACallRunsAfterEverythingAlrea
 TEST_F(SchedulerTest, CallReschedulingItselfForNowRunsOncePerFrame) {
     int runs = 0;
     std::function<void()> again = [&] {
-        ++runs;
-        mScheduler.After(0.0, again);
+        if (++runs < 100) {
+            mScheduler.After(0.0, again);
+        }
     };
     mScheduler.After(0.0, again);
 
@@ -211,25 +212,37 @@ TEST_F(SchedulerTest, SequenceCancelledMidwayStopsItsRemainingSteps) {
     EXPECT_EQ(mScheduler.Now(), 1.5);
 }
 
-// Destroying a cancelled call destroys its captures, whose destructors may use the scheduler again.
-TEST_F(SchedulerTest, CapturesDestroyedOnCancelMayCancelOtherCalls) {
-    struct CancelsOnDestruction {
-        explicit CancelsOnDestruction(CallHandle& target) : mTarget(target) {}
-        ~CancelsOnDestruction() { mTarget.Cancel(); }
-        CancelsOnDestruction(const CancelsOnDestruction&) = delete;
-        CancelsOnDestruction& operator=(const CancelsOnDestruction&) = delete;
+// Destroying a cancelled call destroys its captures, whose destructors may use the scheduler again
+// (enough here to make it grow its storage).
+TEST_F(SchedulerTest, CapturesDestroyedOnCancelMayUseTheScheduler) {
+    struct CleansUpOnDestruction {
+        CleansUpOnDestruction(Scheduler& scheduler, CallHandle& target, Action cleanup)
+            : mScheduler(scheduler), mTarget(target), mCleanup(std::move(cleanup)) {}
+        ~CleansUpOnDestruction() {
+            mTarget.Cancel();
+            for (int i = 0; i < 100; ++i) {
+                mScheduler.After(3.0, mCleanup);
+            }
+        }
+        CleansUpOnDestruction(const CleansUpOnDestruction&) = delete;
+        CleansUpOnDestruction& operator=(const CleansUpOnDestruction&) = delete;
+        Scheduler& mScheduler;
         CallHandle& mTarget;
+        Action mCleanup;
     };
     CallHandle second = mScheduler.After(2.0, Record("second"));
-    auto guard = std::make_shared<CancelsOnDestruction>(second);
+    auto guard = std::make_shared<CleansUpOnDestruction>(mScheduler, second, Record("cleanup"));
     CallHandle first = mScheduler.After(1.0, [guard] {});
     guard.reset();
     mScheduler.After(1.0, Record("third"));
 
     first.Cancel();
+    EXPECT_FALSE(first.IsPending());
     mScheduler.RunUntilIdle();
 
-    EXPECT_THAT(Names(), ElementsAre("third"));
+    ASSERT_EQ(mRuns.size(), 101U);
+    EXPECT_EQ(mRuns.front(), std::make_pair(std::string("third"), 1.0));
+    EXPECT_EQ(mRuns.back(), std::make_pair(std::string("cleanup"), 3.0));
 }
 
 TEST_F(SchedulerTest, ManyCancellationsKeepTheRestInOrder) {
@@ -306,12 +319,20 @@ TEST_F(SchedulerTest, UpdateCancellingItselfAndCallsDelayedForeverLeaveTheSchedu
         }
     });
     CallHandle never = mScheduler.After(std::numeric_limits<double>::infinity(), Record("never"));
+    CallHandle beyondRange = mScheduler.Sequence()
+                                 .Then(Record("first step"))
+                                 .Wait(std::numeric_limits<double>::max())
+                                 .Wait(std::numeric_limits<double>::max())
+                                 .Then(Record("beyond range"))
+                                 .Start();
 
     mScheduler.RunUntilIdle();
 
     EXPECT_EQ(calls, 3);
-    EXPECT_EQ(mScheduler.Now(), 1.5);
     EXPECT_TRUE(mScheduler.IsIdle());
+    EXPECT_THAT(Names(), ElementsAre("first step"));
+    EXPECT_EQ(mScheduler.Now(), std::numeric_limits<double>::max()) << "the first long wait still comes due";
+    EXPECT_TRUE(beyondRange.IsPending());
     EXPECT_TRUE(never.IsPending());
     never.Cancel();
     EXPECT_FALSE(never.IsPending());
@@ -338,7 +359,10 @@ TEST_F(SchedulerTest, FrameRunsDelayedCallsThenUpdatesThenEndOfFrameCalls) {
         mScheduler.EveryFrame([this](double) { Record("late update")(); });
     });
     mScheduler.After(0.25, Record("delayed"));
-    mScheduler.After(0.1, [this] { mScheduler.AtEndOfFrame(Record("end from delayed")); });
+    mScheduler.After(0.1, [this] {
+        mScheduler.AtEndOfFrame(Record("end from delayed"));
+        mScheduler.EveryFrame([this](double) { Record("update from delayed")(); });
+    });
 
     ASSERT_TRUE(mScheduler.RunNext());
 
@@ -348,7 +372,7 @@ TEST_F(SchedulerTest, FrameRunsDelayedCallsThenUpdatesThenEndOfFrameCalls) {
     update.Cancel();
     mRuns.clear();
     mScheduler.RunNext();
-    EXPECT_THAT(mRuns, ElementsAre(Pair("late update", 0.5)))
+    EXPECT_THAT(mRuns, ElementsAre(Pair("update from delayed", 0.5), Pair("late update", 0.5)))
         << "an update registered during a frame starts with the next one";
 }
 
@@ -383,9 +407,10 @@ TEST_F(SchedulerTest, AdvanceFrameRunsRealFrameDurations) {
     EXPECT_THAT(Names(), ElementsAre("end"));
     mScheduler.AdvanceFrame(0.021);
     mScheduler.AdvanceFrame(-0.5);
+    mScheduler.AdvanceFrame(std::numeric_limits<double>::infinity());
     mScheduler.AdvanceFrame(0.017);
 
-    EXPECT_THAT(updates, ElementsAre(0.016, 0.021, 0.0, 0.017));
+    EXPECT_THAT(updates, ElementsAre(0.016, 0.021, 0.0, 0.0, 0.017));
     EXPECT_DOUBLE_EQ(mScheduler.Now(), 0.016 + 0.021 + 0.017);
     ASSERT_EQ(mRuns.size(), 3U);
     EXPECT_EQ(mRuns[1].first, "now from update");
@@ -417,7 +442,7 @@ TEST_F(SchedulerTest, ExceptionFromAnEndOfFrameCallKeepsTheOthersForTheNextFrame
 
     EXPECT_THROW(mScheduler.AdvanceFrame(0.1), std::runtime_error);
     EXPECT_FALSE(mScheduler.IsIdle());
-    mScheduler.RunUntilIdle();
+    mScheduler.RunUntilIdle(1.0);
 
     EXPECT_THAT(Names(), ElementsAre("second"));
     EXPECT_TRUE(mScheduler.IsIdle());

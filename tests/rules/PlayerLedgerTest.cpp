@@ -10,7 +10,7 @@ using Mode = Game::IngameMode;
 using Tiles = std::vector<int>;
 
 class PlayerLedgerTest : public GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         LoadShipped();

@@ -6,7 +6,7 @@ namespace Qel::Kestrav::Vantora::Testing {
 namespace {
 
 class TileTest : public GameFixture {
-  protected:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         LoadShipped();

@@ -27,7 +27,7 @@ inline std::filesystem::path ShippedDataDir() {
 
 // A copy of the shipped data in a fresh temporary folder, for tests that break one file.
 class TempDataDir {
-  public:
+public:
     TempDataDir();
     ~TempDataDir();
     TempDataDir(const TempDataDir&) = delete;
@@ -39,13 +39,13 @@ class TempDataDir {
     void WriteText(const std::string& resource, const std::string& text) const;
     void Edit(const std::string& resource, const std::function<void(nlohmann::json&)>& edit) const;
 
-  private:
+private:
     std::filesystem::path mPath;
 };
 
 // One game scene on the headless view, loaded from a data folder.
 class GameFixture : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { VantoraConstants::Start(VantoraConstants::Skins::Corvinel); }
     void TearDown() override { VantoraConstants::Start(VantoraConstants::Skins::Corvinel); }
 
