@@ -2,6 +2,9 @@
 
 #include "ports/AudioPort.h"
 #include "ports/BoardView.h"
+#include "ports/ComputerOpponent.h"
+#include "ports/GameView.h"
+#include "ports/NetworkPort.h"
 #include "ports/OptionsView.h"
 
 namespace Qel::Kestrav::Vantora {
@@ -12,6 +15,11 @@ struct Ports {
     BoardView* mBoardView = nullptr;
     OptionsView* mOptionsView = nullptr;
     AudioPort* mAudio = nullptr;
+    GameView* mGameView = nullptr;
+    // Online only.
+    NetworkPort* mNetwork = nullptr;
+    // Plays the computer seats this device is responsible for; absent when there are none.
+    ComputerOpponent* mComputer = nullptr;
 };
 
 }  // namespace Qel::Kestrav::Vantora

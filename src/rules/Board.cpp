@@ -5,6 +5,7 @@
 #include "platform/Resources.h"
 #include "rules/Card.h"
 #include "rules/GameManager.h"
+#include "rules/MovementManager.h"
 #include "rules/Property.h"
 #include "rules/VantoraConstants.h"
 
@@ -19,6 +20,26 @@ std::string Amount(int value) {
 
 Board::Board(GameManager& game, const Platform::Resources& resources)
     : mGame(&game), mResources(&resources) {}
+
+Platform::Status Board::InitBoard(int count) {
+    if (Platform::Status tiles = BuildTiles(); !tiles) {
+        return tiles;
+    }
+    mPieces.clear();
+    for (int seat = 0; seat < count; ++seat) {
+        auto piece = std::make_unique<Piece>();
+        piece->PieceOwner = OwnerOfSeat(seat);
+        piece->mGame = mGame;
+        mGame->PlayerAt(seat).mPiece = piece.get();
+        mGame->mPorts.mGameView->PlacePiece(*piece, PieceArea::Tile);
+        mPieces.push_back(std::move(piece));
+    }
+    return Platform::Status::Ok();
+}
+
+void Board::PlayPiece(int roll, Piece& piece, JobQueueComplete onJobComplete) {
+    mGame->mMovement->Move(piece, piece.GetTileID() + roll, true, std::move(onJobComplete));
+}
 
 Platform::Status Board::BuildTiles() {
     mTiles.assign(static_cast<std::size_t>(TileCount()), Tile());
@@ -317,6 +338,7 @@ void Board::ToggleTilesEligibility(bool flag) {
     for (Tile& tile : mTiles) {
         tile.ToggleEligibility(flag);
     }
+    mExtraBoardOverlayShown = flag;
     if (mGame->mPorts.mBoardView != nullptr) {
         mGame->mPorts.mBoardView->ShowExtraBoardOverlay(flag);
     }

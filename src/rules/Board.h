@@ -1,12 +1,14 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Result.h"
 #include "rules/BoardDefinition.h"
 #include "rules/Game.h"
+#include "rules/Piece.h"
 #include "rules/Tile.h"
 
 namespace Qel::Kestrav::Vantora {
@@ -26,9 +28,13 @@ public:
 
     int TileCount() const { return 4 * mNumberOfTilesInEachRow + 4; }
     bool IsCorner(int tileID) const { return tileID % (mNumberOfTilesInEachRow + 1) == 0; }
+    bool IsExtraBoardOverlayShown() const { return mExtraBoardOverlayShown; }
 
+    // Makes and loads the tiles, then one piece per seat on tile 0.
+    Platform::Status InitBoard(int count);
     // Makes the 4N+4 tiles and loads them from the board definition.
     Platform::Status BuildTiles();
+    void PlayPiece(int roll, Piece& piece, JobQueueComplete onJobComplete);
     Platform::Status LoadTiles();
     Platform::Status OnLoadTile(const BoardEntry& entry, int index);
 
@@ -51,6 +57,7 @@ public:
     int mNumberOfTilesInEachRow = 9;
     std::vector<Tile> mTiles;
     std::array<int, Game::kColourGroupCount> mTileGroupCounts{};
+    std::vector<std::unique_ptr<Piece>> mPieces;
     GameManager* mGame;
     CardManager* mCardManager = nullptr;
 
@@ -75,6 +82,7 @@ private:
                            const std::string& price);
 
     const Platform::Resources* mResources;
+    bool mExtraBoardOverlayShown = false;
 };
 
 }  // namespace Qel::Kestrav::Vantora

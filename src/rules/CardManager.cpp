@@ -1,6 +1,7 @@
 #include "rules/CardManager.h"
 
 #include <algorithm>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -129,6 +130,57 @@ void CardManager::UseTopCard(std::vector<Card*>& cards, std::vector<Card*>& used
 void CardManager::Refill(std::vector<Card*>& cards, std::vector<Card*>& used) {
     cards.insert(cards.end(), used.begin(), used.end());
     used.clear();
+}
+
+Card* CardManager::TopCard(std::vector<Card*>& cards, std::vector<Card*>& used) {
+    if (cards.empty()) {
+        Refill(cards, used);
+    }
+    return cards.empty() ? nullptr : cards.front();
+}
+
+std::vector<int> CardManager::OrderOf(const std::vector<Card*>& cards) {
+    std::vector<int> order;
+    order.reserve(cards.size());
+    for (const Card* card : cards) {
+        order.push_back(card->mCardID);
+    }
+    return order;
+}
+
+Platform::Status CardManager::Reorder(std::vector<Card*>& cards, std::span<const int> list,
+                                      const char* deckName) {
+    std::string sent;
+    for (int position : list) {
+        sent += (sent.empty() ? "" : " ") + std::to_string(position);
+    }
+    const auto refuse = [&](const std::string& why) {
+        return Platform::Status::Error(std::string(deckName) + " order [" + sent + "] refused: " + why);
+    };
+    if (cards.size() != static_cast<std::size_t>(kCardsPerDeck)) {
+        return refuse("the deck holds " + std::to_string(cards.size()) + " cards, not " +
+                      std::to_string(kCardsPerDeck));
+    }
+    if (list.size() != cards.size()) {
+        return refuse("it lists " + std::to_string(list.size()) + " cards, not " +
+                      std::to_string(kCardsPerDeck));
+    }
+    std::vector<bool> seen(cards.size(), false);
+    for (int position : list) {
+        if (position < 0 || position >= kCardsPerDeck) {
+            return refuse(std::to_string(position) + " is not a card position (0 to " +
+                          std::to_string(kCardsPerDeck - 1) + ")");
+        }
+        if (seen[static_cast<std::size_t>(position)]) {
+            return refuse(std::to_string(position) + " appears twice");
+        }
+        seen[static_cast<std::size_t>(position)] = true;
+    }
+    const std::vector<Card*> copy = cards;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        cards[k] = copy[static_cast<std::size_t>(list[k])];
+    }
+    return Platform::Status::Ok();
 }
 
 }  // namespace Qel::Kestrav::Vantora

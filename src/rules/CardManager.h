@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/Random.h"
@@ -44,6 +45,23 @@ public:
         mUsedCommunityChestCards.push_back(mGetOutOfJailCommunityChestCard);
     }
 
+    // The top card, after refilling an empty deck from its used pile; none when no card is left to draw.
+    Card* TopChanceCard() { return TopCard(mChanceCards, mUsedChanceCards); }
+    Card* TopCommunityChestCard() { return TopCard(mCommunityChestCards, mUsedCommunityChestCards); }
+
+    // The card numbers of a deck from the top down: what another device needs to rebuild the same order.
+    std::vector<int> ChanceOrder() const { return OrderOf(mChanceCards); }
+    std::vector<int> CommunityChestOrder() const { return OrderOf(mCommunityChestCards); }
+    // Rebuilds a full deck so that position k takes the card found at position list[k]. The list comes from
+    // another device: unless it names each of the 16 positions once, it is refused and the deck kept as it
+    // is.
+    Platform::Status LoadChanceChest(std::span<const int> list) {
+        return Reorder(mChanceCards, list, "Chance");
+    }
+    Platform::Status LoadCommunityChest(std::span<const int> list) {
+        return Reorder(mCommunityChestCards, list, "Community Chest");
+    }
+
     // One deed card per tile number; empty where the tile has none.
     std::vector<std::unique_ptr<Card>> mCards;
     // Entry 0 is the top card.
@@ -65,6 +83,10 @@ private:
     void Shuffle(std::vector<Card*>& cards);
     static void UseTopCard(std::vector<Card*>& cards, std::vector<Card*>& used, const Card* getOutOfJail);
     static void Refill(std::vector<Card*>& cards, std::vector<Card*>& used);
+    static Card* TopCard(std::vector<Card*>& cards, std::vector<Card*>& used);
+    static std::vector<int> OrderOf(const std::vector<Card*>& cards);
+    static Platform::Status Reorder(std::vector<Card*>& cards, std::span<const int> list,
+                                    const char* deckName);
 
     GameManager* mGame;
     Board* mBoard;

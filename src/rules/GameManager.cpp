@@ -1,5 +1,9 @@
 #include "rules/GameManager.h"
 
+#include "platform/Scheduler.h"
+#include "rules/Board.h"
+#include "rules/TimeController.h"
+
 namespace Qel::Kestrav::Vantora {
 namespace {
 
@@ -13,6 +17,7 @@ bool StartsCharacter(char byte) {
 GameManager::GameManager(std::optional<std::uint64_t> seed) {
     if (seed) {
         mSeedSequence.emplace(*seed);
+        mRandom = NewRandom();
     }
     for (Player& player : mPlayers) {
         player.mGame = this;
@@ -21,6 +26,51 @@ GameManager::GameManager(std::optional<std::uint64_t> seed) {
 
 void GameManager::OnGameEnded() {
     mState = State::PostGame;
+    if (mTimeController != nullptr) {
+        mTimeController->StopTimer();
+    }
+}
+
+bool GameManager::IsMasterClient() const {
+    return !IsOnlineMultiplayer() || (mPorts.mNetwork != nullptr && mPorts.mNetwork->IsMasterClient());
+}
+
+void GameManager::Act(const std::string& callText, const std::function<void()>& executor) {
+    if (IsOnlineMultiplayer()) {
+        if (mPorts.mNetwork != nullptr) {
+            mPorts.mNetwork->Send(callText);
+        }
+        return;
+    }
+    mRecordedCalls.push_back(callText);
+    executor();
+}
+
+void GameManager::After(double seconds, std::function<void()> action) const {
+    mScheduler->After(seconds, Guard(std::move(action)));
+}
+
+void GameManager::PlaySound(Sound sound) const {
+    if (mPorts.mAudio != nullptr) {
+        mPorts.mAudio->Play(sound);
+    }
+}
+
+void GameManager::AddNotification(NotificationType type, int player1, int player2, int card, int cost,
+                                  std::string text) {
+    NotificationDetails details;
+    details.type = type;
+    details.player1 = player1;
+    details.player2 = player2;
+    details.card = card;
+    details.cost = cost;
+    details.text = std::move(text);
+    mPorts.mGameView->AddNotification(details);
+}
+
+void GameManager::LogEvent(Game::LogType logType, Game::Owner player, const std::string& text, int cost) {
+    mEventLog.Add(ComposeLogText(logType, PlayerAt(SeatOf(player)).mName, text, cost));
+    mPorts.mGameView->OnLogEntry(mEventLog.Newest());
 }
 
 Platform::Random GameManager::NewRandom() {

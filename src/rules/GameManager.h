@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "platform/Random.h"
 #include "platform/Result.h"
 #include "ports/Ports.h"
+#include "rules/EventLog.h"
 #include "rules/Game.h"
 #include "rules/Player.h"
 #include "rules/Property.h"
@@ -17,7 +20,25 @@
 namespace Qel::Kestrav::Vantora {
 
 class Board;
+class BoardScreen;
 class CardManager;
+class Dice;
+class MovementManager;
+class Piece;
+class Tile;
+class TimeController;
+
+namespace Platform {
+class Scheduler;
+}
+
+// The local person's identity, used for their seat.
+struct PlayerProfile {
+    std::string name = "Guest";
+    std::string loginMode = "Guest";
+    std::string id;
+    std::string photo;
+};
 
 // The central controller of one game. Its members are implemented in the folder of their concern.
 class GameManager {
@@ -62,11 +83,144 @@ public:
 
     Player& PlayerAt(int seat) { return mPlayers[static_cast<std::size_t>(seat)]; }
     const Player& PlayerAt(int seat) const { return mPlayers[static_cast<std::size_t>(seat)]; }
+    Player& ActivePlayer() { return PlayerAt(mActiveID); }
 
     // A generator for one purpose of this game: from the game's seed sequence, or from the clock.
     Platform::Random NewRandom();
-    // Online, only one device decides the deck order; every offline device shuffles its own.
-    bool ShufflesDecks() const { return !IsOnlineMultiplayer(); }
+    // Online, only the master client decides the deck order; every offline device shuffles its own.
+    bool ShufflesDecks() const { return !IsOnlineMultiplayer() || IsMasterClient(); }
+    // Offline, and in the disguised single-player match, this device decides what happens once.
+    bool IsMasterClient() const;
+
+    // Set-up.
+    Platform::Status LaunchSingleplayerGame(int count);
+    Platform::Status LaunchLocalMultiplayerGame(int count);
+    void InitPlayers();
+
+    // The turn cycle.
+    void OnCurrentTurn();
+    void UpdateRollButton();
+    void OnRollDice();
+    // The roll action with the dice already drawn (the computer, tests and tools give them).
+    void PlayRoll(int die1, int die2);
+    void OnRolledDice();
+    void OnRollDisplay(int diceValue1, int diceValue2, bool overrideDouble, JobQueueComplete onJobComplete);
+    void OnRollComplete(JobQueueComplete onJobComplete);
+    bool IsDoubles() const { return mRollOnDice1 == mRollOnDice2 && !mJailSkipDouble; }
+    bool IsInJail() const { return PlayerAt(mActiveID).mIsInJail; }
+    bool IsAValidMove();
+    void AutomateMove(JobQueueComplete onJobComplete);
+    void OnPiecePlayed(JobQueueComplete onJobComplete);
+    void OnMovementComplete(Piece& piece, bool collectSalary, JobQueueComplete onJobComplete);
+    void OnCompletedMove(Piece& piece, bool isAutomatedMove, bool turnNotComplete, Game::Owner currentTurn,
+                         JobQueueComplete onJobComplete);
+    void OnTurnComplete();
+    void EndTurn(bool isAfk);
+    void AIEndTurn(bool isAfk);
+    void OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete onJobComplete);
+    void HandleTurns();
+    void HandleLocalPlayer() { mLocalID = mActiveID; }
+    void SetCurrentTileID(int id) { mCurrentTileID = id; }
+    void ResetMode();
+    void CloseOtherWindows();
+    // The walk stepped from the last tile onto Go.
+    void OnPassedGo();
+    void TogglePlayerOptionButtons(bool flag);
+    // Hides each group of decision controls whose window is not open.
+    void HideTileOptions();
+    void HidePreviewCard() const { mPorts.mGameView->HidePreviewCard(); }
+    void HandlePlayerOptions();
+    void ShowPawns();
+
+    // Payments and landing on property.
+    void DeductMoney(int id, int cost, bool overrideAnimation);
+    void CreditMoney(int id, int cost, bool overrideAnimation);
+    void PaidOffDebts(int id);
+    void OnShowPossibleOptions(Piece& piece);
+    void BuySite();
+    void BuyStation();
+    void BuyUtility();
+    void OnBuySite(int activeID, int auctionCost, JobQueueComplete onJobComplete);
+    void OnBuyStation(int activeID, int auctionCost, JobQueueComplete onJobComplete);
+    void OnBuyUtility(int activeID, int auctionCost, JobQueueComplete onJobComplete);
+    void OnPayRent(Piece& piece);
+    void PayCityRent(const Tile& tile, int rentValue, int tileID);
+    void PayStationRent(int rentValue, int id);
+    void PayECWWRent(int rentValue, int id);
+    int GetTypeCount(int index, Game::TileTypes type) const;
+    void OweBankActivity();
+    void RepayDebt();
+    void OnRepayDebt(int id, JobQueueComplete onJobComplete);
+
+    // Jail.
+    void GoToJail(Game::LogType log, JobQueueComplete onJobComplete);
+    void PutInJail();
+    void InJailActivity();
+    void PayJail100Fine();
+    void OnPayJail100Fine(int id, JobQueueComplete onJobComplete);
+    // The roll-for-double control: closes the jail window so that the seat rolls with its dice control.
+    void RollForDouble();
+    void UseJailFreeCard();
+    void OnUseJailFreeCard(int id, JobQueueComplete onJobComplete);
+    // The first tile of kind Jail.
+    int JailTileID() const;
+
+    // Chance and Community Chest.
+    // The landing on a Chance or Community Chest tile: log, card shown, then the draw sequence.
+    void OnLandedOnCardTile(Piece& piece, bool chance, JobQueueComplete onJobComplete);
+    void DrawChest(Piece& piece, bool isAutomatedMove, bool turnNotComplete, Game::Owner currentTurn,
+                   JobQueueComplete onJobComplete);
+    void DrawChance(Piece& piece, bool isAutomatedMove, bool turnNotComplete, Game::Owner currentTurn,
+                    JobQueueComplete onJobComplete);
+    bool OnCommunityChestDraw(Piece& piece, JobQueueComplete onJobComplete);
+    bool OnChanceDraw(Piece& piece, JobQueueComplete onJobComplete);
+    void PayCC10Fine();
+    void TakeAChance();
+    void OnPayCC10Fine(int playerID, JobQueueComplete onJobComplete);
+    void OnTakeAChance(int playerID, JobQueueComplete onJobComplete);
+    void SendShuffleListsSyntax();
+    void SendShuffleLists(const std::vector<int>& communityChestList, const std::vector<int>& chanceList);
+
+    // Leaving the game.
+    void DeclareBankruptcy();
+    void AIDeclareBankruptcy();
+    void OnDeclareBankruptcy(int id, bool causeOfDC, JobQueueComplete onJobComplete);
+    bool IsOnlyPlayerIngame() const;
+    int GetOnlyPlayerIngame() const;
+    // A seat's place in the standings from mKOOrder (1 = winner); none while it is still playing.
+    std::optional<int> PlaceOf(int seat) const;
+    void OnWonGame();
+    void OnEndGame(bool causeOfDC);
+    void CallEndScreen();
+    void DisconnectFromGame();
+    void OnFold(int id, JobQueueComplete onJobComplete);
+
+    // The event log.
+    void LogEvent(Game::LogType logType, Game::Owner player, const std::string& text, int cost);
+
+    // Timers.
+    bool HasTimers() const { return IsOnlineMultiplayer() || (IsSingleplayer() && IsFakeMultiplayer); }
+    void ReflectRoundTimeChanges(float currentTime, float fullTime);
+    void HandleRoundTimeOuts();
+    void TimeOut(bool isAfk);
+    void OnTimeOut(bool skipDouble, bool isAfk, int seat, JobQueueComplete onJobComplete);
+    void ReflectAuctionTimeChanges(float currentTime, float fullTime);
+
+    // The scheduler outlives the scene, so work the game schedules is dropped once the game is gone.
+    std::function<void()> Guard(std::function<void()> action) const {
+        return [alive = std::weak_ptr<const bool>(mAlive), action = std::move(action)] {
+            if (!alive.expired()) {
+                action();
+            }
+        };
+    }
+    void After(double seconds, std::function<void()> action) const;
+
+    void PlaySound(Sound sound) const;
+    void AddNotification(NotificationType type, int player1, int player2 = -1, int card = -1, int cost = 0,
+                         std::string text = {});
+    // The call texts of every action run on this device, in order: what a replay feeds back in.
+    const std::vector<std::string>& RecordedCalls() const { return mRecordedCalls; }
 
     Game::GameMode mMode = Game::GameMode::Singleplayer;
     State mState = State::PreGame;
@@ -74,15 +228,51 @@ public:
     int mPlayerCount = 0;
     int mActiveID = 0;
     int mLocalID = 0;
+    int mCurrentTileID = 0;
+    Platform::Random mRandom;
+    int mRoll = 0;
+    int mRollOnDice1 = 0;
+    int mRollOnDice2 = 1;
+    int mDoublesCount = 0;
+    bool mIsLocalPlayerMove = false;
+    bool mFastForward = false;
+    bool mIsDrawingCard = false;
+    bool mIsKickedOut = false;
+    bool mGameStarted = false;
+    bool IsFakeMultiplayer = false;
+    bool mHandleTimeOutFlag = false;
+    bool mHandleBidTimeOutFlag = false;
+    // Kept per game controller rather than per process: several devices may share one process.
+    bool mJailSkipDouble = false;
+    bool mTimedOut = false;
     Game::IngameMode mIngameMode = Game::IngameMode::None;
+    PlayerProfile mPlayerProfile;
     std::vector<Property> mProperties;
+    std::vector<int> mKOOrder;
+    EventLog mEventLog;
 
     Board* mBoard = nullptr;
     CardManager* mCardManager = nullptr;
+    MovementManager* mMovement = nullptr;
+    Dice* mDice = nullptr;
+    TimeController* mTimeController = nullptr;
+    BoardScreen* mScreen = nullptr;
+    Platform::Scheduler* mScheduler = nullptr;
     Ports mPorts;
 
 private:
+    Platform::Status Launch(Game::GameMode mode, int count);
+    // Sends the call when online; otherwise records it and runs the executor at once.
+    void Act(const std::string& callText, const std::function<void()>& executor);
+    void OnBuyProperty(int activeID, int auctionCost, JobQueueComplete onJobComplete);
+    void LandOnJail(Piece& piece);
+    // A move made by a card or a jump to jail: fast mode, then the walk.
+    void WalkTo(Piece& piece, int destination, bool forward, JobQueueComplete onJobComplete);
+    void PayToBank(int seat, int amount);
+
     std::optional<Platform::Random> mSeedSequence;
+    std::shared_ptr<const bool> mAlive = std::make_shared<const bool>(true);
+    std::vector<std::string> mRecordedCalls;
 };
 
 }  // namespace Qel::Kestrav::Vantora

@@ -1,20 +1,37 @@
 #include "rules/GameScene.h"
 
 #include "rules/Board.h"
+#include "rules/BoardScreen.h"
 #include "rules/CardManager.h"
+#include "rules/Dice.h"
 #include "rules/GameManager.h"
+#include "rules/MovementManager.h"
+#include "rules/TimeController.h"
 
 namespace Qel::Kestrav::Vantora {
 
-GameScene::GameScene(const Platform::Resources& resources, Ports ports, GameSettings settings)
+GameScene::GameScene(const Platform::Resources& resources, Platform::Scheduler& scheduler, Ports ports,
+                     GameSettings settings)
     : mGameManager(std::make_unique<GameManager>(settings.mSeed)) {
-    mBoard = std::make_unique<Board>(*mGameManager, resources);
-    mCardManager = std::make_unique<CardManager>(*mGameManager, *mBoard, resources);
+    GameManager& game = *mGameManager;
+    mBoard = std::make_unique<Board>(game, resources);
+    mCardManager = std::make_unique<CardManager>(game, *mBoard, resources);
+    mScreen = std::make_unique<BoardScreen>(*ports.mGameView);
+    mMovement = std::make_unique<MovementManager>(game, *mBoard);
+    mDice = std::make_unique<Dice>(game);
+    mTimeController = std::make_unique<TimeController>(game, scheduler, settings.mTimeEachRound,
+                                                       settings.mTimeEachBidSession);
     mBoard->mCardManager = mCardManager.get();
     mBoard->mNumberOfTilesInEachRow = settings.mTilesPerRow;
-    mGameManager->mBoard = mBoard.get();
-    mGameManager->mCardManager = mCardManager.get();
-    mGameManager->mPorts = ports;
+    game.mBoard = mBoard.get();
+    game.mCardManager = mCardManager.get();
+    game.mScreen = mScreen.get();
+    game.mMovement = mMovement.get();
+    game.mDice = mDice.get();
+    game.mTimeController = mTimeController.get();
+    game.mScheduler = &scheduler;
+    game.mPorts = ports;
+    game.IsFakeMultiplayer = settings.mIsFakeMultiplayer;
     mCardManager->mOptions.AttachView(ports.mOptionsView);
 }
 

@@ -11,36 +11,53 @@ namespace Qel::Kestrav::Vantora {
 
 namespace Platform {
 class Resources;
-}
+class Scheduler;
+}  // namespace Platform
 
 class Board;
+class BoardScreen;
 class CardManager;
+class Dice;
 class GameManager;
+class MovementManager;
+class TimeController;
 
 struct GameSettings {
     int mTilesPerRow = 9;
     std::optional<std::uint64_t> mSeed;
+    // A single-player game presented as an online match, with turn timers.
+    bool mIsFakeMultiplayer = false;
+    float mTimeEachRound = 60.0f;
+    float mTimeEachBidSession = 15.0f;
 };
 
-// Owns every per-game object and wires their references; a new game is a new scene.
+// Owns every per-game object and wires their references; a new game is a new scene. The scheduler and
+// everything behind the ports belong to the caller and outlive the scene.
 class GameScene {
 public:
-    GameScene(const Platform::Resources& resources, Ports ports, GameSettings settings = {});
+    GameScene(const Platform::Resources& resources, Platform::Scheduler& scheduler, Ports ports,
+              GameSettings settings = {});
     ~GameScene();
     GameScene(const GameScene&) = delete;
     GameScene& operator=(const GameScene&) = delete;
 
-    // Reads the board and both decks and makes the deed cards.
+    // Reads the board and both decks and makes the deed cards, without starting a game.
     Platform::Status LoadGameData();
 
     GameManager& Manager() { return *mGameManager; }
     Board& GetBoard() { return *mBoard; }
     CardManager& Cards() { return *mCardManager; }
+    BoardScreen& Screen() { return *mScreen; }
+    TimeController& Timer() { return *mTimeController; }
 
 private:
     std::unique_ptr<GameManager> mGameManager;
     std::unique_ptr<Board> mBoard;
     std::unique_ptr<CardManager> mCardManager;
+    std::unique_ptr<BoardScreen> mScreen;
+    std::unique_ptr<MovementManager> mMovement;
+    std::unique_ptr<Dice> mDice;
+    std::unique_ptr<TimeController> mTimeController;
 };
 
 }  // namespace Qel::Kestrav::Vantora

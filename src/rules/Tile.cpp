@@ -62,7 +62,7 @@ void Tile::OnHouseBuilt(VFXComplete vfxComplete) {
         Refresh();
         Signal(vfxComplete);
     };
-    mGame->mPorts.mBoardView->PlayTileEffect(*this, TileEffect::House, std::move(onEnd));
+    mGame->mPorts.mBoardView->PlayTileEffect(*this, TileEffect::House, mGame->Guard(std::move(onEnd)));
 }
 
 void Tile::OnHotelBuilt(VFXComplete vfxComplete) {
@@ -79,7 +79,7 @@ void Tile::OnHotelBuilt(VFXComplete vfxComplete) {
         Refresh();
         Signal(vfxComplete);
     };
-    mGame->mPorts.mBoardView->PlayTileEffect(*this, TileEffect::Hotel, std::move(onEnd));
+    mGame->mPorts.mBoardView->PlayTileEffect(*this, TileEffect::Hotel, mGame->Guard(std::move(onEnd)));
 }
 
 void Tile::OnHouseSold() {
@@ -107,12 +107,12 @@ void Tile::PutOnMortgage() {
         mCard->SetCardState(Game::CardState::InMortgage);
     }
     Refresh();
-    mGame->mPorts.mBoardView->PlayTileEffect(*this, TileEffect::Mortgage, [this]() {
+    mGame->mPorts.mBoardView->PlayTileEffect(*this, TileEffect::Mortgage, mGame->Guard([this]() {
         PlaySound(Sound::MortgageProperty);
         mIsAnimating = false;
         mAppearance.mMortgageIndicatorShown = true;
         Refresh();
-    });
+    }));
 }
 
 void Tile::PaidOffMortgage() {

@@ -1,6 +1,7 @@
 #include "support/GameFixture.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 
@@ -48,8 +49,50 @@ Platform::Status GameFixture::Load(const std::filesystem::path& dataDir, int til
     GameSettings settings;
     settings.mTilesPerRow = tilesPerRow;
     settings.mSeed = 7;
-    mScene = std::make_unique<GameScene>(*mResources, mView.AsPorts(), settings);
+    mScene = std::make_unique<GameScene>(*mResources, mScheduler, mView.AsPorts(), settings);
     return mScene->LoadGameData();
+}
+
+void GameFixture::Launch(Game::GameMode mode, int seats, GameSettings settings) {
+    mResources = std::make_unique<Platform::Resources>(ShippedDataDir());
+    if (!settings.mSeed) {
+        settings.mSeed = 11;
+    }
+    mScene = std::make_unique<GameScene>(*mResources, mScheduler, mView.AsPorts(), settings);
+    const Platform::Status launched = mode == Game::GameMode::Singleplayer
+                                          ? Manager().LaunchSingleplayerGame(seats)
+                                          : Manager().LaunchLocalMultiplayerGame(seats);
+    ASSERT_TRUE(launched.IsOk()) << launched.Message();
+    Run();
+}
+
+void GameFixture::Roll(int die1, int die2) {
+    Manager().PlayRoll(die1, die2);
+    Run();
+}
+
+void GameFixture::EndTurn() {
+    Manager().EndTurn(false);
+    Run();
+}
+
+void GameFixture::StackDeck(bool chance, const std::vector<int>& top) {
+    std::vector<Card*>& deck = chance ? Cards().mChanceCards : Cards().mCommunityChestCards;
+    std::vector<Card*> ordered;
+    for (int number : top) {
+        const auto card =
+            std::find_if(deck.begin(), deck.end(), [number](Card* c) { return c->mCardID == number; });
+        ASSERT_NE(card, deck.end()) << number;
+        ordered.push_back(*card);
+        deck.erase(card);
+    }
+    deck.insert(deck.begin(), ordered.begin(), ordered.end());
+}
+
+int GameFixture::NotificationCount(NotificationType type) const {
+    const auto& all = mView.Notifications();
+    return static_cast<int>(std::count_if(all.begin(), all.end(),
+                                          [type](const NotificationDetails& n) { return n.type == type; }));
 }
 
 void GameFixture::SeatPlayers(int count) {

@@ -13,6 +13,7 @@
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
 #include "rules/Board.h"
+#include "rules/BoardScreen.h"
 #include "rules/Card.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
@@ -45,11 +46,25 @@ private:
 
 // One game scene on the headless view, loaded from a data folder.
 class GameFixture : public ::testing::Test {
-protected:
+public:
     void SetUp() override { VantoraConstants::Start(VantoraConstants::Skins::Corvinel); }
     void TearDown() override { VantoraConstants::Start(VantoraConstants::Skins::Corvinel); }
 
     Platform::Status Load(const std::filesystem::path& dataDir = ShippedDataDir(), int tilesPerRow = 9);
+    // Launches a game of `seats` on the shipped data and runs until the first turn has started.
+    void Launch(Game::GameMode mode, int seats, GameSettings settings = {});
+    // The active seat rolls these dice; virtual time runs until nothing more happens by itself.
+    void Roll(int die1, int die2);
+    void EndTurn();
+    void Run() { mScheduler.RunUntilIdle(kRunLimitSeconds); }
+    // Puts a seat's piece on a tile without walking there.
+    void PlaceAt(int seat, int tile) { Seat(seat).mPiece->SetTileID(tile); }
+    // The top of a deck becomes these card numbers, in order, the rest keeping their order.
+    void StackDeck(bool chance, const std::vector<int>& top);
+    std::vector<std::string> Log() const { return mScene->Manager().mEventLog.OldestFirst(); }
+    BoardScreen& Screen() { return mScene->Screen(); }
+    Options& Controls() { return Cards().mOptions; }
+    int NotificationCount(NotificationType type) const;
     void LoadShipped(int tilesPerRow = 9) { ASSERT_TRUE(Load(ShippedDataDir(), tilesPerRow).IsOk()); }
 
     GameManager& Manager() { return mScene->Manager(); }
@@ -66,6 +81,9 @@ protected:
     void SetBuildings(int tile, int houses, bool hotel = false);
     // Covers the board, lets the seat uncover what the mode allows, and lists the uncovered tiles.
     std::vector<int> Eligible(int seat, Game::IngameMode mode);
+
+    // Bounds a run in virtual time, so that a game that never settles fails instead of hanging.
+    static constexpr double kRunLimitSeconds = 3600.0;
 
     Platform::Scheduler mScheduler;
     HeadlessView mView{mScheduler};

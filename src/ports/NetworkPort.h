@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace Qel::Kestrav::Vantora {
+
+// The room the action operations send through when a game is online.
+class NetworkPort {
+public:
+    virtual ~NetworkPort() = default;
+    virtual bool IsMasterClient() const = 0;
+    // A call text: the executor's name and its arguments separated by commas.
+    virtual void Send(const std::string& callText) = 0;
+    // What the room holds for a seat: its member's name and picture, or nothing.
+    virtual std::optional<std::string> MemberName(int seat) const = 0;
+    virtual std::optional<std::string> MemberPicture(int seat) const = 0;
+};
+
+}  // namespace Qel::Kestrav::Vantora

@@ -1,0 +1,173 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "platform/DebugLog.h"
+#include "platform/Scheduler.h"
+#include "rules/BoardScreen.h"
+#include "rules/CallText.h"
+#include "rules/GameManager.h"
+#include "rules/Piece.h"
+
+namespace Qel::Kestrav::Vantora {
+namespace {
+
+constexpr double kDisconnectDelaySeconds = 4.0;
+
+}  // namespace
+
+void GameManager::DeclareBankruptcy() {
+    const int seat = IsOnlineMultiplayer() ? mLocalID : mActiveID;
+    Act(CallText("OnDeclareBankruptcy", seat, false), [this, seat] { OnDeclareBankruptcy(seat, false, {}); });
+}
+
+void GameManager::AIDeclareBankruptcy() {
+    const int seat = mActiveID;
+    Act(CallText("OnDeclareBankruptcy", seat, false), [this, seat] { OnDeclareBankruptcy(seat, false, {}); });
+}
+
+void GameManager::OnDeclareBankruptcy(int id, bool causeOfDC, JobQueueComplete onJobComplete) {
+    Player& player = PlayerAt(id);
+    // Two causes may arrive for one seat (a departure after a declared bankruptcy); it leaves once.
+    if (player.mIsBankrupt) {
+        Signal(onJobComplete);
+        return;
+    }
+    // A double the leaving seat rolled grants nobody a further roll.
+    mJailSkipDouble = true;
+    player.mIsBankrupt = true;
+    if (mScreen->IsOpen(Window::BankruptcyOrRepay)) {
+        mScreen->CloseWindow(Window::BankruptcyOrRepay);
+    }
+    HideTileOptions();
+
+    player.OnBankrupt();
+    if (player.mPiece != nullptr) {
+        Piece& piece = *player.mPiece;
+        piece.mOnBoard = false;
+        piece.mShown = false;
+        mPorts.mGameView->SetPieceShown(piece, false);
+    }
+
+    std::string cause = "Bankrupt";
+    if (causeOfDC && mIsKickedOut) {
+        AddNotification(NotificationType::KickedOut, id);
+        cause = "Kicked";
+    } else if (causeOfDC) {
+        AddNotification(NotificationType::Disconnected, id);
+        cause = "Disconnected";
+    } else {
+        AddNotification(NotificationType::DeclaredBankruptcy, id);
+    }
+    mIsKickedOut = false;
+    mPorts.mGameView->ShowSeatOut(id, cause);
+    mKOOrder.push_back(id);
+
+    // The auction can only close once every bidder has either bid or folded.
+    if (player.mIsInAuction) {
+        OnFold(id, {});
+    }
+
+    const auto endTurn = [this, id] {
+        if (id == mActiveID) {
+            OnEndTurn(mJailSkipDouble, false, {});
+        }
+    };
+    const auto winIfLast = [this] {
+        if (!IsOnlyPlayerIngame()) {
+            return false;
+        }
+        mKOOrder.push_back(GetOnlyPlayerIngame());
+        OnWonGame();
+        return true;
+    };
+    switch (mMode) {
+        case Game::GameMode::Singleplayer:
+            if (id == mLocalID) {
+                OnEndGame(false);
+            } else if (!winIfLast()) {
+                endTurn();
+            }
+            break;
+        case Game::GameMode::LocalMultiplayer:
+            if (!winIfLast()) {
+                endTurn();
+            }
+            break;
+        case Game::GameMode::OnlineMultiplayer:
+        case Game::GameMode::PrivateMultiplayer:
+            // The room goes on without this seat, so its turn passes before this device decides its own end.
+            endTurn();
+            if (id == mLocalID) {
+                OnEndGame(causeOfDC);
+            } else {
+                winIfLast();
+            }
+            break;
+    }
+    Signal(onJobComplete);
+}
+
+bool GameManager::IsOnlyPlayerIngame() const {
+    int inGame = 0;
+    for (int seat = 0; seat < mPlayerCount; ++seat) {
+        if (!PlayerAt(seat).mIsBankrupt) {
+            ++inGame;
+        }
+    }
+    return inGame == 1;
+}
+
+int GameManager::GetOnlyPlayerIngame() const {
+    for (int seat = 0; seat < mPlayerCount; ++seat) {
+        if (!PlayerAt(seat).mIsBankrupt) {
+            return seat;
+        }
+    }
+    return -1;
+}
+
+std::optional<int> GameManager::PlaceOf(int seat) const {
+    // The k-th seat out (counting from 0) is placed mPlayerCount - k: the last of a full list wins, and a
+    // device that lost early sees its place before the others have finished.
+    const auto entry = std::find(mKOOrder.begin(), mKOOrder.end(), seat);
+    if (entry == mKOOrder.end()) {
+        return std::nullopt;
+    }
+    return mPlayerCount - static_cast<int>(entry - mKOOrder.begin());
+}
+
+void GameManager::OnWonGame() {
+    OnGameEnded();
+    CallEndScreen();
+}
+
+void GameManager::OnEndGame(bool causeOfDC) {
+    // Online, a master client that loses hands the master role on first; the room client brings that
+    // hand-over, together with the disconnect itself.
+    OnGameEnded();
+    mPorts.mGameView->OnGameEnded(false, causeOfDC);
+    PlaySound(Sound::LostGame);
+    After(kDisconnectDelaySeconds, [this] { DisconnectFromGame(); });
+}
+
+void GameManager::CallEndScreen() {
+    mPorts.mGameView->OnGameEnded(true, false);
+    PlaySound(Sound::WonGame);
+    After(kDisconnectDelaySeconds, [this] { DisconnectFromGame(); });
+}
+
+void GameManager::DisconnectFromGame() {
+    // Offline there is no room to leave; online, leaving the room belongs to the room client.
+    if (IsOnlineMultiplayer()) {
+        Platform::DebugLog::Write(Platform::LogCategory::Network, "game over: leaving the room");
+    }
+}
+
+void GameManager::OnFold(int id, JobQueueComplete onJobComplete) {
+    // Until the auction house takes this over, folding only takes the seat out of the bidding.
+    PlayerAt(id).ToggleAuctionMode(false);
+    Signal(onJobComplete);
+}
+
+}  // namespace Qel::Kestrav::Vantora

@@ -1,0 +1,277 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/DebugLog.h"
+#include "platform/Scheduler.h"
+#include "rules/BoardScreen.h"
+#include "rules/CallText.h"
+#include "rules/Card.h"
+#include "rules/CardEffects.h"
+#include "rules/CardManager.h"
+#include "rules/GameManager.h"
+#include "rules/MovementManager.h"
+#include "rules/Piece.h"
+
+namespace Qel::Kestrav::Vantora {
+namespace {
+
+// The card shown at the landing stays on screen this long before it takes effect.
+constexpr double kDrawSeconds = 2.0;
+constexpr int kPayOrTakeAChanceCard = 2;
+// The trip to the station logs the salary it may earn on the way, although its text does not show it.
+constexpr int kTripCard = 1;
+
+using Walk = std::function<void(int destination, bool forward, JobQueueComplete onJobComplete)>;
+
+const CardEffect* EffectOf(bool chance, int card) {
+    const auto& effects = chance ? kChanceEffects : kCommunityChestEffects;
+    if (card < 0 || card >= static_cast<int>(effects.size())) {
+        return nullptr;
+    }
+    return &effects[static_cast<std::size_t>(card)];
+}
+
+Game::LogType LogOf(bool chance, int card) {
+    return chance ? Game::ChanceLog(card) : Game::CommunityChestLog(card);
+}
+
+// The card leaves a decision to the drawer rather than a move, so the completion is not handed on.
+bool LeavesDecision(bool chance, const Card* top) {
+    const CardEffect* effect = top != nullptr ? EffectOf(chance, top->mCardID) : nullptr;
+    return effect != nullptr && effect->mKind == CardEffect::Kind::PayOrTakeAChance;
+}
+
+std::string JoinedOrder(const std::vector<int>& order) {
+    std::string text;
+    for (int card : order) {
+        text += (text.empty() ? "" : " ") + std::to_string(card);
+    }
+    return text;
+}
+
+void OfferPayOrTakeAChance(GameManager& game, int drawer, int fine) {
+    game.HideTileOptions();
+    const Player& player = game.PlayerAt(drawer);
+    if (game.mLocalID == game.mActiveID && game.ActivePlayer().IsPlayer()) {
+        Options& options = game.mCardManager->mOptions;
+        options.mPayFineButton.Show();
+        options.mPayFineButton.SetUsable(player.mMoney >= fine);
+        options.mTakeAChance.Show();
+        options.mTakeAChance.SetUsable(true);
+        game.mScreen->OpenWindow(Window::PayOrTakeAChance);
+    } else if (player.IsAI() && game.mPorts.mComputer != nullptr) {
+        game.mPorts.mComputer->DecideOnPayOrTakeAChance();
+    }
+}
+
+// Applies card `card` of a deck to the seat owning the piece; true while the turn goes on (a walk, jail or
+// the drawer's decision follows). A walk or jail carries the completion.
+bool ApplyCardEffect(GameManager& game, Piece& piece, bool chance, int card, JobQueueComplete onJobComplete,
+                     const Walk& walk) {
+    const CardEffect* effect = EffectOf(chance, card);
+    if (effect == nullptr) {
+        return false;
+    }
+    const Game::Owner owner = piece.PieceOwner;
+    const int drawer = SeatOf(owner);
+    const Game::LogType log = LogOf(chance, card);
+    Player& player = game.PlayerAt(drawer);
+    switch (effect->mKind) {
+        case CardEffect::Kind::Receive:
+            game.CreditMoney(drawer, effect->mAmount, false);
+            game.LogEvent(log, owner, "", effect->mAmount);
+            return false;
+        case CardEffect::Kind::Pay:
+            game.DeductMoney(drawer, effect->mAmount, false);
+            game.LogEvent(log, owner, "", effect->mAmount);
+            return false;
+        case CardEffect::Kind::CollectFromEach:
+            for (int seat = 0; seat < game.mPlayerCount; ++seat) {
+                if (seat != drawer && !game.PlayerAt(seat).mIsBankrupt) {
+                    game.DeductMoney(seat, effect->mAmount, true);
+                    game.CreditMoney(drawer, effect->mAmount, true);
+                }
+            }
+            game.LogEvent(log, owner, "", effect->mAmount);
+            return false;
+        case CardEffect::Kind::Repairs: {
+            const int hotels = player.GetHotelCount();
+            // A hotel is counted as four houses, which are not charged beside it.
+            const int houses = player.GetHouseCount() - 4 * hotels;
+            const int charge = effect->mAmount * houses + effect->mHotelAmount * hotels;
+            game.DeductMoney(drawer, charge, false);
+            game.LogEvent(log, owner, "", charge);
+            return false;
+        }
+        case CardEffect::Kind::GetOutOfJailFree: {
+            Card* jailCard = chance ? game.mCardManager->mGetOutOfJailChanceCard
+                                    : game.mCardManager->mGetOutOfJailCommunityChestCard;
+            if (jailCard == nullptr || jailCard->mIsPlayerOwned) {
+                return false;
+            }
+            jailCard->mIsPlayerOwned = true;
+            (chance ? player.mHasGetOutOfJailChanceCard : player.mHasGetOutOfJailCommunityChestCard) = true;
+            game.LogEvent(log, owner, "", 0);
+            return false;
+        }
+        case CardEffect::Kind::PayOrTakeAChance:
+            OfferPayOrTakeAChance(game, drawer, effect->mAmount);
+            return true;
+        case CardEffect::Kind::GoToJail:
+            game.GoToJail(log, std::move(onJobComplete));
+            return true;
+        case CardEffect::Kind::WalkTo:
+            walk(effect->mTile, true, std::move(onJobComplete));
+            game.LogEvent(log, owner, "", chance && card == kTripCard ? Game::kSalary : 0);
+            return true;
+        case CardEffect::Kind::WalkBackTo:
+            walk(effect->mTile, false, std::move(onJobComplete));
+            game.LogEvent(log, owner, "", 0);
+            return true;
+        case CardEffect::Kind::WalkBack:
+            walk(piece.GetTileID() - effect->mTile, false, std::move(onJobComplete));
+            game.LogEvent(log, owner, "", 0);
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void GameManager::OnLandedOnCardTile(Piece& piece, bool chance, JobQueueComplete onJobComplete) {
+    const Game::Owner drawer = piece.PieceOwner;
+    LogEvent(chance ? Game::LogType::Chance : Game::LogType::CommunityChest, drawer, "", 0);
+    const Card* top = chance ? mCardManager->TopChanceCard() : mCardManager->TopCommunityChestCard();
+    if (top != nullptr) {
+        if (!chance && top->mCardID == kPayOrTakeAChanceCard) {
+            LogEvent(Game::CommunityChestLog(kPayOrTakeAChanceCard), drawer, "",
+                     kCommunityChestEffects[kPayOrTakeAChanceCard].mAmount);
+        }
+        mPorts.mGameView->ShowDrawnCard(*top);
+    }
+    if (chance) {
+        DrawChance(piece, true, false, drawer, std::move(onJobComplete));
+    } else {
+        DrawChest(piece, true, false, drawer, std::move(onJobComplete));
+    }
+}
+
+// The card drawn, not the caller, decides whether the turn goes on, so the two flags are not read.
+void GameManager::DrawChest(Piece& piece, bool /*isAutomatedMove*/, bool /*turnNotComplete*/,
+                            Game::Owner currentTurn, JobQueueComplete onJobComplete) {
+    mIsDrawingCard = true;
+    After(kDrawSeconds, [this, &piece, currentTurn, job = std::move(onJobComplete)]() mutable {
+        const bool decision = LeavesDecision(false, mCardManager->TopCommunityChestCard());
+        const bool result = OnCommunityChestDraw(piece, job);
+        if (!result) {
+            mIsDrawingCard = false;
+        }
+        // A walk or jail took the completion with it; only a finished turn or a pending decision releases it.
+        OnCompletedMove(piece, true, result, currentTurn,
+                        !result || decision ? std::move(job) : JobQueueComplete{});
+    });
+}
+
+void GameManager::DrawChance(Piece& piece, bool /*isAutomatedMove*/, bool /*turnNotComplete*/,
+                             Game::Owner currentTurn, JobQueueComplete onJobComplete) {
+    mIsDrawingCard = true;
+    After(kDrawSeconds, [this, &piece, currentTurn, job = std::move(onJobComplete)]() mutable {
+        const bool result = OnChanceDraw(piece, job);
+        if (!result) {
+            mIsDrawingCard = false;
+        }
+        OnCompletedMove(piece, true, result, currentTurn, result ? JobQueueComplete{} : std::move(job));
+    });
+}
+
+bool GameManager::OnCommunityChestDraw(Piece& piece, JobQueueComplete onJobComplete) {
+    HidePreviewCard();
+    const Card* top = mCardManager->TopCommunityChestCard();
+    if (top == nullptr) {
+        return false;
+    }
+    const int card = top->mCardID;
+    mCardManager->UsedCommunityCard();
+    return ApplyCardEffect(*this, piece, false, card, std::move(onJobComplete),
+                           [this, &piece](int destination, bool forward, JobQueueComplete job) {
+                               WalkTo(piece, destination, forward, std::move(job));
+                           });
+}
+
+bool GameManager::OnChanceDraw(Piece& piece, JobQueueComplete onJobComplete) {
+    HidePreviewCard();
+    const Card* top = mCardManager->TopChanceCard();
+    if (top == nullptr) {
+        return false;
+    }
+    const int card = top->mCardID;
+    mCardManager->UsedChanceCard();
+    return ApplyCardEffect(*this, piece, true, card, std::move(onJobComplete),
+                           [this, &piece](int destination, bool forward, JobQueueComplete job) {
+                               WalkTo(piece, destination, forward, std::move(job));
+                           });
+}
+
+void GameManager::WalkTo(Piece& piece, int destination, bool forward, JobQueueComplete onJobComplete) {
+    mFastForward = true;
+    mMovement->Move(piece, destination, forward, std::move(onJobComplete));
+}
+
+void GameManager::PayCC10Fine() {
+    const int seat = mActiveID;
+    Act(CallText("OnPayCC10Fine", seat), [this, seat] { OnPayCC10Fine(seat, {}); });
+}
+
+void GameManager::TakeAChance() {
+    const int seat = mActiveID;
+    Act(CallText("OnTakeAChance", seat), [this, seat] { OnTakeAChance(seat, {}); });
+}
+
+void GameManager::OnPayCC10Fine(int playerID, JobQueueComplete onJobComplete) {
+    if (mScreen->IsOpen(Window::PayOrTakeAChance)) {
+        mScreen->CloseWindow(Window::PayOrTakeAChance);
+    }
+    HideTileOptions();
+    const int fine = kCommunityChestEffects[kPayOrTakeAChanceCard].mAmount;
+    LogEvent(Game::LogType::Pay10, OwnerOfSeat(playerID), "", fine);
+    DeductMoney(playerID, fine, false);
+    mIsDrawingCard = false;
+    OnTurnComplete();
+    Signal(onJobComplete);
+}
+
+void GameManager::OnTakeAChance(int playerID, JobQueueComplete onJobComplete) {
+    if (mScreen->IsOpen(Window::PayOrTakeAChance)) {
+        mScreen->CloseWindow(Window::PayOrTakeAChance);
+    }
+    HideTileOptions();
+    LogEvent(Game::LogType::TookAChance, OwnerOfSeat(playerID), "", 0);
+    if (const Card* top = mCardManager->TopChanceCard(); top != nullptr) {
+        mPorts.mGameView->ShowDrawnCard(*top);
+    }
+    DrawChance(*PlayerAt(playerID).mPiece, true, false, OwnerOfSeat(mActiveID), std::move(onJobComplete));
+}
+
+// The call text is "SendShuffleLists,<Community Chest>,<Chance>": each list gives the card numbers from the
+// top down, separated by single spaces, e.g. "SendShuffleLists,3 0 15 ...,7 2 11 ...".
+void GameManager::SendShuffleListsSyntax() {
+    if (!IsOnlineMultiplayer() || !IsMasterClient() || mPorts.mNetwork == nullptr) {
+        return;
+    }
+    mPorts.mNetwork->Send(CallText("SendShuffleLists", JoinedOrder(mCardManager->CommunityChestOrder()),
+                                   JoinedOrder(mCardManager->ChanceOrder())));
+}
+
+// Each list is checked on its own: a bad one leaves its deck in the order it had.
+void GameManager::SendShuffleLists(const std::vector<int>& communityChestList,
+                                   const std::vector<int>& chanceList) {
+    for (const Platform::Status& status :
+         {mCardManager->LoadCommunityChest(communityChestList), mCardManager->LoadChanceChest(chanceList)}) {
+        if (!status) {
+            Platform::DebugLog::Write(Platform::LogCategory::SpecialCards, status.Message());
+        }
+    }
+}
+
+}  // namespace Qel::Kestrav::Vantora

@@ -1,0 +1,352 @@
+#include "rules/Board.h"
+#include "rules/BoardScreen.h"
+#include "rules/CallText.h"
+#include "rules/CardManager.h"
+#include "rules/Dice.h"
+#include "rules/GameManager.h"
+#include "rules/Piece.h"
+#include "rules/TimeController.h"
+
+namespace Qel::Kestrav::Vantora {
+
+void GameManager::OnCurrentTurn() {
+    ResetMode();
+    CloseOtherWindows();
+    mJailSkipDouble = false;
+    mTimedOut = false;
+    mPorts.mGameView->ReflectTurnIndicatorChanges(mActiveID, mPlayerCount);
+    if (HasTimers()) {
+        mHandleTimeOutFlag = false;
+        mTimeController->StartRound();
+    }
+    UpdateRollButton();
+    HandlePlayerOptions();
+    Player& player = ActivePlayer();
+    if (player.IsPlayer()) {
+        InJailActivity();
+        OweBankActivity();
+    } else if (!IsPostGame() && mPorts.mComputer != nullptr) {
+        mPorts.mComputer->OnCurrentTurn(player);
+    }
+}
+
+void GameManager::UpdateRollButton() {
+    bool shown = false;
+    switch (mMode) {
+        case Game::GameMode::Singleplayer:
+            shown = ActivePlayer().IsPlayer();
+            break;
+        case Game::GameMode::LocalMultiplayer:
+            shown = true;
+            break;
+        default:
+            shown = IsLocalPlayerTurn();
+            break;
+    }
+    mScreen->ShowDiceControl(shown);
+    mDice->ToggleDices(shown);
+}
+
+void GameManager::HandlePlayerOptions() {
+    TogglePlayerOptionButtons(IsLocalPlayerTurn());
+}
+
+void GameManager::TogglePlayerOptionButtons(bool flag) {
+    mScreen->SetPlayerOptionsEnabled(flag);
+}
+
+void GameManager::OnRollDice() {
+    const int die1 = mRandom.Next(1, 7);
+    const int die2 = mRandom.Next(1, 7);
+    PlayRoll(die1, die2);
+}
+
+void GameManager::PlayRoll(int die1, int die2) {
+    OnRolledDice();
+    HidePreviewCard();
+    HideTileOptions();
+    Act(CallText("OnRollDice", die1, die2, die1 == die2 && !mJailSkipDouble),
+        [this, die1, die2] { OnRollDisplay(die1, die2, false, {}); });
+}
+
+void GameManager::OnRolledDice() {
+    mIsLocalPlayerMove = true;
+    mScreen->ShowTip(Tip::None);
+    mScreen->ShowDiceControl(false);
+    ResetMode();
+    ShowPawns();
+}
+
+void GameManager::OnRollDisplay(int diceValue1, int diceValue2, bool /*overrideDouble*/,
+                                JobQueueComplete onJobComplete) {
+    mRoll = diceValue1 + diceValue2;
+    mRollOnDice1 = diceValue1;
+    mRollOnDice2 = diceValue2;
+    LogEvent(IsDoubles() ? Game::LogType::RolledDouble : Game::LogType::Roll, OwnerOfSeat(mActiveID), "",
+             mRoll);
+    mDice->OnRolled(
+        diceValue1, diceValue2, [this](JobQueueComplete job) { OnRollComplete(std::move(job)); },
+        std::move(onJobComplete));
+}
+
+void GameManager::OnRollComplete(JobQueueComplete onJobComplete) {
+    if (IsAValidMove()) {
+        Player& player = ActivePlayer();
+        if (player.mIsInJail) {
+            player.mWasInJailTurns = 0;
+            player.mIsInJail = false;
+        }
+        AutomateMove(std::move(onJobComplete));
+        return;
+    }
+    ++ActivePlayer().mWasInJailTurns;
+    OnTurnComplete();
+    Signal(onJobComplete);
+}
+
+void GameManager::AutomateMove(JobQueueComplete onJobComplete) {
+    if (IsDoubles()) {
+        if (++mDoublesCount == 3) {
+            GoToJail(Game::LogType::Overspeeding, std::move(onJobComplete));
+            AddNotification(NotificationType::Overspeeding, mActiveID);
+            return;
+        }
+    } else {
+        mDoublesCount = 0;
+    }
+    OnPiecePlayed(std::move(onJobComplete));
+}
+
+void GameManager::OnPiecePlayed(JobQueueComplete onJobComplete) {
+    mBoard->PlayPiece(mRoll, *ActivePlayer().mPiece, std::move(onJobComplete));
+}
+
+void GameManager::OnMovementComplete(Piece& piece, bool /*collectSalary*/, JobQueueComplete onJobComplete) {
+    mFastForward = false;
+    ResetMode();
+    ShowPawns();
+    for (Window window : {Window::TradeOffer, Window::PlayerCards}) {
+        if (mScreen->IsOpen(window)) {
+            mScreen->CloseWindow(window);
+        }
+    }
+    const Tile& tile = *mBoard->TileAt(piece.GetTileID());
+    const auto place = [&](PieceArea area) {
+        piece.mArea = area;
+        mPorts.mGameView->PlacePiece(piece, area);
+    };
+    bool isAutomatedMove = true;
+    bool turnNotComplete = false;
+    switch (tile.mTileType) {
+        case Game::TileTypes::Go:
+            place(PieceArea::Tile);
+            break;
+        case Game::TileTypes::Jail:
+            if (PlayerAt(SeatOf(piece.PieceOwner)).mIsInJail) {
+                PlaySound(Sound::GoToJail);
+                place(PieceArea::Tile);
+            } else {
+                place(PieceArea::Visitors);
+                AddNotification(NotificationType::JustVisiting, SeatOf(piece.PieceOwner));
+            }
+            break;
+        case Game::TileTypes::Restroom:
+            place(PieceArea::Tile);
+            LogEvent(Game::LogType::Restroom, piece.PieceOwner, "", 0);
+            break;
+        case Game::TileTypes::GotoJail:
+            // The walk to jail takes the completion; its landing signals it.
+            GoToJail(Game::LogType::GoToJail, std::move(onJobComplete));
+            AddNotification(NotificationType::GoToJail, mActiveID);
+            onJobComplete = {};
+            turnNotComplete = true;
+            break;
+        case Game::TileTypes::IncomeTax:
+        case Game::TileTypes::SuperTax: {
+            const bool income = tile.mTileType == Game::TileTypes::IncomeTax;
+            const int tax = income ? Game::kIncomeTax : Game::kSuperTax;
+            DeductMoney(mActiveID, tax, false);
+            AddNotification(NotificationType::PaidTax, mActiveID, -1, -1, tax);
+            LogEvent(income ? Game::LogType::IncomeTax : Game::LogType::SuperTax, OwnerOfSeat(mActiveID), "",
+                     tax);
+            place(PieceArea::Tile);
+            break;
+        }
+        case Game::TileTypes::CommunityChest:
+        case Game::TileTypes::Chance:
+            place(PieceArea::Tile);
+            OnLandedOnCardTile(piece, tile.mTileType == Game::TileTypes::Chance, std::move(onJobComplete));
+            return;
+        case Game::TileTypes::City:
+        case Game::TileTypes::Station:
+        case Game::TileTypes::ElectricCompany:
+        case Game::TileTypes::Waterworks:
+            place(PieceArea::Tile);
+            isAutomatedMove = false;
+            break;
+    }
+    OnCompletedMove(piece, isAutomatedMove, turnNotComplete, piece.PieceOwner, std::move(onJobComplete));
+}
+
+// A caller that handed the completion to a follow-up move passes an empty one here.
+void GameManager::OnCompletedMove(Piece& piece, bool isAutomatedMove, bool turnNotComplete,
+                                  Game::Owner /*currentTurn*/, JobQueueComplete onJobComplete) {
+    if (isAutomatedMove && !turnNotComplete) {
+        mScreen->ShowTip(Tip::TurnComplete);
+        OnTurnComplete();
+    }
+    if (!isAutomatedMove) {
+        Tile& tile = *mBoard->TileAt(piece.GetTileID());
+        if (tile.mTileOwner == piece.PieceOwner) {
+            mScreen->ShowTip(Tip::TurnComplete);
+            OnTurnComplete();
+        } else if (tile.mTileOwner != Game::Owner::Banker) {
+            mScreen->ShowTip(Tip::TurnComplete);
+            OnPayRent(piece);
+        } else if (mIsLocalPlayerMove) {
+            if (ActivePlayer().IsPlayer()) {
+                mScreen->ShowTip(Tip::MakeADecision);
+                OnShowPossibleOptions(piece);
+            } else if (mPorts.mComputer != nullptr) {
+                mPorts.mComputer->OnPerformMove(tile);
+            }
+        }
+    }
+    if (!turnNotComplete) {
+        mIsDrawingCard = false;
+    }
+    Signal(onJobComplete);
+}
+
+void GameManager::OnTurnComplete() {
+    HidePreviewCard();
+    HideTileOptions();
+    mScreen->ShowTip(Tip::TurnComplete);
+    if (!mIsLocalPlayerMove) {
+        return;
+    }
+    if (IsDoubles()) {
+        EndTurn(false);
+    } else if (ActivePlayer().IsPlayer()) {
+        if (IsLocalPlayerTurn()) {
+            TogglePlayerOptionButtons(true);
+        }
+        if (mTimedOut) {
+            mTimedOut = false;
+            EndTurn(false);
+        } else {
+            mCardManager->mOptions.mTurnComplete.Show();
+        }
+    } else if (mPorts.mComputer != nullptr) {
+        mPorts.mComputer->OnTurnComplete();
+    }
+}
+
+void GameManager::EndTurn(bool isAfk) {
+    PlaySound(Sound::ButtonTap);
+    AIEndTurn(isAfk);
+}
+
+void GameManager::AIEndTurn(bool isAfk) {
+    const bool skipDouble = mJailSkipDouble;
+    Act(CallText("OnEndTurn", skipDouble, isAfk),
+        [this, skipDouble, isAfk] { OnEndTurn(skipDouble, isAfk, {}); });
+}
+
+void GameManager::OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete onJobComplete) {
+    mJailSkipDouble = skipDouble;
+    const int timedOutSeat = mActiveID;
+    mIsLocalPlayerMove = false;
+    mCardManager->mOptions.mTurnComplete.Hide();
+    mScreen->ShowTip(Tip::None);
+    if (!IsDoubles()) {
+        HandleTurns();
+    }
+    if (IsLocalMultiplayer()) {
+        mLocalID = mActiveID;
+    }
+    OnCurrentTurn();
+    if (isAfk) {
+        Player& timedOut = PlayerAt(timedOutSeat);
+        timedOut.OnAFK();
+        if (timedOut.IsEligibleForKick()) {
+            mIsKickedOut = true;
+            OnDeclareBankruptcy(timedOutSeat, true, std::move(onJobComplete));
+            return;
+        }
+        AddNotification(NotificationType::TimedOut, timedOutSeat);
+    }
+    Signal(onJobComplete);
+}
+
+void GameManager::HandleTurns() {
+    // With every seat out the game is over; there is no next seat to look for.
+    for (int step = 1; step <= mPlayerCount; ++step) {
+        const int seat = (mActiveID + step) % mPlayerCount;
+        if (!PlayerAt(seat).mIsBankrupt) {
+            mActiveID = seat;
+            return;
+        }
+    }
+}
+
+void GameManager::ResetMode() {
+    const Window modeWindows[] = {Window::Build, Window::Sell, Window::Mortgage, Window::Redeem};
+    // Leaving no mode when none is entered changes nothing, so the board is only uncovered when needed.
+    if (mIngameMode != Game::IngameMode::None || mBoard->IsExtraBoardOverlayShown()) {
+        mIngameMode = Game::IngameMode::None;
+        mBoard->ToggleTilesEligibility(false);
+    }
+    for (Window window : modeWindows) {
+        if (mScreen->IsOpen(window)) {
+            mScreen->CloseWindow(window);
+        }
+    }
+}
+
+void GameManager::CloseOtherWindows() {
+    for (Window window : {Window::PlayerCards, Window::ForSale, Window::InJail, Window::BankruptcyOrRepay,
+                          Window::PayOrTakeAChance}) {
+        if (mScreen->IsOpen(window)) {
+            mScreen->CloseWindow(window);
+        }
+    }
+}
+
+void GameManager::HideTileOptions() {
+    Options& options = mCardManager->mOptions;
+    const auto hideUnlessOpen = [&](Window window, std::initializer_list<OptionControl*> controls) {
+        if (!mScreen->IsOpen(window)) {
+            for (OptionControl* control : controls) {
+                control->Hide();
+            }
+        }
+    };
+    hideUnlessOpen(Window::ForSale, {&options.mBuySiteButton, &options.mBuyStationButton,
+                                     &options.mBuyUtilityButton, &options.mAuctionButton});
+    hideUnlessOpen(Window::PayOrTakeAChance, {&options.mPayFineButton, &options.mTakeAChance});
+    hideUnlessOpen(Window::InJail,
+                   {&options.mPay100FineButton, &options.mUseCardButton, &options.mRollForDouble});
+    hideUnlessOpen(Window::BankruptcyOrRepay, {&options.mDeclareBankruptcy, &options.mRepayDebt});
+}
+
+void GameManager::OnPassedGo() {
+    if (mIsLocalPlayerMove) {
+        mPorts.mGameView->PlayScreenEffect(ScreenEffect::Salary);
+        AddNotification(NotificationType::Salary, mActiveID);
+    }
+    CreditMoney(mActiveID, Game::kSalary, false);
+    LogEvent(Game::LogType::Salary, OwnerOfSeat(mActiveID), "", Game::kSalary);
+}
+
+void GameManager::ShowPawns() {
+    for (int seat = 0; seat < mPlayerCount; ++seat) {
+        Player& player = PlayerAt(seat);
+        if (!player.mIsBankrupt && player.mPiece != nullptr && !player.mPiece->mShown) {
+            player.mPiece->mShown = true;
+            mPorts.mGameView->SetPieceShown(*player.mPiece, true);
+        }
+    }
+}
+
+}  // namespace Qel::Kestrav::Vantora

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "rules/Callbacks.h"
+
+namespace Qel::Kestrav::Vantora {
+
+class Board;
+class GameManager;
+class Piece;
+
+// Walks a piece tile by tile, paying the salary when a forward walk steps onto Go.
+class MovementManager {
+public:
+    static constexpr double mAnimationTimer = 0.3;
+    static constexpr double mAnimationTimerHalf = 0.15;
+    static constexpr double mGoToJailTimer = 0.1;
+    static constexpr double mGoToJailTimerHalf = 0.05;
+
+    MovementManager(GameManager& game, Board& board) : mGame(&game), mBoard(&board) {}
+
+    void Move(Piece& piece, int destinationID, bool isForward, JobQueueComplete onJobComplete);
+
+private:
+    void StepForward(Piece& piece, int i, int destination, JobQueueComplete onJobComplete);
+    void StepBackward(Piece& piece, int i, int destination, JobQueueComplete onJobComplete);
+    // Moves the piece onto tile i and waits one tile's time before `next`.
+    void Jump(Piece& piece, int i, std::function<void()> next);
+
+    GameManager* mGame;
+    Board* mBoard;
+};
+
+}  // namespace Qel::Kestrav::Vantora

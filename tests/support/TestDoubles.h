@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Scheduler.h"
+#include "ports/ComputerOpponent.h"
+#include "ports/NetworkPort.h"
+#include "rules/GameManager.h"
+
+namespace Qel::Kestrav::Vantora::Testing {
+
+// A room that keeps what the rules send instead of delivering it, and holds the members' names.
+class FakeRoom final : public NetworkPort {
+public:
+    explicit FakeRoom(bool master = true) : mMaster(master) {}
+    bool IsMasterClient() const override { return mMaster; }
+    void Send(const std::string& callText) override { mSent.push_back(callText); }
+    std::optional<std::string> MemberName(int seat) const override { return mNames[Slot(seat)]; }
+    std::optional<std::string> MemberPicture(int seat) const override { return mPictures[Slot(seat)]; }
+
+    bool mMaster;
+    std::vector<std::string> mSent;
+    std::array<std::optional<std::string>, 6> mNames;
+    std::array<std::optional<std::string>, 6> mPictures;
+
+private:
+    static std::size_t Slot(int seat) { return static_cast<std::size_t>(seat); }
+};
+
+// Plays the computer seats from a per-seat script through the same action operations the real opponent
+// uses. A turn takes the seat's next step; with none left the seat rolls 1 and 3. The seat never buys.
+class ScriptedOpponent final : public ComputerOpponent {
+public:
+    struct Step {
+        int mDie1 = 1;
+        int mDie2 = 3;
+        bool mBankrupt = false;
+    };
+    static Step Roll(int die1, int die2) { return Step{die1, die2, false}; }
+    static Step GoBankrupt() { return Step{0, 0, true}; }
+
+    explicit ScriptedOpponent(Platform::Scheduler& scheduler) : mScheduler(&scheduler) {}
+
+    void OnCurrentTurn(Player& player) override {
+        ++mTurnsStarted;
+        Step step;
+        std::deque<Step>& script = mScripts[player.mID];
+        if (!script.empty()) {
+            step = script.front();
+            script.pop_front();
+        }
+        Later([this, step] {
+            if (step.mBankrupt) {
+                mGame->AIDeclareBankruptcy();
+            } else {
+                mGame->PlayRoll(step.mDie1, step.mDie2);
+            }
+        });
+    }
+    void OnTurnComplete() override {
+        Later([this] { mGame->AIEndTurn(false); });
+    }
+    void OnPerformMove(Tile&) override {
+        Later([this] { mGame->AIEndTurn(false); });
+    }
+    void DecideOnPayOrTakeAChance() override {
+        Later([this] { mGame->TakeAChance(); });
+    }
+
+    // Set once the game it plays in exists.
+    GameManager* mGame = nullptr;
+    std::map<int, std::deque<Step>> mScripts;
+    int mTurnsStarted = 0;
+
+private:
+    // A computer seat answers a moment later, as the real one does, and never after the game is over.
+    void Later(std::function<void()> action) {
+        mScheduler->After(0.5, [this, action = std::move(action)] {
+            if (!mGame->IsPostGame()) {
+                action();
+            }
+        });
+    }
+
+    Platform::Scheduler* mScheduler;
+};
+
+}  // namespace Qel::Kestrav::Vantora::Testing
