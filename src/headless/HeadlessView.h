@@ -17,7 +17,12 @@ class Scheduler;
 // The view of tools, tests and the server: it draws nothing, ends every effect when the rules expect it
 // to, and keeps a record of what a person would have seen and heard. Windows, the tip and the controls are
 // kept by the rules themselves (BoardScreen, Options); this records what passes by.
-class HeadlessView final : public BoardView, public OptionsView, public AudioPort, public GameView {
+class HeadlessView final : public BoardView,
+                           public OptionsView,
+                           public AudioPort,
+                           public GameView
+                           // Auction and trade views.
+{
 public:
     static constexpr double kTileEffectSeconds = 0.5;
 
@@ -39,6 +44,8 @@ public:
         ports.mOptionsView = this;
         ports.mAudio = this;
         ports.mGameView = this;
+        // Auction port.
+        // Trade ports.
         return ports;
     }
 
@@ -73,6 +80,8 @@ public:
     void JumpPiece(const Piece& piece, int tile, double halfSeconds, bool fast) override;
     void SetPieceShown(const Piece&, bool) override {}
     void OnLogEntry(const std::string&) override {}
+    // Auction window.
+    // Trade windows.
 
     const std::vector<Sound>& SoundsPlayed() const { return mSoundsPlayed; }
     const std::vector<std::pair<int, TileEffect>>& EffectsPlayed() const { return mEffectsPlayed; }

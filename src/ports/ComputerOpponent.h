@@ -13,6 +13,8 @@ public:
     virtual void OnTurnComplete() = 0;
     virtual void OnPerformMove(Tile& tile) = 0;
     virtual void DecideOnPayOrTakeAChance() = 0;
+    // Auction decisions.
+    // Trade decisions.
 };
 
 }  // namespace Qel::Kestrav::Vantora

@@ -5,10 +5,22 @@
 namespace Qel::Kestrav::Vantora {
 
 std::string_view NameOf(Window window) {
-    static constexpr std::array<std::string_view, kWindowCount> kNames = {
-        "ForSale",     "InJail",     "BankruptcyOrRepay", "PayOrTakeAChance",
-        "PlayerCards", "TradeOffer", "EventLog",          "Chat",
-        "Build",       "Sell",       "Mortgage",          "Redeem"};
+    static constexpr std::array<std::string_view, kWindowCount> kNames = {"ForSale",
+                                                                          "InJail",
+                                                                          "BankruptcyOrRepay",
+                                                                          "PayOrTakeAChance",
+                                                                          "PlayerCards",
+                                                                          "TradeOffer",
+                                                                          "EventLog",
+                                                                          "Chat",
+                                                                          "Build",
+                                                                          "Sell",
+                                                                          "Mortgage",
+                                                                          "Redeem",
+                                                                          "InsufficientFund",
+                                                                          "Auction",
+                                                                          "TradeDecision",
+                                                                          "TradedMortgagedSites"};
     return kNames[static_cast<std::size_t>(window)];
 }
 

@@ -24,9 +24,13 @@ enum class Window {
     Build,
     Sell,
     Mortgage,
-    Redeem
+    Redeem,
+    InsufficientFund,
+    Auction,
+    TradeDecision,
+    TradedMortgagedSites
 };
-inline constexpr int kWindowCount = static_cast<int>(Window::Redeem) + 1;
+inline constexpr int kWindowCount = static_cast<int>(Window::TradedMortgagedSites) + 1;
 
 enum class Tip { None, RollDice, MakeADecision, TurnComplete, InDebt };
 

@@ -16,6 +16,8 @@ struct Ports {
     OptionsView* mOptionsView = nullptr;
     AudioPort* mAudio = nullptr;
     GameView* mGameView = nullptr;
+    // Port of the auction window.
+    // Port of the trade windows.
     // Online only.
     NetworkPort* mNetwork = nullptr;
     // Plays the computer seats this device is responsible for; absent when there are none.

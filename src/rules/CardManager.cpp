@@ -103,6 +103,17 @@ Platform::Status CardManager::LoadDeck(Deck deck) {
     return Platform::Status::Ok();
 }
 
+void CardManager::MortgageCard(Card& card, int id) {
+    card.SetCardState(Game::CardState::InMortgage);
+    mGame->OnMortgagedCard(card.mProperty->mName, card.mProperty->mMortgageValue, id);
+}
+
+void CardManager::RedeemCard(Card& card, int id) {
+    card.SetCardState(Game::CardState::InPlay);
+    mBoard->ToggleTilesEligibility(false);
+    mGame->OnRedeemedCard(card.mProperty->mName, card.mProperty->mRedeemValue, id);
+}
+
 void CardManager::ShuffleCards() {
     ShuffleChanceCards();
     ShuffleCommunityChestCards();

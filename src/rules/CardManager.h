@@ -9,6 +9,7 @@
 #include "rules/Card.h"
 #include "rules/DeckDefinition.h"
 #include "rules/Options.h"
+#include "rules/Property.h"
 
 namespace Qel::Kestrav::Vantora {
 
@@ -40,6 +41,12 @@ public:
     }
     void RefillChanceCards() { Refill(mChanceCards, mUsedChanceCards); }
     void RefillCommunityCards() { Refill(mCommunityChestCards, mUsedCommunityChestCards); }
+    // The card-state steps of mortgaging and redeeming; they report back to the game.
+    void MortgageCard(Card& card, int id);
+    void RedeemCard(Card& card, int id);
+    int GetMortgageCost(int id) const { return mCards[static_cast<std::size_t>(id)]->mProperty->mMortgageValue; }
+    int GetConstructionCost(int id) const { return mCards[static_cast<std::size_t>(id)]->mProperty->mConstruction; }
+
     void UsedGetOutOfJailChanceCard() { mUsedChanceCards.push_back(mGetOutOfJailChanceCard); }
     void UsedGetOutOfJailCommunityCard() {
         mUsedCommunityChestCards.push_back(mGetOutOfJailCommunityChestCard);

@@ -195,6 +195,42 @@ public:
     void DisconnectFromGame();
     void OnFold(int id, JobQueueComplete onJobComplete);
 
+    // Building, selling, mortgaging and redeeming, with the tile-selection modes (dealings/GameManagerBuilding.cpp).
+    void BuildMode();
+    void SellMode();
+    void MortgageMode();
+    void RedeemMode();
+    void CloseBuildMode();
+    void CloseSellMode();
+    void CloseMortgageMode();
+    void CloseRedeemMode();
+    void HidePawns();
+    void CloseInsufficientFundBoard();
+    // A tap on an uncovered tile that is not animating, routed by the selection mode.
+    void OnTileClick(Tile& tile);
+    void BuildHousesAndHotel(Tile& tile);
+    void BuildHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel);
+    void SellHousesAndHotel(Tile& tile);
+    void SellHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel);
+    void MortgageCard(Tile& tile);
+    void RedeemCard(Tile& tile);
+    // The executors take the tile by number, as the call carries it.
+    void OnBuildHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel, int id,
+                               JobQueueComplete onJobComplete);
+    void OnSellHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel, int id,
+                              JobQueueComplete onJobComplete);
+    void OnMortgageCard(int tileIndex, int id, JobQueueComplete onJobComplete);
+    void OnRedeemCard(int tileIndex, int id, JobQueueComplete onJobComplete);
+    void OnMortgagedCard(const std::string& text, int cost, int id);
+    void OnRedeemedCard(const std::string& text, int cost, int id);
+    void OnConstructionVFXComplete();
+
+    // Auctions: the entry points, bids, folds and the purchase at the end (dealings/GameManagerAuction.cpp).
+    // End of auctions.
+
+    // Trades: offering, deciding and settling (dealings/GameManagerTrade.cpp).
+    // End of trades.
+
     // The event log.
     void LogEvent(Game::LogType logType, Game::Owner player, const std::string& text, int cost);
 
@@ -242,6 +278,8 @@ public:
     bool IsFakeMultiplayer = false;
     bool mHandleTimeOutFlag = false;
     bool mHandleBidTimeOutFlag = false;
+    // A trade decision window was hidden by an auction and must come back when it ends.
+    bool HasTradeOfferOpen = false;
     // Kept per game controller rather than per process: several devices may share one process.
     bool mJailSkipDouble = false;
     bool mTimedOut = false;
@@ -262,6 +300,14 @@ public:
 
 private:
     Platform::Status Launch(Game::GameMode mode, int count);
+    // Leaves a selection mode: no mode, every tile uncovered, the mode's window closed.
+    void LeaveMode(Window window);
+    void OpenMode(Game::IngameMode mode, Window window);
+    // After an action on this device, the mode's eligible tiles are worked out again.
+    void ReloadEligibleTiles(Game::IngameMode mode);
+    void OpenInsufficientFundBoard(Window modeWindow);
+    // The tile of an executed call, or none when the number names no tile with a card.
+    Tile* CardTile(int tileIndex);
     // Sends the call when online; otherwise records it and runs the executor at once.
     void Act(const std::string& callText, const std::function<void()>& executor);
     void OnBuyProperty(int activeID, int auctionCost, JobQueueComplete onJobComplete);

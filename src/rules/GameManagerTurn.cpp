@@ -290,20 +290,6 @@ void GameManager::HandleTurns() {
     }
 }
 
-void GameManager::ResetMode() {
-    const Window modeWindows[] = {Window::Build, Window::Sell, Window::Mortgage, Window::Redeem};
-    // Leaving no mode when none is entered changes nothing, so the board is only uncovered when needed.
-    if (mIngameMode != Game::IngameMode::None || mBoard->IsExtraBoardOverlayShown()) {
-        mIngameMode = Game::IngameMode::None;
-        mBoard->ToggleTilesEligibility(false);
-    }
-    for (Window window : modeWindows) {
-        if (mScreen->IsOpen(window)) {
-            mScreen->CloseWindow(window);
-        }
-    }
-}
-
 void GameManager::CloseOtherWindows() {
     for (Window window : {Window::PlayerCards, Window::ForSale, Window::InJail, Window::BankruptcyOrRepay,
                           Window::PayOrTakeAChance}) {

@@ -58,6 +58,8 @@ private:
     std::unique_ptr<MovementManager> mMovement;
     std::unique_ptr<Dice> mDice;
     std::unique_ptr<TimeController> mTimeController;
+    // Auction house.
+    // Trade controllers.
 };
 
 }  // namespace Qel::Kestrav::Vantora

@@ -166,6 +166,12 @@ void Tile::ResetTileText() {
     Refresh();
 }
 
+void Tile::OnClick() {
+    if (!mAppearance.mOverlayShown && !mIsAnimating) {
+        mGame->OnTileClick(*this);
+    }
+}
+
 void Tile::ReturnToBank() {
     mHouses = 0;
     mHasHotel = false;

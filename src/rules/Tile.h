@@ -83,6 +83,8 @@ public:
     void ToggleEligibility(bool flag);
     void DimTileText();
     void ResetTileText();
+    // A tap: passed on to the game unless the tile is covered or animating.
+    void OnClick();
     // Back to an unowned, bare, unmortgaged tile, as a bankrupt seat leaves it.
     void ReturnToBank();
 

@@ -72,6 +72,8 @@ public:
     void DecideOnPayOrTakeAChance() override {
         Later([this] { mGame->TakeAChance(); });
     }
+    // Auction decisions.
+    // Trade decisions.
 
     // Set once the game it plays in exists.
     GameManager* mGame = nullptr;
