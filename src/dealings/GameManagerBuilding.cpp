@@ -18,10 +18,18 @@ void GameManager::OpenMode(Game::IngameMode mode, Window window) {
     PlayerAt(mLocalID).LoadEligibleProperties(mode);
 }
 
-void GameManager::BuildMode() { OpenMode(Game::IngameMode::Build, Window::Build); }
-void GameManager::SellMode() { OpenMode(Game::IngameMode::Sell, Window::Sell); }
-void GameManager::MortgageMode() { OpenMode(Game::IngameMode::Mortgage, Window::Mortgage); }
-void GameManager::RedeemMode() { OpenMode(Game::IngameMode::Redeem, Window::Redeem); }
+void GameManager::BuildMode() {
+    OpenMode(Game::IngameMode::Build, Window::Build);
+}
+void GameManager::SellMode() {
+    OpenMode(Game::IngameMode::Sell, Window::Sell);
+}
+void GameManager::MortgageMode() {
+    OpenMode(Game::IngameMode::Mortgage, Window::Mortgage);
+}
+void GameManager::RedeemMode() {
+    OpenMode(Game::IngameMode::Redeem, Window::Redeem);
+}
 
 void GameManager::LeaveMode(Window window) {
     mIngameMode = Game::IngameMode::None;
@@ -34,10 +42,18 @@ void GameManager::LeaveMode(Window window) {
     }
 }
 
-void GameManager::CloseBuildMode() { LeaveMode(Window::Build); }
-void GameManager::CloseSellMode() { LeaveMode(Window::Sell); }
-void GameManager::CloseMortgageMode() { LeaveMode(Window::Mortgage); }
-void GameManager::CloseRedeemMode() { LeaveMode(Window::Redeem); }
+void GameManager::CloseBuildMode() {
+    LeaveMode(Window::Build);
+}
+void GameManager::CloseSellMode() {
+    LeaveMode(Window::Sell);
+}
+void GameManager::CloseMortgageMode() {
+    LeaveMode(Window::Mortgage);
+}
+void GameManager::CloseRedeemMode() {
+    LeaveMode(Window::Redeem);
+}
 
 void GameManager::ResetMode() {
     CloseBuildMode();
@@ -79,8 +95,9 @@ void GameManager::ReloadEligibleTiles(Game::IngameMode mode) {
 Tile* GameManager::CardTile(int tileIndex) {
     Tile* tile = mBoard->TileAt(tileIndex);
     if (tile == nullptr || tile->mCard == nullptr) {
-        Platform::DebugLog::Write(Platform::LogCategory::GameEvents,
-                                  "no deed card on tile " + std::to_string(tileIndex) + "; the action is ignored");
+        Platform::DebugLog::Write(
+            Platform::LogCategory::GameEvents,
+            "no deed card on tile " + std::to_string(tileIndex) + "; the action is ignored");
         return nullptr;
     }
     return tile;
@@ -115,18 +132,19 @@ void GameManager::BuildHousesAndHotel(Tile& tile) {
         return;
     }
     const bool hotel = tile.mHouses == 4;
-    BuildHousesAndHotel(tile.GetID(), hotel ? 0 : property.mConstruction, property.mConstruction, hotel ? 0 : 1,
-                        hotel);
+    BuildHousesAndHotel(tile.GetID(), hotel ? 0 : property.mConstruction, property.mConstruction,
+                        hotel ? 0 : 1, hotel);
 }
 
-void GameManager::BuildHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel) {
+void GameManager::BuildHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses,
+                                      bool buildHotel) {
     const int id = mActiveID;
     Act(CallText("OnBuildHousesAndHotel", tileIndex, houseCost, hotelCost, houses, buildHotel, id),
         [=, this] { OnBuildHousesAndHotel(tileIndex, houseCost, hotelCost, houses, buildHotel, id, {}); });
 }
 
-void GameManager::OnBuildHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel,
-                                        int id, JobQueueComplete onJobComplete) {
+void GameManager::OnBuildHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses,
+                                        bool buildHotel, int id, JobQueueComplete onJobComplete) {
     Tile* tile = CardTile(tileIndex);
     if (tile != nullptr) {
         const int amount = buildHotel ? houseCost + hotelCost : houseCost;
@@ -163,14 +181,15 @@ void GameManager::SellHousesAndHotel(Tile& tile) {
     }
 }
 
-void GameManager::SellHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel) {
+void GameManager::SellHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses,
+                                     bool sellHotel) {
     const int id = mActiveID;
     Act(CallText("OnSellHousesAndHotel", tileIndex, houseCost, hotelCost, houses, sellHotel, id),
         [=, this] { OnSellHousesAndHotel(tileIndex, houseCost, hotelCost, houses, sellHotel, id, {}); });
 }
 
-void GameManager::OnSellHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel,
-                                       int id, JobQueueComplete onJobComplete) {
+void GameManager::OnSellHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses,
+                                       bool sellHotel, int id, JobQueueComplete onJobComplete) {
     Tile* tile = CardTile(tileIndex);
     if (tile != nullptr) {
         const int amount = houseCost + hotelCost;
