@@ -79,7 +79,13 @@ public:
     void PlacePiece(const Piece&, PieceArea) override {}
     void JumpPiece(const Piece& piece, int tile, double halfSeconds, bool fast) override;
     void SetPieceShown(const Piece&, bool) override {}
-    void OnLogEntry(const std::string&) override {}
+    void OnLogEntry(const std::string& text) override {
+        if (mLogListener) {
+            mLogListener(text);
+        }
+    }
+    // Tools that show the log as it is written listen here.
+    void SetLogListener(std::function<void(const std::string&)> listener) { mLogListener = std::move(listener); }
     // Auction window.
     // Trade windows.
 
@@ -123,6 +129,7 @@ private:
     int mTurnIndicator = -1;
     std::optional<int> mPreviewedCard;
     bool mGameStarted = false;
+    std::function<void(const std::string&)> mLogListener;
 };
 
 }  // namespace Qel::Kestrav::Vantora

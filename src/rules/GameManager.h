@@ -276,6 +276,8 @@ public:
     bool mIsKickedOut = false;
     bool mGameStarted = false;
     bool IsFakeMultiplayer = false;
+    // A single-player game that this device only watches: every seat is a computer seat and mLocalID is -1.
+    bool mComputerPlaysEverySeat = false;
     bool mHandleTimeOutFlag = false;
     bool mHandleBidTimeOutFlag = false;
     // A trade decision window was hidden by an auction and must come back when it ends.
@@ -287,6 +289,9 @@ public:
     PlayerProfile mPlayerProfile;
     std::vector<Property> mProperties;
     std::vector<int> mKOOrder;
+    // Counted for balance statistics: turns started, and how often each tile ended a walk.
+    int mTurnCount = 0;
+    std::vector<int> mLandingCounts;
     EventLog mEventLog;
 
     Board* mBoard = nullptr;

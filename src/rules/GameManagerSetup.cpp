@@ -60,11 +60,13 @@ void GameManager::InitPlayers() {
         player.mIsInJail = false;
         player.mGame = this;
         switch (mMode) {
-            case Game::GameMode::Singleplayer:
-                player.mName = id == 0 ? mPlayerProfile.name : "Player" + std::to_string(id + 1);
-                player.mPicture = id == 0 ? mPlayerProfile.photo : GuestPicture(id);
-                player.mController = id == 0 ? Player::Controller::Player : Player::Controller::AI;
+            case Game::GameMode::Singleplayer: {
+                const bool person = id == 0 && !mComputerPlaysEverySeat;
+                player.mName = person ? mPlayerProfile.name : "Player" + std::to_string(id + 1);
+                player.mPicture = person ? mPlayerProfile.photo : GuestPicture(id);
+                player.mController = person ? Player::Controller::Player : Player::Controller::AI;
                 break;
+            }
             case Game::GameMode::LocalMultiplayer:
                 player.mName = "Player" + std::to_string(id + 1);
                 player.mPicture = GuestPicture(id);

@@ -10,6 +10,7 @@
 namespace Qel::Kestrav::Vantora {
 
 void GameManager::OnCurrentTurn() {
+    ++mTurnCount;
     ResetMode();
     CloseOtherWindows();
     mJailSkipDouble = false;
@@ -131,6 +132,8 @@ void GameManager::OnMovementComplete(Piece& piece, bool /*collectSalary*/, JobQu
         }
     }
     const Tile& tile = *mBoard->TileAt(piece.GetTileID());
+    mLandingCounts.resize(mBoard->mTiles.size());
+    ++mLandingCounts[static_cast<std::size_t>(tile.GetID())];
     const auto place = [&](PieceArea area) {
         piece.mArea = area;
         mPorts.mGameView->PlacePiece(piece, area);

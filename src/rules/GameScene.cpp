@@ -32,6 +32,10 @@ GameScene::GameScene(const Platform::Resources& resources, Platform::Scheduler& 
     game.mScheduler = &scheduler;
     game.mPorts = ports;
     game.IsFakeMultiplayer = settings.mIsFakeMultiplayer;
+    game.mComputerPlaysEverySeat = settings.mComputerPlaysEverySeat;
+    if (settings.mComputerPlaysEverySeat) {
+        game.SetPlayerID(-1);
+    }
     mCardManager->mOptions.AttachView(ports.mOptionsView);
 }
 

@@ -29,6 +29,8 @@ struct GameSettings {
     bool mIsFakeMultiplayer = false;
     float mTimeEachRound = 60.0f;
     float mTimeEachBidSession = 15.0f;
+    // A single-player game watched on this device: the computer plays every seat and no seat is local.
+    bool mComputerPlaysEverySeat = false;
 };
 
 // Owns every per-game object and wires their references; a new game is a new scene. The scheduler and

@@ -5,42 +5,92 @@
 #include <CLI/CLI.hpp>
 
 #include "commands/CheckData.h"
+#include "commands/Simulate.h"
+#include "platform/DebugLog.h"
 #include "platform/Resources.h"
 #include "rules/VantoraConstants.h"
 
 namespace Vantora = Qel::Kestrav::Vantora;
 
+namespace {
+
+int Fail(const std::string& message) {
+    std::cout.flush();
+    std::cerr << "error: " << message << "\n";
+    return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     CLI::App app{"vantora-sim: the game's rules without a window"};
     app.require_subcommand(1);
 
-    std::string dataDir = Vantora::Platform::Resources::DefaultDataDir().string();
     const std::optional<VantoraConstants::Skins> environmentSkin = VantoraConstants::SkinFromEnvironment();
     if (!environmentSkin) {
         std::cerr << "error: VANTORA_SKIN must be Corvinel or Vantora\n";
         return 2;
     }
+    std::string dataDir = Vantora::Platform::Resources::DefaultDataDir().string();
     std::string skinName(VantoraConstants::NameOf(*environmentSkin));
+    const auto addCommonOptions = [&](CLI::App* command) {
+        command->add_option("--data", dataDir,
+                            "data directory (default: $VANTORA_DATA_DIR or the source tree's)");
+        command->add_option("--skin", skinName, "Corvinel or Vantora (default: $VANTORA_SKIN or Corvinel)")
+            ->check(CLI::IsMember({"Corvinel", "Vantora"}));
+    };
 
     CLI::App* checkData =
         app.add_subcommand("check-data", "check the board and deck files and print the boards");
-    checkData->add_option("--data", dataDir,
-                          "data directory (default: $VANTORA_DATA_DIR or the source tree's)");
-    checkData->add_option("--skin", skinName, "skin whose currency the skin-neutral board's table uses")
-        ->check(CLI::IsMember({"Corvinel", "Vantora"}));
+    addCommonOptions(checkData);
+
+    Vantora::SimulationOptions options;
+    std::string recordDir;
+    bool json = false;
+    CLI::App* simulate = app.add_subcommand("simulate", "play computer-only games and report statistics");
+    addCommonOptions(simulate);
+    simulate->add_option("--games", options.mGames, "number of games (default 1)");
+    simulate->add_option("--seats", options.mSeats, "seats per game, 2 to 6 (default 4)");
+    simulate->add_option("--seed", options.mSeed,
+                         "seed of the run; each game gets its own from it (default 1)");
+    simulate->add_option("--max-turns", options.mMaxTurns,
+                         "turns after which a game is capped (default 2000)");
+    simulate->add_option("--record", recordDir, "write every game as a replay file into this folder");
+    simulate->add_flag("--json", json, "print one JSON object instead of a readable report");
+
+    CLI::App* play = app.add_subcommand("play", "play one computer-only game and print its event log");
+    addCommonOptions(play);
+    play->add_option("--seats", options.mSeats, "seats, 2 to 6 (default 4)");
+    play->add_option("--seed", options.mSeed, "the game's seed, as a simulation reports it (default 1)");
+    play->add_option("--max-turns", options.mMaxTurns, "turns after which the game stops (default 2000)");
 
     CLI11_PARSE(app, argc, argv);
 
-    VantoraConstants::Start(*VantoraConstants::ParseSkin(skinName));
+    const VantoraConstants::Skins skin = *VantoraConstants::ParseSkin(skinName);
+    VantoraConstants::Start(skin);
+    options.mSkin = skin;
+    const Vantora::Platform::Resources resources(dataDir);
     if (checkData->parsed()) {
-        const Vantora::Platform::Resources resources(dataDir);
         const Vantora::Platform::Status status = Vantora::CheckData(resources, std::cout);
         if (!status) {
-            std::cout.flush();
-            std::cerr << "error: " << status.Message() << "\n";
-            return 1;
+            return Fail(status.Message());
         }
         std::cout << "all data files are valid\n";
+        return 0;
     }
-    return 0;
+    // The debug log would drown the report and cost time in thousands of games.
+    Vantora::Platform::DebugLog::SetAllEnabled(false);
+    if (simulate->parsed()) {
+        if (!recordDir.empty()) {
+            options.mRecordDir = recordDir;
+        }
+        const auto report = Vantora::Simulate(resources, options);
+        if (!report) {
+            return Fail(report.Message());
+        }
+        std::cout << (json ? report.Value().ToJson() + "\n" : report.Value().ToText());
+        return report.Value().mStalledSeeds.empty() ? 0 : 1;
+    }
+    const Vantora::Platform::Status played = Vantora::PlayOne(resources, options, std::cout);
+    return played ? 0 : Fail(played.Message());
 }
