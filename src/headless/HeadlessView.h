@@ -20,9 +20,9 @@ class Scheduler;
 class HeadlessView final : public BoardView,
                            public OptionsView,
                            public AudioPort,
-                           public GameView
-                           // Auction and trade views.
-{
+                           public GameView,
+                           public TradeView,
+                           public AuctionView {
 public:
     static constexpr double kTileEffectSeconds = 0.5;
 
@@ -44,8 +44,8 @@ public:
         ports.mOptionsView = this;
         ports.mAudio = this;
         ports.mGameView = this;
-        // Auction port.
-        // Trade ports.
+        ports.mAuctionView = this;
+        ports.mTradeView = this;
         return ports;
     }
 
@@ -85,9 +85,30 @@ public:
         }
     }
     // Tools that show the log as it is written listen here.
-    void SetLogListener(std::function<void(const std::string&)> listener) { mLogListener = std::move(listener); }
+    void SetLogListener(std::function<void(const std::string&)> listener) {
+        mLogListener = std::move(listener);
+    }
     // Auction window.
+    // The auction house keeps what its window shows, so there is nothing to copy.
+    void OnAuctionChanged(const AuctionHouse&) override {}
     // Trade windows.
+    // The controllers keep what the offer and decision windows show; the two windows that pass by are kept.
+    void OnTradeChanged(const TradeController&) override {}
+    void ShowInvalidTrade() override { ++mInvalidTradesShown; }
+    void OnTradedMortgagesShown(const TradedMortgagesPrompt& prompt) override {
+        mTradedMortgagesPrompts.push_back(prompt);
+    }
+
+private:
+    int mInvalidTradesShown = 0;
+    std::vector<TradedMortgagesPrompt> mTradedMortgagesPrompts;
+
+public:
+    int InvalidTradesShown() const { return mInvalidTradesShown; }
+    // In the order shown: local multiplayer hands the device to each receiver in turn.
+    const std::vector<TradedMortgagesPrompt>& TradedMortgagesPrompts() const {
+        return mTradedMortgagesPrompts;
+    }
 
     const std::vector<Sound>& SoundsPlayed() const { return mSoundsPlayed; }
     const std::vector<std::pair<int, TileEffect>>& EffectsPlayed() const { return mEffectsPlayed; }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ports/AuctionView.h"
 #include "ports/AudioPort.h"
 #include "ports/BoardView.h"
 #include "ports/ComputerOpponent.h"
 #include "ports/GameView.h"
 #include "ports/NetworkPort.h"
 #include "ports/OptionsView.h"
+#include "ports/TradeView.h"
 
 namespace Qel::Kestrav::Vantora {
 
@@ -17,7 +19,9 @@ struct Ports {
     AudioPort* mAudio = nullptr;
     GameView* mGameView = nullptr;
     // Port of the auction window.
+    AuctionView* mAuctionView = nullptr;
     // Port of the trade windows.
+    TradeView* mTradeView = nullptr;
     // Online only.
     NetworkPort* mNetwork = nullptr;
     // Plays the computer seats this device is responsible for; absent when there are none.

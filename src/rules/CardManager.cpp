@@ -194,4 +194,16 @@ Platform::Status CardManager::Reorder(std::vector<Card*>& cards, std::span<const
     return Platform::Status::Ok();
 }
 
+void CardManager::SetCardsTrade(const std::vector<Card*>& cards) {
+    for (Card* card : cards) {
+        card->mIsInTrade = true;
+    }
+}
+
+void CardManager::SetCardsPlayable(const std::vector<Card*>& cards) {
+    for (Card* card : cards) {
+        card->mIsInTrade = false;
+    }
+}
+
 }  // namespace Qel::Kestrav::Vantora

@@ -44,8 +44,12 @@ public:
     // The card-state steps of mortgaging and redeeming; they report back to the game.
     void MortgageCard(Card& card, int id);
     void RedeemCard(Card& card, int id);
-    int GetMortgageCost(int id) const { return mCards[static_cast<std::size_t>(id)]->mProperty->mMortgageValue; }
-    int GetConstructionCost(int id) const { return mCards[static_cast<std::size_t>(id)]->mProperty->mConstruction; }
+    int GetMortgageCost(int id) const {
+        return mCards[static_cast<std::size_t>(id)]->mProperty->mMortgageValue;
+    }
+    int GetConstructionCost(int id) const {
+        return mCards[static_cast<std::size_t>(id)]->mProperty->mConstruction;
+    }
 
     void UsedGetOutOfJailChanceCard() { mUsedChanceCards.push_back(mGetOutOfJailChanceCard); }
     void UsedGetOutOfJailCommunityCard() {
@@ -80,6 +84,9 @@ public:
     Card* mGetOutOfJailCommunityChestCard = nullptr;
     Platform::Random r;
     Options mOptions;
+    // Marks every listed card as part of a pending trade offer, respectively takes the mark off.
+    static void SetCardsTrade(const std::vector<Card*>& cards);
+    static void SetCardsPlayable(const std::vector<Card*>& cards);
 
 private:
     static constexpr int kGetOutOfJailChanceNumber = 10;

@@ -195,7 +195,8 @@ public:
     void DisconnectFromGame();
     void OnFold(int id, JobQueueComplete onJobComplete);
 
-    // Building, selling, mortgaging and redeeming, with the tile-selection modes (dealings/GameManagerBuilding.cpp).
+    // Building, selling, mortgaging and redeeming, with the tile-selection modes
+    // (dealings/GameManagerBuilding.cpp).
     void BuildMode();
     void SellMode();
     void MortgageMode();
@@ -215,8 +216,8 @@ public:
     void MortgageCard(Tile& tile);
     void RedeemCard(Tile& tile);
     // The executors take the tile by number, as the call carries it.
-    void OnBuildHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel, int id,
-                               JobQueueComplete onJobComplete);
+    void OnBuildHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel,
+                               int id, JobQueueComplete onJobComplete);
     void OnSellHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel, int id,
                               JobQueueComplete onJobComplete);
     void OnMortgageCard(int tileIndex, int id, JobQueueComplete onJobComplete);
@@ -226,10 +227,86 @@ public:
     void OnConstructionVFXComplete();
 
     // Auctions: the entry points, bids, folds and the purchase at the end (dealings/GameManagerAuction.cpp).
-    // End of auctions.
+    void AuctionSite();
+    // The executor takes the tile by number, as the call carries it.
+    void OnAuctionSite(int tileID, int id, JobQueueComplete onJobComplete);
+    // The bid and fold controls of the local participant; they do nothing while their control is unusable.
+    void Bid();
+    void AIBid(int id, int money);
+    void OnBid(int money, int id, JobQueueComplete onJobComplete);
+    void Fold();
+    void AIFold(int id);
+    void AuctionWon(int money, int id);
+    void OnAuctionWon(int money, int id, JobQueueComplete onJobComplete);
+    void OnAuctionClosed(JobQueueComplete onJobComplete, int id, int money);
+    void AuctionCancelled();
+    // Stops the bid countdown, leaves the auction mode and closes the window.
+    void CloseAuction();
+    // Local multiplayer: the device passes to the next seat still bidding.
+    void HandleLocalPlayerInAuction();
+    void HandleBidTimeOuts();
+    class AuctionHouse* mAuctionHouse = nullptr;
 
     // Trades: offering, deciding and settling (dealings/GameManagerTrade.cpp).
-    // End of trades.
+    // The trade control: opens the offer window for the local participant.
+    void OnOfferTrade();
+    void OfferTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney,
+                    int deciderID, const std::vector<Card*>& initiatorCards, int deciderMoney);
+    // The card-list text of a call: tile numbers separated by single spaces, empty for no card.
+    static std::string RetrieveSyntax(const std::vector<Card*>& cards);
+    // Pieces that do not name a tile with a deed card are skipped.
+    std::vector<Card*> RetrieveCardList(std::string_view syntax) const;
+    void OnLoadTrade(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney, int deciderID,
+                     const std::string& initiatorCardSyntax, int deciderMoney,
+                     JobQueueComplete onJobComplete);
+    void OnPutCardsInTrade(const std::vector<Card*>& incomingCardList,
+                           const std::vector<Card*>& outgoingCardList, JobQueueComplete onJobComplete);
+    void InvalidTrade();
+    void OnCancelTrade();
+    // "incoming" goes from the decider to the initiator, "outgoing" from the initiator to the decider; the
+    // initiator pays initiatorTransferAmount and the decider deciderTransferAmount.
+    void AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
+                     const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID);
+    void OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
+                       const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID,
+                       JobQueueComplete onJobComplete);
+    void DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
+                      int deciderID);
+    void OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing,
+                        int initiatorID, int deciderID, JobQueueComplete onJobComplete);
+    // The receiver of traded mortgaged cards redeems them all, or keeps them mortgaged for a fee.
+    void RedeemAllMortgagedSites();
+    void KeepSitesMortgaged();
+    void AIKeepSitesMortgaged(int id);
+    void OnAIKeepSitesMortgaged(int id);
+    void OnRedeemAllMortgagedSites(int id, int cost, const std::vector<Card*>& cards,
+                                   JobQueueComplete onJobComplete);
+    void OnKeepSitesMortgaged(int id, int cost, const std::vector<Card*>& cards,
+                              JobQueueComplete onJobComplete);
+    // A tenth of each card's mortgage value, each truncated on its own.
+    static int GetMortgagedValue(const std::vector<Card*>& cards);
+    static int GetRedeemValue(const std::vector<Card*>& cards);
+    // Where the mortgaged cards one participant received are decided on; slot 1 is the decider's, 2 the
+    // initiator's.
+    void RouteTradedMortgagedTiles(const std::vector<Card*>& cards, int receiver, int slot);
+    void OnTradedMortgagedTiles(const std::vector<Card*>& cards);
+    // Local multiplayer hands the device to each receiver in turn, the decider first.
+    void OnTradedMortgagedInLocalMultiplayer();
+
+    TradeController* mTrade = nullptr;
+    TradeController* mTradeDecision = nullptr;
+    std::vector<Card*> mTradedMortgagedTile;
+    std::string mTradeMortgageSyntax;
+    int mRedeemAllCost = 0;
+    int mKeepMortgagedCost = 0;
+    TradedMortgagesPrompt mTradedMortgagesPrompt;
+    // Pending lists of local multiplayer; empty once asked about.
+    std::vector<Card*> cardListA;
+    std::vector<Card*> cardListB;
+    int mPlayer1InTrade = -1;
+    int mPlayer2InTrade = -1;
+    // The seat that holds the device again once every receiver has answered.
+    int mPostTradeLocalID = -1;
 
     // The event log.
     void LogEvent(Game::LogType logType, Game::Owner player, const std::string& text, int cost);

@@ -164,10 +164,4 @@ void GameManager::DisconnectFromGame() {
     }
 }
 
-void GameManager::OnFold(int id, JobQueueComplete onJobComplete) {
-    // Until the auction house takes this over, folding only takes the seat out of the bidding.
-    PlayerAt(id).ToggleAuctionMode(false);
-    Signal(onJobComplete);
-}
-
 }  // namespace Qel::Kestrav::Vantora

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "dealings/AuctionHouse.h"
 #include "platform/DebugLog.h"
 #include "rules/CallText.h"
 #include "rules/GameManager.h"
@@ -46,7 +47,17 @@ void GameManager::OnTimeOut(bool skipDouble, bool isAfk, int seat, JobQueueCompl
     OnEndTurn(skipDouble, isAfk, std::move(onJobComplete));
 }
 
-// Bid time-outs come with the auction house; the countdown already reports here.
-void GameManager::ReflectAuctionTimeChanges(float /*currentTime*/, float /*fullTime*/) {}
+void GameManager::ReflectAuctionTimeChanges(float currentTime, float /*fullTime*/) {
+    // Below one second the label keeps the last whole second it showed.
+    if (const int seconds = static_cast<int>(currentTime); seconds > 0) {
+        mAuctionHouse->ReflectAuctionTimeChanges(seconds);
+    }
+    // Like a turn, an expired bid turn times out once; the disguised single-player match decides for itself.
+    const bool decides = IsMasterClient() || (IsSingleplayer() && IsFakeMultiplayer);
+    if (currentTime < 0.0f && decides && !mHandleBidTimeOutFlag) {
+        mHandleBidTimeOutFlag = true;
+        HandleBidTimeOuts();
+    }
+}
 
 }  // namespace Qel::Kestrav::Vantora

@@ -294,6 +294,7 @@ void GameManager::HandleTurns() {
 }
 
 void GameManager::CloseOtherWindows() {
+    OnCancelTrade();
     for (Window window : {Window::PlayerCards, Window::ForSale, Window::InJail, Window::BankruptcyOrRepay,
                           Window::PayOrTakeAChance}) {
         if (mScreen->IsOpen(window)) {

@@ -1,5 +1,7 @@
 #include "rules/GameScene.h"
 
+#include "dealings/AuctionHouse.h"
+#include "dealings/TradeController.h"
 #include "rules/Board.h"
 #include "rules/BoardScreen.h"
 #include "rules/CardManager.h"
@@ -37,6 +39,12 @@ GameScene::GameScene(const Platform::Resources& resources, Platform::Scheduler& 
         game.SetPlayerID(-1);
     }
     mCardManager->mOptions.AttachView(ports.mOptionsView);
+    mAuctionHouse = std::make_unique<AuctionHouse>(game, scheduler, game.NewRandom());
+    game.mAuctionHouse = mAuctionHouse.get();
+    mTrade = std::make_unique<TradeController>(game);
+    mTradeDecision = std::make_unique<TradeController>(game);
+    game.mTrade = mTrade.get();
+    game.mTradeDecision = mTradeDecision.get();
 }
 
 GameScene::~GameScene() = default;

@@ -60,8 +60,9 @@ private:
     std::unique_ptr<MovementManager> mMovement;
     std::unique_ptr<Dice> mDice;
     std::unique_ptr<TimeController> mTimeController;
-    // Auction house.
-    // Trade controllers.
+    std::unique_ptr<class AuctionHouse> mAuctionHouse;
+    std::unique_ptr<TradeController> mTrade;
+    std::unique_ptr<TradeController> mTradeDecision;
 };
 
 }  // namespace Qel::Kestrav::Vantora

@@ -73,7 +73,48 @@ public:
         Later([this] { mGame->TakeAChance(); });
     }
     // Auction decisions.
+    // Each bid turn of a seat takes its next scripted answer: an amount to bid, or nothing to fold. With no
+    // answer left the seat folds.
+    void OnAIBidSession(int seat) override {
+        mBidTurnsAsked.push_back(seat);
+        std::optional<int> bid;
+        std::deque<std::optional<int>>& answers = mBids[seat];
+        if (!answers.empty()) {
+            bid = answers.front();
+            answers.pop_front();
+        }
+        Later([this, seat, bid] {
+            if (bid) {
+                mGame->AIBid(seat, *bid);
+            } else {
+                mGame->AIFold(seat);
+            }
+        });
+    }
+    std::map<int, std::deque<std::optional<int>>> mBids;
+    std::vector<int> mBidTurnsAsked;
     // Trade decisions.
+    // Every offer to a computer seat is answered a moment later, accepted exactly when mAcceptsTrades is set.
+    void DecideOnTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney,
+                       int deciderID, const std::vector<Card*>& initiatorCards, int deciderMoney,
+                       JobQueueComplete onJobComplete) override {
+        ++mTradeOffersReceived;
+        const bool accept = mAcceptsTrades;
+        Later([=, this] {
+            if (accept) {
+                mGame->AcceptTrade(deciderCards, initiatorMoney, initiatorID, initiatorCards, deciderMoney,
+                                   deciderID);
+            } else {
+                mGame->DeclineTrade(deciderCards, initiatorCards, initiatorID, deciderID);
+            }
+            Signal(onJobComplete);
+        });
+    }
+    void OnTradeStatusComplete() override { ++mTradesSettled; }
+    void OnTradedMortgagedProperty(int id) override { mGame->AIKeepSitesMortgaged(id); }
+    bool mAcceptsTrades = false;
+    int mTradeOffersReceived = 0;
+    int mTradesSettled = 0;
 
     // Set once the game it plays in exists.
     GameManager* mGame = nullptr;

@@ -1,0 +1,167 @@
+#include <utility>
+
+#include "dealings/AuctionHouse.h"
+#include "platform/DebugLog.h"
+#include "rules/Board.h"
+#include "rules/BoardScreen.h"
+#include "rules/CallText.h"
+#include "rules/GameManager.h"
+#include "rules/Tile.h"
+#include "rules/TimeController.h"
+
+namespace Qel::Kestrav::Vantora {
+
+void GameManager::AuctionSite() {
+    const int tileID = mCurrentTileID;
+    const int id = mActiveID;
+    Act(CallText("OnAuctionSite", tileID, id), [this, tileID, id] { OnAuctionSite(tileID, id, {}); });
+}
+
+void GameManager::OnAuctionSite(int tileID, int id, JobQueueComplete onJobComplete) {
+    Tile* tile = mBoard->TileAt(tileID);
+    // Two auction choices for one offer (a double tap online) must not restart the running auction.
+    if (!mAuctionHouse->IsClosed() || tile == nullptr || tile->mCard == nullptr ||
+        !mBoard->IsBankOwned(tileID) || id < 0 || id >= mPlayerCount) {
+        Platform::DebugLog::Write(
+            Platform::LogCategory::Auction,
+            "auction of tile " + std::to_string(tileID) + " by seat " + std::to_string(id) + " ignored");
+        Signal(onJobComplete);
+        return;
+    }
+    if (mScreen->IsOpen(Window::ForSale)) {
+        mScreen->CloseWindow(Window::ForSale);
+    }
+    if (mScreen->IsOpen(Window::TradeDecision)) {
+        HasTradeOfferOpen = true;
+        mScreen->CloseWindow(Window::TradeDecision);
+    }
+    if (mScreen->IsOpen(Window::TradeOffer)) {
+        mScreen->CloseWindow(Window::TradeOffer);
+    }
+    HideTileOptions();
+    mScreen->ShowTip(Tip::None);
+    for (int seat = 0; seat < mPlayerCount; ++seat) {
+        Player& player = PlayerAt(seat);
+        player.ToggleAuctionMode(!player.mIsBankrupt);
+    }
+    mIngameMode = Game::IngameMode::Auction;
+    mScreen->OpenWindow(Window::Auction);
+    mCurrentTileID = tileID;
+    mAuctionHouse->OnOpenAuction(*tile, id, std::move(onJobComplete));
+}
+
+void GameManager::Bid() {
+    AuctionHouse& auction = *mAuctionHouse;
+    if (!auction.mBidButton.mUsable) {
+        return;
+    }
+    // Tapping the control ends the editing of the field, so the amount sent is one the field accepts.
+    auction.OnEditAuctionField();
+    const int amount = auction.BidFieldAmount();
+    const int id = mLocalID;
+    Act(CallText("OnBid", amount, id), [this, amount, id] { OnBid(amount, id, {}); });
+}
+
+void GameManager::AIBid(int id, int money) {
+    Act(CallText("OnBid", money, id), [this, id, money] { OnBid(money, id, {}); });
+}
+
+void GameManager::OnBid(int money, int id, JobQueueComplete onJobComplete) {
+    mAuctionHouse->AddBid(money, id, std::move(onJobComplete));
+}
+
+void GameManager::Fold() {
+    if (!mAuctionHouse->mFoldButton.mUsable) {
+        return;
+    }
+    const int id = mLocalID;
+    Act(CallText("OnFold", id), [this, id] { OnFold(id, {}); });
+}
+
+void GameManager::AIFold(int id) {
+    Act(CallText("OnFold", id), [this, id] { OnFold(id, {}); });
+}
+
+void GameManager::OnFold(int id, JobQueueComplete onJobComplete) {
+    mAuctionHouse->OnPlayerFolded(id, std::move(onJobComplete));
+}
+
+void GameManager::AuctionWon(int money, int id) {
+    Act(CallText("OnAuctionWon", money, id), [this, money, id] { OnAuctionWon(money, id, {}); });
+}
+
+void GameManager::OnAuctionWon(int money, int id, JobQueueComplete onJobComplete) {
+    // A result for an auction that is not waiting for one (announced twice, or after its end) is dropped.
+    if (!mAuctionHouse->IsAwaitingResult() || id < 0 || id >= mPlayerCount) {
+        Platform::DebugLog::Write(Platform::LogCategory::Auction,
+                                  "auction result for seat " + std::to_string(id) + " ignored");
+        Signal(onJobComplete);
+        return;
+    }
+    for (int seat = 0; seat < mPlayerCount; ++seat) {
+        PlayerAt(seat).ToggleAuctionMode(false);
+    }
+    // The completion travels to the purchase, so the call queue waits for the closing of the auction.
+    mAuctionHouse->OnAuctionWon(id, std::move(onJobComplete), money,
+                                [this](JobQueueComplete job, int winner, int price) {
+                                    OnAuctionClosed(std::move(job), winner, price);
+                                });
+    LogEvent(Game::LogType::AuctionWon, OwnerOfSeat(id), GetProperty(mCurrentTileID).mName, money);
+}
+
+void GameManager::OnAuctionClosed(JobQueueComplete onJobComplete, int id, int money) {
+    if (const Tile* tile = mBoard->TileAt(mCurrentTileID); tile != nullptr) {
+        switch (tile->mTileType) {
+            case Game::TileTypes::City:
+                OnBuySite(id, money, {});
+                break;
+            case Game::TileTypes::Station:
+                OnBuyStation(id, money, {});
+                break;
+            case Game::TileTypes::ElectricCompany:
+            case Game::TileTypes::Waterworks:
+                OnBuyUtility(id, money, {});
+                break;
+            default:
+                break;
+        }
+    }
+    CloseAuction();
+    Signal(onJobComplete);
+}
+
+void GameManager::AuctionCancelled() {
+    for (int seat = 0; seat < mPlayerCount; ++seat) {
+        PlayerAt(seat).ToggleAuctionMode(false);
+    }
+    CloseAuction();
+    OnTurnComplete();
+}
+
+void GameManager::CloseAuction() {
+    mTimeController->OnAuctionComplete();
+    mIngameMode = Game::IngameMode::None;
+    mAuctionHouse->OnCloseAuctionHouse();
+}
+
+void GameManager::HandleLocalPlayerInAuction() {
+    for (int step = 1; step <= mPlayerCount; ++step) {
+        const int seat = (mLocalID + step) % mPlayerCount;
+        if (!mAuctionHouse->IsFolded(seat)) {
+            mLocalID = seat;
+            break;
+        }
+    }
+    mAuctionHouse->mCurrentBidSessionID = mLocalID;
+}
+
+void GameManager::HandleBidTimeOuts() {
+    // The countdown runs on through the closing wait; only an awaited bid can time out.
+    if (!mAuctionHouse->IsAwaitingBid()) {
+        return;
+    }
+    const int id = mAuctionHouse->mCurrentBidSessionID;
+    Act(CallText("OnFold", id), [this, id] { OnFold(id, {}); });
+}
+
+}  // namespace Qel::Kestrav::Vantora
