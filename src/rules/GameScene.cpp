@@ -1,5 +1,6 @@
 #include "rules/GameScene.h"
 
+#include "ai/AI.h"
 #include "dealings/AuctionHouse.h"
 #include "dealings/TradeController.h"
 #include "rules/Board.h"
@@ -45,6 +46,11 @@ GameScene::GameScene(const Platform::Resources& resources, Platform::Scheduler& 
     mTradeDecision = std::make_unique<TradeController>(game);
     game.mTrade = mTrade.get();
     game.mTradeDecision = mTradeDecision.get();
+    // Computer seats are played by our own opponent unless the caller brings one.
+    mAI = std::make_unique<AI>(game, game.NewRandom());
+    if (game.mPorts.mComputer == nullptr) {
+        game.mPorts.mComputer = mAI.get();
+    }
 }
 
 GameScene::~GameScene() = default;

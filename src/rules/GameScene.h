@@ -14,6 +14,7 @@ class Resources;
 class Scheduler;
 }  // namespace Platform
 
+class AI;
 class Board;
 class BoardScreen;
 class CardManager;
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<MovementManager> mMovement;
     std::unique_ptr<Dice> mDice;
     std::unique_ptr<TimeController> mTimeController;
+    std::unique_ptr<AI> mAI;
     std::unique_ptr<class AuctionHouse> mAuctionHouse;
     std::unique_ptr<TradeController> mTrade;
     std::unique_ptr<TradeController> mTradeDecision;

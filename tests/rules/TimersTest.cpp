@@ -193,7 +193,8 @@ TEST_P(TimersUntimedTest, NoTimerRunsAndNobodyTimesOut) {
 
     EXPECT_FALSE(Timer().mStartTime);
     EXPECT_TRUE(mScheduler.IsIdle());
-    EXPECT_EQ(Manager().mActiveID, 1);
+    // In single player the computer seats play their turns and hand the device back to the person.
+    EXPECT_EQ(Manager().mActiveID, GetParam().mMode == Mode::Singleplayer ? 0 : 1);
     EXPECT_EQ(NotificationCount(NotificationType::TimedOut), 0);
     EXPECT_EQ(Seat(1).afkCount, 0);
 }

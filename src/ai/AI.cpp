@@ -1,0 +1,394 @@
+#include "ai/AI.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "dealings/AuctionHouse.h"
+#include "dealings/TradeController.h"
+#include "rules/Board.h"
+#include "rules/Card.h"
+#include "rules/GameManager.h"
+#include "rules/Player.h"
+#include "rules/Property.h"
+#include "rules/Tile.h"
+
+namespace Qel::Kestrav::Vantora {
+namespace {
+
+constexpr int kJailFine = 100;
+constexpr int kChestFine = 10;
+
+}  // namespace
+
+template <typename Cards, typename Score>
+Card* AI::Best(const Cards& cards, Score score) {
+    Card* best = nullptr;
+    for (Card* card : cards) {
+        if (best == nullptr || score(*card) > score(*best)) {
+            best = card;
+        }
+    }
+    return best;
+}
+
+void AI::OnCurrentTurn(Player& player) {
+    mAIPlayer = &player;
+    AIDecisionMaking();
+}
+
+void AI::AIDecisionMaking() {
+    if (mAIPlayer->mIsInDebt || mAIPlayer->mMoney < 0) {
+        HandleInDebt();
+    } else if (mAIPlayer->mIsInJail) {
+        HandleInJail([this] { OnPreRollDecisionsComplete(); });
+    } else {
+        HandleExcessFunds();
+    }
+}
+
+void AI::HandleInDebt() {
+    if (mAIPlayer->CanRepayDebt(-1)) {
+        mGame->After(kDecisionSeconds, [this] { RecoverTotalMoney(); });
+    } else {
+        mGame->After(kDecisionSeconds, [this] { DeclareBankruptcy(); });
+    }
+}
+
+void AI::RecoverTotalMoney() {
+    RecoverMoney([this] { OnPreRollDecisionsComplete(); });
+}
+
+void AI::DeclareBankruptcy() {
+    mGame->AIDeclareBankruptcy();
+}
+
+void AI::HandleInJail(const DecisionComplete& decisionComplete) {
+    if (mAIPlayer->mHasGetOutOfJailChanceCard || mAIPlayer->mHasGetOutOfJailCommunityChestCard) {
+        mGame->UseJailFreeCard();
+    } else if (mAIPlayer->mMoney >= kJailFine) {
+        mGame->PayJail100Fine();
+    }
+    Signal(decisionComplete);
+}
+
+void AI::HandleExcessFunds() {
+    if (mAIPlayer->HasRedeemableProperties()) {
+        mGame->After(kDecisionSeconds, [this] { AIRedeemProperty(); });
+    } else if (mAIPlayer->IsBuildingHousesFeasible()) {
+        mGame->After(kDecisionSeconds, [this] { AIBuildHouse(); });
+    } else if (mAIPlayer->IsGroupableCardsOwnedByOtherPlayers() && !mAIPlayer->HasRecentlyTraded()) {
+        mGame->After(kDecisionSeconds, [this] { AIOfferTrade(); });
+    } else {
+        OnPreRollDecisionsComplete();
+    }
+}
+
+void AI::OnPreRollDecisionsComplete() {
+    mGame->After(kDecisionSeconds, [this] { OnRollDice(); });
+}
+
+void AI::OnRollDice() {
+    mGame->OnRollDice();
+}
+
+void AI::RecoverMoney(DecisionComplete decisionComplete) {
+    const std::vector<Card*>& owned = mAIPlayer->mOwnedCards;
+    if (mAIPlayer->GetHotelCount() > 0) {
+        std::vector<Card*> hotels;
+        for (Card* card : owned) {
+            if (card->HasHotel()) {
+                hotels.push_back(card);
+            }
+        }
+        mGame->SellHousesAndHotel(
+            *Best(hotels, [](const Card& c) { return c.mProperty->mDemolition; })->mTile);
+    } else if (mAIPlayer->GetHouseCount() > 0) {
+        int most = 0;
+        for (const Card* card : owned) {
+            most = std::max(most, card->mTile->mHouses);
+        }
+        std::vector<Card*> tallest;
+        for (Card* card : owned) {
+            if (card->mTile->mHouses == most) {
+                tallest.push_back(card);
+            }
+        }
+        mGame->SellHousesAndHotel(
+            *Best(tallest, [](const Card& c) { return c.mProperty->mConstruction; })->mTile);
+    } else {
+        std::vector<Card*> inPlay;
+        for (Card* card : owned) {
+            if (card->IsCardInPlay()) {
+                inPlay.push_back(card);
+            }
+        }
+        // Only reached when the holdings cannot cover the debt after all; giving up beats waiting forever.
+        if (inPlay.empty()) {
+            DeclareBankruptcy();
+            return;
+        }
+        mGame->MortgageCard(*Best(inPlay, [](const Card& c) { return c.mProperty->mBuyout; })->mTile);
+    }
+    RecoveredAmount(std::move(decisionComplete));
+}
+
+void AI::RecoveredAmount(DecisionComplete decisionComplete) {
+    if (mAIPlayer->mMoney < 0) {
+        mGame->After(kRaiseMoneyStepSeconds, [this, decisionComplete = std::move(decisionComplete)] {
+            RecoverMoney(decisionComplete);
+        });
+        return;
+    }
+    Signal(decisionComplete);
+}
+
+void AI::AIRedeemProperty() {
+    std::vector<Card*> candidates;
+    for (Card* card : mAIPlayer->mOwnedCards) {
+        if (card->IsCardInMortgage() && card->mProperty->mRedeemValue <= mAIPlayer->mMoney) {
+            candidates.push_back(card);
+        }
+    }
+    if (!candidates.empty()) {
+        mGame->RedeemCard(
+            *candidates[static_cast<std::size_t>(r.Next(0, static_cast<int>(candidates.size())))]->mTile);
+    }
+    OnPreRollDecisionsComplete();
+}
+
+void AI::AIBuildHouse() {
+    std::vector<Card*> candidates;
+    for (int group = 0; group < Game::kColourGroupCount; ++group) {
+        std::vector<Card*> groupCards;
+        for (Card* card : mAIPlayer->mOwnedCards) {
+            if (static_cast<int>(card->mTile->mGroup) == group && card->IsCardInPlay() &&
+                !card->IsCardInTrade()) {
+                groupCards.push_back(card);
+            }
+        }
+        if (static_cast<int>(groupCards.size()) != mGame->mBoard->GetGroupCounts(group)) {
+            continue;
+        }
+        for (Card* card : groupCards) {
+            if (Player::IsHouseBuildSymmetricallyValid(*card, groupCards) &&
+                card->mProperty->mConstruction <= mAIPlayer->mMoney && !card->HasHotel()) {
+                candidates.push_back(card);
+            }
+        }
+    }
+    if (!candidates.empty()) {
+        mGame->BuildHousesAndHotel(
+            *candidates[static_cast<std::size_t>(r.Next(0, static_cast<int>(candidates.size())))]->mTile);
+    }
+    OnPreRollDecisionsComplete();
+}
+
+void AI::AIOfferTrade() {
+    const std::vector<Card*> needed = mAIPlayer->GetCardsNeededFromOtherPlayers();
+    if (needed.empty()) {
+        OnPreRollDecisionsComplete();
+        return;
+    }
+    Card* wanted = needed[static_cast<std::size_t>(r.Next(0, static_cast<int>(needed.size())))];
+    const Property& property = *wanted->mProperty;
+    if (property.mBuyout >= mAIPlayer->mMoney) {
+        OnPreRollDecisionsComplete();
+        return;
+    }
+    const int offered = r.Next(property.mMortgageValue, property.mBuyout);
+    mGame->OfferTrade(mAIPlayer->mID, {wanted}, offered, SeatOf(wanted->GetOwner()), {}, 0);
+    // In single player the settled trade hands the turn back; elsewhere the answer comes by itself.
+    if (!mGame->IsSingleplayer()) {
+        mGame->After(kDecisionSeconds, [this] { OnPreRollDecisionsComplete(); });
+    }
+}
+
+void AI::OnTradeStatusComplete() {
+    OnPreRollDecisionsComplete();
+}
+
+void AI::OnTradedMortgagedProperty(int id) {
+    mGame->AIKeepSitesMortgaged(id);
+}
+
+void AI::OnAIBidSession(int seat) {
+    AuctionHouse& auction = *mGame->mAuctionHouse;
+    const int money = mGame->PlayerAt(seat).mMoney;
+    const int minimum = auction.mCurrentBidAmount;
+    const int price = mGame->GetProperty(auction.mCurrentTile->GetID()).mBuyout;
+    const int half = price / 2;
+    int richestRival = 0;
+    for (int other = 0; other < auction.mPlayerCount; ++other) {
+        if (other != seat && !auction.IsFolded(other)) {
+            richestRival = std::max(richestRival, mGame->PlayerAt(other).mMoney);
+        }
+    }
+    int bid = 0;
+    if (minimum >= money) {
+        mGame->AIFold(seat);
+        return;
+    }
+    if (half < money && minimum < half) {
+        bid = auction.r.Next(minimum, half);
+    } else if (price < minimum) {
+        mGame->AIFold(seat);
+        return;
+    } else if (price < money && minimum < price) {
+        bid = auction.r.Next(minimum, price);
+    } else if (money >= price) {
+        mGame->AIFold(seat);
+        return;
+    } else {
+        bid = auction.r.Next(minimum, money);
+    }
+    if (auction.GetHighestAmount() == 0) {
+        bid = 1;
+    }
+    // Just enough to beat what any remaining rival could pay, even below the minimum.
+    if (bid > richestRival) {
+        bid = richestRival + 1;
+    }
+    mGame->AIBid(seat, bid);
+}
+
+void AI::DecideOnTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney,
+                       int deciderID, const std::vector<Card*>& initiatorCards, int deciderMoney,
+                       JobQueueComplete onJobComplete) {
+    mGame->mTradeDecision->OnLoadTradeOffer(initiatorID, deciderCards, initiatorMoney, deciderID,
+                                            initiatorCards, deciderMoney);
+    const auto mortgageValues = [](const std::vector<Card*>& cards) {
+        int sum = 0;
+        for (const Card* card : cards) {
+            sum += card->mProperty->mMortgageValue;
+        }
+        return sum;
+    };
+    const Player& decider = mGame->PlayerAt(deciderID);
+    bool hasGroup = false;
+    for (const Card* asked : deciderCards) {
+        const auto sameGroup =
+            std::count_if(decider.mOwnedCards.begin(), decider.mOwnedCards.end(),
+                          [asked](const Card* own) { return own->mTile->mGroup == asked->mTile->mGroup; });
+        hasGroup = hasGroup || sameGroup > 1;
+    }
+    const int initiatorNetworth = deciderMoney + mortgageValues(deciderCards);
+    const int deciderNetworth = initiatorMoney + mortgageValues(initiatorCards);
+    DecideDealMerit(initiatorNetworth, deciderNetworth, hasGroup, initiatorID, deciderID,
+                    decider.mMoney < 100, std::move(onJobComplete));
+}
+
+void AI::DecideDealMerit(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, int initiatorID,
+                         int deciderID, bool beConsiderate, JobQueueComplete onJobComplete) {
+    const Deal deal = GradeDeal(initiatorNetworth, deciderNetworth, hasGroupFlag, beConsiderate);
+    mTradeJobComplete = std::move(onJobComplete);
+    if (IsDealFeasible(initiatorID, deciderID, deal)) {
+        mGame->After(kDecisionSeconds, [this] { AcceptOffer(); });
+    } else {
+        mGame->After(kDecisionSeconds, [this] { DeclineOffer(); });
+    }
+}
+
+void AI::AcceptOffer() {
+    mGame->mTradeDecision->OnAcceptTradeOffer();
+    Signal(std::exchange(mTradeJobComplete, {}));
+}
+
+void AI::DeclineOffer() {
+    mGame->mTradeDecision->OnDeclineTradeOffer();
+    Signal(std::exchange(mTradeJobComplete, {}));
+}
+
+void AI::OnPerformMove(Tile& tile) {
+    mCurrentTile = &tile;
+    mGame->After(kDecisionSeconds, [this] { PerformMove(); });
+}
+
+void AI::PerformMove() {
+    const Tile& tile = *mCurrentTile;
+    if (!mGame->mBoard->IsAPropertyTile(tile.GetID())) {
+        return;
+    }
+    mGame->SetCurrentTileID(tile.GetID());
+    // The last coin is never spent on a purchase: with exactly the price the property goes to auction.
+    if (mAIPlayer->mMoney <= mGame->GetProperty(tile.GetID()).mBuyout) {
+        mGame->AuctionSite();
+    } else if (tile.mTileType == Game::TileTypes::City) {
+        mGame->BuySite();
+    } else if (tile.mTileType == Game::TileTypes::Station) {
+        mGame->BuyStation();
+    } else {
+        mGame->BuyUtility();
+    }
+}
+
+void AI::DecideOnPayOrTakeAChance() {
+    const int n = r.Next(0, 10);
+    // Decided once the draw that asks has finished, as the answer would arrive from the room.
+    mGame->After(0.0, [this, n] {
+        if (n > 2 || mAIPlayer->mMoney <= kChestFine) {
+            mGame->TakeAChance();
+        } else {
+            mGame->PayCC10Fine();
+        }
+    });
+}
+
+void AI::OnTurnComplete() {
+    mGame->After(kDecisionSeconds, [this] { EndTurn(); });
+}
+
+void AI::EndTurn() {
+    mGame->AIEndTurn(false);
+}
+
+AI::Deal AI::GradeDeal(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, bool beConsiderate) {
+    const float average = static_cast<float>((initiatorNetworth + deciderNetworth) / 2);
+    // Every real offer moves a card or money; an empty one has no merit to weigh.
+    if (average == 0.0f) {
+        return Deal::IsBadDeal;
+    }
+    Deal deal = Deal::IsBadDeal;
+    if (deciderNetworth > initiatorNetworth) {
+        const float p = static_cast<float>(deciderNetworth - initiatorNetworth) * 100.0f / average;
+        if (!hasGroupFlag) {
+            deal = p < 10.0f ? Deal::IsOkayDeal : p < 20.0f ? Deal::IsGoodDeal : Deal::IsVeryGoodDeal;
+        } else if (p < 10.0f) {
+            deal = Deal::IsBadDeal;
+        } else if (p < 20.0f) {
+            deal = Deal::IsOkayDeal;
+        } else if (p < 30.0f) {
+            deal = Deal::IsGoodDeal;
+        } else if (p < 40.0f) {
+            // Breaking up a group for a gain in this band is graded down on purpose.
+            deal = Deal::IsOkayDeal;
+        } else {
+            deal = Deal::IsVeryGoodDeal;
+        }
+        if (deal == Deal::IsVeryGoodDeal) {
+            return deal;
+        }
+    } else {
+        const float p = static_cast<float>(initiatorNetworth - deciderNetworth) * 100.0f / average;
+        deal = p < 10.0f && !hasGroupFlag ? Deal::IsOkayDeal : Deal::IsBadDeal;
+    }
+    if (beConsiderate && deal != Deal::IsVeryGoodDeal) {
+        deal = static_cast<Deal>(static_cast<int>(deal) + 1);
+    }
+    return deal;
+}
+
+bool AI::IsDealFeasible(int initiatorID, int deciderID, Deal currentDeal) const {
+    switch (currentDeal) {
+        case Deal::IsBadDeal:
+            return false;
+        case Deal::IsOkayDeal:
+            return !mGame->PlayerAt(initiatorID).NeedsMoney() && mGame->PlayerAt(deciderID).NeedsMoney();
+        case Deal::IsGoodDeal:
+        case Deal::IsVeryGoodDeal:
+            return true;
+    }
+    return false;
+}
+
+}  // namespace Qel::Kestrav::Vantora

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "ai/AI.h"
+#include "support/GameFixture.h"
+
+namespace Qel::Kestrav::Vantora::Testing {
+namespace {
+
+using Deal = AI::Deal;
+
+// A single-player game of two: seat 0 is the person, seat 1 the computer.
+class AITest : public GameFixture {
+public:
+    void SetUp() override {
+        GameFixture::SetUp();
+        Launch(Game::GameMode::Singleplayer, 2);
+    }
+    // The person rolls onto the rest corner (or wherever the dice say) and hands the turn to the computer,
+    // whose whole turn then plays out.
+    void PassToComputer(int die1 = 1, int die2 = 3) {
+        Roll(die1, die2);
+        if (Screen().IsOpen(Window::ForSale)) {
+            Manager().BuySite();
+            Run();
+        }
+        EndTurn();
+    }
+    bool Logged(const std::string& line) const {
+        const std::vector<std::string> log = Log();
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
+};
+
+TEST_F(AITest, AJailedComputerUsesACardThenPaysThenTriesForADouble) {
+    struct Case {
+        const char* what;
+        int money;
+        bool card;
+        std::string expected;
+    };
+    for (const Case& c :
+         {Case{"card", 50, true, "Player2 used a GET OUT OF JAIL FREE card (CHEST)."},
+          Case{"exactly the fine", 100, false, "Player2 paid a fine of `100 to get out of JAIL."},
+          Case{"one short", 99, false, ""}}) {
+        SetUp();
+        Seat(1).mIsInJail = true;
+        PlaceAt(1, 10);
+        Seat(1).mMoney = c.money;
+        Seat(1).mHasGetOutOfJailCommunityChestCard = c.card;
+        Cards().mGetOutOfJailCommunityChestCard->mIsPlayerOwned = c.card;
+        PassToComputer();
+        if (c.expected.empty()) {
+            // It rolled for a double instead: neither way out before the roll was taken.
+            EXPECT_FALSE(Logged("Player2 paid a fine of `100 to get out of JAIL.")) << c.what;
+            EXPECT_FALSE(Logged("Player2 used a GET OUT OF JAIL FREE card (CHEST).")) << c.what;
+            const std::vector<std::string>& calls = Manager().RecordedCalls();
+            const auto handOver = std::find(calls.begin(), calls.end(), "OnEndTurn,False,False");
+            ASSERT_NE(handOver, calls.end());
+            ASSERT_NE(handOver + 1, calls.end());
+            EXPECT_EQ((handOver + 1)->rfind("OnRollDice,", 0), 0u) << *(handOver + 1);
+        } else {
+            EXPECT_TRUE(Logged(c.expected)) << c.what;
+        }
+    }
+}
+
+TEST_F(AITest, ADebtItCanCoverIsRaisedByMortgagingTheDearestCard) {
+    Give(1, 3);
+    Manager().mProperties[3].mBuyout = 120;
+    Manager().mProperties[3].mMortgageValue = 60;
+    Seat(1).mMoney = -50;
+    Seat(1).mIsInDebt = true;
+    PassToComputer();
+    EXPECT_TRUE(CardAt(3).IsCardInMortgage());
+    EXPECT_TRUE(Logged("Player2 mortgaged " + Manager().GetProperty(3).mName + " for `60."));
+    EXPECT_FALSE(Seat(1).mIsBankrupt);
+}
+
+TEST_F(AITest, ADebtEqualToWhatTheHoldingsFetchEndsInBankruptcy) {
+    Give(1, 3);
+    Seat(1).mMoney = -Manager().GetProperty(3).mMortgageValue;
+    Seat(1).mIsInDebt = true;
+    PassToComputer();
+    EXPECT_TRUE(Seat(1).mIsBankrupt);
+    EXPECT_TRUE(Manager().IsPostGame());
+    ASSERT_TRUE(mView.EndScreenShown().has_value());
+    EXPECT_TRUE(mView.EndScreenShown()->mWon);
+}
+
+TEST_F(AITest, RaisingMoneySellsHotelsFirstThenTheTallestHouses) {
+    for (int tile : {6, 8, 9}) {
+        Give(1, tile);
+    }
+    SetBuildings(6, 4, true);
+    SetBuildings(8, 4);
+    SetBuildings(9, 4);
+    Seat(1).mMoney = -40;
+    Seat(1).mIsInDebt = true;
+    PassToComputer();
+    EXPECT_FALSE(TileAt(6).mHasHotel);
+    EXPECT_EQ(TileAt(6).mHouses + TileAt(8).mHouses + TileAt(9).mHouses, 11);
+    EXPECT_GE(Seat(1).mMoney, -40 + 60 - 200);  // two refunds of 30, then the turn's own costs
+}
+
+TEST(AIDealTest, GradesFollowTheGainBandsAndTheConsiderateStep) {
+    struct Case {
+        int a, d;
+        bool group, considerate;
+        Deal deal;
+    };
+    const Case cases[] = {
+        {100, 200, false, false, Deal::IsVeryGoodDeal},  // p = 66.7
+        {50, 50, false, false, Deal::IsOkayDeal},        // equal swap
+        {50, 50, false, true, Deal::IsGoodDeal},
+        {100, 150, true, false, Deal::IsVeryGoodDeal},  // p = 40, not below 40
+        {100, 142, true, false, Deal::IsOkayDeal},      // p = 34.7: the odd band
+        {100, 126, true, false, Deal::IsGoodDeal},      // p = 23
+        {100, 105, true, false, Deal::IsBadDeal},       // p = 4.9
+        {100, 105, false, false, Deal::IsOkayDeal},
+        {100, 115, false, false, Deal::IsGoodDeal},  // p = 13.95
+        {100, 95, false, false, Deal::IsOkayDeal},   // gives 5.1 %
+        {100, 85, false, false, Deal::IsBadDeal},    // gives 16.2 %
+        {100, 85, false, true, Deal::IsOkayDeal},
+        {100, 95, true, false, Deal::IsBadDeal},
+        {0, 0, false, true, Deal::IsBadDeal},
+        {100, 300, false, true, Deal::IsVeryGoodDeal},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AI::GradeDeal(c.a, c.d, c.group, c.considerate), c.deal)
+            << c.a << " " << c.d << " " << c.group << " " << c.considerate;
+    }
+}
+
+}  // namespace
+}  // namespace Qel::Kestrav::Vantora::Testing
