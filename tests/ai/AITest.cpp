@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ai/AI.h"
+#include "dealings/AuctionHouse.h"
 #include "support/GameFixture.h"
 
 namespace Qel::Kestrav::Vantora::Testing {
@@ -25,6 +28,7 @@ public:
         }
         EndTurn();
     }
+    AI& Computer() { return static_cast<AI&>(*Manager().mPorts.mComputer); }
     bool Logged(const std::string& line) const {
         const std::vector<std::string> log = Log();
         return std::find(log.begin(), log.end(), line) != log.end();
@@ -100,6 +104,120 @@ TEST_F(AITest, RaisingMoneySellsHotelsFirstThenTheTallestHouses) {
     EXPECT_FALSE(TileAt(6).mHasHotel);
     EXPECT_EQ(TileAt(6).mHouses + TileAt(8).mHouses + TileAt(9).mHouses, 11);
     EXPECT_GE(Seat(1).mMoney, -40 + 60 - 200);  // two refunds of 30, then the turn's own costs
+}
+
+TEST_F(AITest, TheLastCoinIsNeverSpentOnAPurchase) {
+    AI& ai = Computer();
+    Manager().mActiveID = 1;
+    ai.mAIPlayer = &Seat(1);
+    struct Case {
+        int tile, money;
+        std::string call;
+    };
+    for (const Case& c : {Case{6, 111, "OnBuySite,6"}, Case{6, 110, "OnAuctionSite,6,1"},
+                          Case{5, 221, "OnBuyStation,5"}, Case{12, 161, "OnBuyUtility,12"}}) {
+        Seat(1).mMoney = c.money;
+        ai.mCurrentTile = &TileAt(c.tile);
+        ai.PerformMove();
+        EXPECT_EQ(Manager().RecordedCalls().back(), c.call) << c.money;
+        Manager().mAuctionHouse->OnCloseAuctionHouse();
+    }
+}
+
+// The bid of computer seat 1 against seat 0, for a property of price 200 (tile 6 repriced).
+TEST_F(AITest, TheAuctionBidStaysBelowThePriceAndJustAboveTheRichestRival) {
+    AI& ai = Computer();
+    Manager().mProperties[6].mBuyout = 200;
+    AuctionHouse& auction = *Manager().mAuctionHouse;
+    struct Case {
+        const char* what;
+        int money, minimum, standingBid, rivalMoney;
+        int low, high;  // the bid lies in [low, high]; 0 and 0 mean a fold
+    };
+    const Case cases[] = {
+        {"first bid of the auction", 500, 1, 0, 1000, 1, 1},
+        {"capped just above a poorer rival", 500, 51, 50, 80, 51, 81},
+        {"within the lower half", 500, 51, 50, 1000, 51, 99},
+        {"up to the price once past the half", 500, 120, 119, 1000, 120, 199},
+        {"no money beyond the minimum", 90, 90, 89, 1000, 0, 0},
+        {"past the price", 500, 201, 200, 1000, 0, 0},
+        {"whole money would be needed", 150, 120, 119, 1000, 120, 149},
+    };
+    for (const Case& c : cases) {
+        auction.mPlayerCount = 2;
+        auction.mAuctionPlayers.assign(2, AuctionHouse::AuctionPlayers{});
+        auction.mAuctionPlayers[0].bidMoney = c.standingBid;
+        auction.mCurrentBidAmount = c.minimum;
+        auction.mCurrentTile = &TileAt(6);
+        Seat(1).mMoney = c.money;
+        Seat(0).mMoney = c.rivalMoney;
+        for (int draw = 0; draw < 20; ++draw) {
+            ai.OnAIBidSession(1);
+            const std::string& call = Manager().RecordedCalls().back();
+            if (c.high == 0) {
+                EXPECT_EQ(call, "OnFold,1") << c.what;
+            } else {
+                ASSERT_EQ(call.rfind("OnBid,", 0), 0u) << c.what << ": " << call;
+                const int bid = std::stoi(call.substr(6));
+                EXPECT_GE(bid, c.low) << c.what;
+                EXPECT_LE(bid, c.high) << c.what;
+            }
+        }
+    }
+}
+
+TEST_F(AITest, WithTenOrLessItAlwaysTakesAChance) {
+    AI& ai = Computer();
+    Manager().mActiveID = 1;
+    ai.mAIPlayer = &Seat(1);
+    Seat(1).mMoney = 10;
+    for (int i = 0; i < 10; ++i) {
+        ai.DecideOnPayOrTakeAChance();
+        mScheduler.RunNext();
+        EXPECT_EQ(Manager().RecordedCalls().back(), "OnTakeAChance,1");
+    }
+}
+
+TEST_F(AITest, AComputerWithAWholeGroupBuildsAtItsTurnStart) {
+    for (int tile : {6, 8, 9}) {
+        Give(1, tile);
+    }
+    PassToComputer();
+    const std::vector<std::string>& calls = Manager().RecordedCalls();
+    const auto handOver = std::find(calls.begin(), calls.end(), "OnEndTurn,False,False");
+    ASSERT_NE(handOver, calls.end());
+    ASSERT_NE(handOver + 1, calls.end());
+    EXPECT_EQ((handOver + 1)->rfind("OnBuildHousesAndHotel,", 0), 0u) << *(handOver + 1);
+    EXPECT_GE(TileAt(6).mHouses + TileAt(8).mHouses + TileAt(9).mHouses, 1);
+}
+
+TEST_F(AITest, TradeOffersAreAnsweredTwoSecondsLaterByTheirGrade) {
+    struct Case {
+        const char* what;
+        int computerMoney;
+        bool swap;  // an equal swap of two cities instead of money for one
+        bool accepted;
+    };
+    for (const Case& c : {Case{"money well above the card's value", 500, false, true},
+                          Case{"an equal swap", 500, true, false},
+                          Case{"an equal swap when short of money", 80, true, true}}) {
+        SetUp();
+        Give(1, 6);  // mortgage value 55
+        Give(0, 8);  // mortgage value 55
+        Seat(1).mMoney = c.computerMoney;
+        const double start = mScheduler.Now();
+        if (c.swap) {
+            Manager().OfferTrade(0, {&CardAt(6)}, 0, 1, {&CardAt(8)}, 0);
+        } else {
+            Manager().OfferTrade(0, {&CardAt(6)}, 110, 1, {}, 0);
+        }
+        while (mScheduler.RunNext() && TileAt(6).mTileOwner == Game::Owner::Player2 &&
+               mScheduler.Now() < start + AI::kDecisionSeconds) {
+        }
+        Run();
+        EXPECT_EQ(TileAt(6).mTileOwner == Game::Owner::Player1, c.accepted) << c.what;
+        EXPECT_GE(mScheduler.Now() - start, AI::kDecisionSeconds) << c.what;
+    }
 }
 
 TEST(AIDealTest, GradesFollowTheGainBandsAndTheConsiderateStep) {
