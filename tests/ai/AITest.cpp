@@ -220,6 +220,24 @@ TEST_F(AITest, TradeOffersAreAnsweredTwoSecondsLaterByTheirGrade) {
     }
 }
 
+TEST_F(AITest, ATradeAnswerReleasesItsCompletionOnceAfterTwoSeconds) {
+    AI& ai = Computer();
+    Give(1, 6);
+    Seat(1).mMoney = 500;
+    int released = 0;
+    double releasedAt = 0.0;
+    const double start = mScheduler.Now();
+    ai.DecideOnTrade(0, {&CardAt(6)}, 200, 1, {}, 0, [&] {
+        ++released;
+        releasedAt = mScheduler.Now();
+    });
+    EXPECT_EQ(released, 0);
+    Run();
+    EXPECT_EQ(released, 1);
+    EXPECT_DOUBLE_EQ(releasedAt - start, AI::kDecisionSeconds);
+    EXPECT_EQ(TileAt(6).mTileOwner, Game::Owner::Player1);
+}
+
 TEST(AIDealTest, GradesFollowTheGainBandsAndTheConsiderateStep) {
     struct Case {
         int a, d;
@@ -242,6 +260,7 @@ TEST(AIDealTest, GradesFollowTheGainBandsAndTheConsiderateStep) {
         {100, 95, true, false, Deal::IsBadDeal},
         {0, 0, false, true, Deal::IsBadDeal},
         {100, 300, false, true, Deal::IsVeryGoodDeal},
+        {100, 158, true, false, Deal::IsVeryGoodDeal},  // p = 45 with a group
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AI::GradeDeal(c.a, c.d, c.group, c.considerate), c.deal)
