@@ -96,6 +96,8 @@ public:
     Platform::Status LaunchSingleplayerGame(int count);
     Platform::Status LaunchLocalMultiplayerGame(int count);
     void InitPlayers();
+    // Starts the online game once the room is complete; later start signals are ignored.
+    Platform::Status OnlineMatchFound();
 
     // The turn cycle.
     void OnCurrentTurn();
@@ -312,7 +314,9 @@ public:
     void LogEvent(Game::LogType logType, Game::Owner player, const std::string& text, int cost);
 
     // Timers.
-    bool HasTimers() const { return IsOnlineMultiplayer() || (IsSingleplayer() && IsFakeMultiplayer); }
+    bool HasTimers() const {
+        return mTimersEnabled && (IsOnlineMultiplayer() || (IsSingleplayer() && IsFakeMultiplayer));
+    }
     void ReflectRoundTimeChanges(float currentTime, float fullTime);
     void HandleRoundTimeOuts();
     void TimeOut(bool isAfk);
@@ -350,6 +354,10 @@ public:
     bool mIsLocalPlayerMove = false;
     bool mFastForward = false;
     bool mIsDrawingCard = false;
+    // The pay-or-take-a-chance card has been applied and its decision has not been executed yet.
+    bool mIsPayOrTakeAChancePending = false;
+    // Replays and tools that feed recorded calls run without turn and bid countdowns.
+    bool mTimersEnabled = true;
     bool mIsKickedOut = false;
     bool mGameStarted = false;
     bool IsFakeMultiplayer = false;

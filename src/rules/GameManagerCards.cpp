@@ -116,6 +116,7 @@ bool ApplyCardEffect(GameManager& game, Piece& piece, bool chance, int card, Job
             return false;
         }
         case CardEffect::Kind::PayOrTakeAChance:
+            game.mIsPayOrTakeAChancePending = true;
             OfferPayOrTakeAChance(game, drawer, effect->mAmount);
             return true;
         case CardEffect::Kind::GoToJail:
@@ -229,6 +230,7 @@ void GameManager::TakeAChance() {
 }
 
 void GameManager::OnPayCC10Fine(int playerID, JobQueueComplete onJobComplete) {
+    mIsPayOrTakeAChancePending = false;
     if (mScreen->IsOpen(Window::PayOrTakeAChance)) {
         mScreen->CloseWindow(Window::PayOrTakeAChance);
     }
@@ -242,6 +244,7 @@ void GameManager::OnPayCC10Fine(int playerID, JobQueueComplete onJobComplete) {
 }
 
 void GameManager::OnTakeAChance(int playerID, JobQueueComplete onJobComplete) {
+    mIsPayOrTakeAChancePending = false;
     if (mScreen->IsOpen(Window::PayOrTakeAChance)) {
         mScreen->CloseWindow(Window::PayOrTakeAChance);
     }

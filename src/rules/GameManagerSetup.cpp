@@ -50,6 +50,29 @@ Platform::Status GameManager::Launch(Game::GameMode mode, int count) {
     return Platform::Status::Ok();
 }
 
+Platform::Status GameManager::OnlineMatchFound() {
+    if (mGameStarted) {
+        return Platform::Status::Ok();
+    }
+    mGameStarted = true;
+    SetGameMode(Game::GameMode::OnlineMultiplayer);
+    InitPlayers();
+    if (Platform::Status board = mBoard->InitBoard(mPlayerCount); !board) {
+        return board;
+    }
+    mActiveID = 0;
+    if (Platform::Status cards = mCardManager->InitCards(); !cards) {
+        return cards;
+    }
+    OnGameStarted();
+    mPorts.mGameView->StartGame(Guard([this] { OnCurrentTurn(); }));
+    HandlePlayerOptions();
+    if (IsMasterClient()) {
+        SendShuffleListsSyntax();
+    }
+    return Platform::Status::Ok();
+}
+
 void GameManager::InitPlayers() {
     for (int id = 0; id < mPlayerCount; ++id) {
         Player& player = PlayerAt(id);

@@ -36,6 +36,7 @@ GameScene::GameScene(const Platform::Resources& resources, Platform::Scheduler& 
     game.mPorts = ports;
     game.IsFakeMultiplayer = settings.mIsFakeMultiplayer;
     game.mComputerPlaysEverySeat = settings.mComputerPlaysEverySeat;
+    game.mTimersEnabled = settings.mTimersEnabled;
     if (settings.mComputerPlaysEverySeat) {
         game.SetPlayerID(-1);
     }

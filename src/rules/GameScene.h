@@ -32,6 +32,7 @@ struct GameSettings {
     float mTimeEachBidSession = 15.0f;
     // A single-player game watched on this device: the computer plays every seat and no seat is local.
     bool mComputerPlaysEverySeat = false;
+    bool mTimersEnabled = true;
 };
 
 // Owns every per-game object and wires their references; a new game is a new scene. The scheduler and

@@ -141,6 +141,7 @@ TEST_F(TimersTest, AStaleTimeOutIsDroppedWithoutTouchingThePlayingSeat) {
     std::vector<Platform::LogCategory> logged;
     {
         const LogCapture capture([&logged](Platform::LogCategory category) { logged.push_back(category); });
+        Platform::DebugLog::SetEnabled(Platform::LogCategory::GameEvents, true);
         // Seat 1's time-out arriving after its own end of turn, while seat 0 plays.
         Manager().OnTimeOut(true, true, 1, [&completions] { ++completions; });
     }

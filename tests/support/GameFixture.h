@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "headless/HeadlessView.h"
+#include "platform/DebugLog.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
 #include "rules/Board.h"
@@ -47,8 +48,16 @@ private:
 // One game scene on the headless view, loaded from a data folder.
 class GameFixture : public ::testing::Test {
 public:
-    void SetUp() override { VantoraConstants::Start(VantoraConstants::Skins::Corvinel); }
-    void TearDown() override { VantoraConstants::Start(VantoraConstants::Skins::Corvinel); }
+    // Games write many debug lines that would only drown the test output.
+    void SetUp() override {
+        VantoraConstants::Start(VantoraConstants::Skins::Corvinel);
+        Platform::DebugLog::SetAllEnabled(false);
+    }
+    void TearDown() override {
+        VantoraConstants::Start(VantoraConstants::Skins::Corvinel);
+        Platform::DebugLog::SetAllEnabled(true);
+        Platform::DebugLog::SetEnabled(Platform::LogCategory::Interface, false);
+    }
 
     Platform::Status Load(const std::filesystem::path& dataDir = ShippedDataDir(), int tilesPerRow = 9);
     // Launches a game of `seats` on the shipped data and runs until the first turn has started.

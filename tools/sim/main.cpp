@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "commands/CheckData.h"
+#include "commands/Replay.h"
 #include "commands/Simulate.h"
 #include "platform/DebugLog.h"
 #include "platform/Resources.h"
@@ -64,6 +65,16 @@ int main(int argc, char** argv) {
     play->add_option("--seed", options.mSeed, "the game's seed, as a simulation reports it (default 1)");
     play->add_option("--max-turns", options.mMaxTurns, "turns after which the game stops (default 2000)");
 
+    std::string replayFile;
+    bool printLog = false;
+    bool printState = false;
+    CLI::App* replay =
+        app.add_subcommand("replay", "re-execute a recorded game and print its log or final state");
+    replay->add_option("--data", dataDir, "data directory (default: $VANTORA_DATA_DIR or the source tree's)");
+    replay->add_option("file", replayFile, "the replay file")->required();
+    replay->add_flag("--log", printLog, "print the event log, oldest first, one entry per line");
+    replay->add_flag("--state", printState, "print the final state as one JSON object");
+
     CLI11_PARSE(app, argc, argv);
 
     const VantoraConstants::Skins skin = *VantoraConstants::ParseSkin(skinName);
@@ -80,6 +91,28 @@ int main(int argc, char** argv) {
     }
     // The debug log would drown the report and cost time in thousands of games.
     Vantora::Platform::DebugLog::SetAllEnabled(false);
+    if (replay->parsed()) {
+        const auto file = Vantora::ReadReplayFile(replayFile);
+        if (!file) {
+            return Fail(file.Message());
+        }
+        const auto outcome = Vantora::ReplayGame(resources, file.Value());
+        if (!outcome) {
+            return Fail(outcome.Message());
+        }
+        for (const std::string& dropped : outcome.Value().mDroppedCalls) {
+            std::cerr << "dropped call: " << dropped << "\n";
+        }
+        if (printLog) {
+            for (const std::string& line : outcome.Value().mLog) {
+                std::cout << line << "\n";
+            }
+        }
+        if (printState) {
+            std::cout << outcome.Value().mState.dump() << "\n";
+        }
+        return 0;
+    }
     if (simulate->parsed()) {
         if (!recordDir.empty()) {
             options.mRecordDir = recordDir;

@@ -12,6 +12,7 @@
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
 #include "rules/GameScene.h"
+#include "rules/GameState.h"
 
 namespace Qel::Kestrav::Vantora {
 namespace {
@@ -60,7 +61,8 @@ public:
                 {"skin", std::string(VantoraConstants::NameOf(skin))},
                 {"tilesPerRow", 9},
                 {"seats", seats},
-                {"localSeat", 0},
+                // The replay is watched from the winner's device, which sees the game to its end.
+                {"localSeat", Manager().IsPostGame() ? Manager().mKOOrder.back() : 0},
                 {"names", names},
                 {"chestOrder", mChestOrder},
                 {"chanceOrder", mChanceOrder},
@@ -158,6 +160,20 @@ Platform::Result<SimulationReport> Simulate(const Platform::Resources& resources
     report.mGamesPerSecond = report.mSeconds > 0.0 ? options.mGames / report.mSeconds : 0.0;
     report.mTurnsMean = static_cast<double>(turns) / options.mGames;
     return report;
+}
+
+Platform::Result<RecordedGame> RecordGame(const Platform::Resources& resources,
+                                          const SimulationOptions& options, std::uint64_t seed) {
+    if (Platform::Status valid = CheckOptions(options); !valid) {
+        return valid;
+    }
+    VantoraConstants::Start(options.mSkin);
+    SimulatedGame game(resources, options, seed);
+    if (!game.LaunchStatus()) {
+        return game.LaunchStatus();
+    }
+    game.Play(options.mMaxTurns);
+    return RecordedGame{game.Replay(options.mSkin, options.mSeats), GameStateJson(game.Manager())};
 }
 
 Platform::Status PlayOne(const Platform::Resources& resources, const SimulationOptions& options,

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Result.h"
 #include "rules/VantoraConstants.h"
 
@@ -50,6 +52,14 @@ std::uint64_t GameSeed(std::uint64_t runSeed, int index);
 // cap is reached.
 Platform::Result<SimulationReport> Simulate(const Platform::Resources& resources,
                                             const SimulationOptions& options);
+
+// One such game played to its end, as a replay file and the state it ended in.
+struct RecordedGame {
+    nlohmann::json mReplay;
+    nlohmann::json mFinalState;
+};
+Platform::Result<RecordedGame> RecordGame(const Platform::Resources& resources,
+                                          const SimulationOptions& options, std::uint64_t seed);
 
 // Plays the one such game whose own seed is options.mSeed (the seed a simulation reports for a game) and
 // writes its event log to `out` as it happens, oldest first.

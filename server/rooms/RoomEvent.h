@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rooms/RoomState.h"
+#include "rooms/Value.h"
+
+namespace Qel::Kestrav::Vantora::Rooms {
+
+// One notification to one client. A flat struct with a kind, so that a transport can serialise it
+// field by field and a test can record and compare it.
+struct RoomEvent {
+    enum class Kind {
+        JoinedLobby,              // after Connect
+        CreatedRoom,              // mRoom; followed by JoinedRoom
+        CreateRoomFailed,         // mReason
+        JoinedRoom,               // mRoom, with this client's actor number in mRoom.mLocalActor
+        JoinRoomFailed,           // mReason (join by name)
+        JoinRandomFailed,         // mReason
+        LeftRoom,                 // this client left mRoomName
+        MemberEntered,            // mActor, mMember
+        MemberLeft,               // mActor, mMember as it was when it left
+        MasterClientSwitched,     // mActor: the new master
+        NicknameChanged,          // mActor, mMember.mNickname
+        MemberPropertiesChanged,  // mActor, mProperties: the keys that were set
+        RoomPropertiesChanged,    // mActor: who set them, mProperties: the keys that were set
+        RoomOptionsChanged,       // mActor: who changed them, mVisible, mOpen
+        CallReceived,             // mActor: the sender, mCallName, mArguments
+        Disconnected,             // the client asked to disconnect
+        ConnectionLost,           // mReason
+    };
+
+    Kind mKind = Kind::JoinedLobby;
+    std::string mRoomName;
+    // The position of this event in its room's ordered stream, counted from 1; 0 for events outside a room
+    // (lobby, failures, disconnection). Members receive their room's events in increasing order.
+    std::uint64_t mSequence = 0;
+    int mActor = 0;
+    std::string mReason;
+    RoomState mRoom;
+    Member mMember;
+    PropertyTable mProperties;
+    bool mVisible = true;
+    bool mOpen = true;
+    std::string mCallName;
+    std::vector<Value> mArguments;
+};
+
+}  // namespace Qel::Kestrav::Vantora::Rooms

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+
+namespace Qel::Kestrav::Vantora::Rooms {
+
+// Bounds on what a client may send; anything beyond them is refused with a reason instead of being stored.
+struct RoomLimits {
+    std::size_t mMaxVersionLength = 64;
+    std::size_t mMaxRoomNameLength = 64;
+    std::size_t mMaxNicknameLength = 64;
+    std::size_t mMaxCallNameLength = 64;
+    std::size_t mMaxPropertyKeyLength = 64;
+    std::size_t mMaxProperties = 64;
+    std::size_t mMaxArguments = 32;
+    std::size_t mMaxStringLength = 4096;
+    std::size_t mMaxArrayLength = 1024;
+    int mMaxMembers = 16;
+};
+
+}  // namespace Qel::Kestrav::Vantora::Rooms

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Result.h"
+#include "rooms/CallTarget.h"
+#include "rooms/RoomEvent.h"
+#include "rooms/RoomLimits.h"
+#include "rooms/RoomListener.h"
+#include "rooms/RoomOptions.h"
+#include "rooms/RoomState.h"
+#include "rooms/Value.h"
+
+namespace Qel::Kestrav::Vantora::Rooms {
+
+using ClientId = std::uint32_t;
+
+// The room relay's logic without I/O or threads. Clients of one game version share a lobby and its rooms;
+// other versions never see them. Each room has one ordered stream (joins, leaves, calls, property and
+// master changes) and every member receives its part of that stream in the stream's order.
+//
+// Delivery: operations only queue events, in one FIFO queue for the whole service; the host calls Pump()
+// to hand them to the listeners. Events queued by a listener while being called wait their turn in the
+// same Pump(). A Pump() from inside a listener does nothing, so no listener is ever entered re-entrantly.
+//
+// Failures are returned as a Status naming the reason; a refused create or join is also delivered as a
+// failure event so that an event-driven client learns of it the same way it learns of success.
+// A listener must stay valid until its client's Disconnected or ConnectionLost event has been delivered.
+class RoomService {
+public:
+    explicit RoomService(RoomLimits limits = {});
+    RoomService(const RoomService&) = delete;
+    RoomService& operator=(const RoomService&) = delete;
+
+    // Queues JoinedLobby for the new client.
+    Platform::Result<ClientId> Connect(const std::string& gameVersion, RoomListener* listener);
+    // Leaves the room (if any) and queues Disconnected; the client id is no longer valid afterwards.
+    Platform::Status Disconnect(ClientId client);
+    // The transport lost the client: as Disconnect, but the client is told ConnectionLost with the reason.
+    Platform::Status DropConnection(ClientId client, const std::string& reason);
+
+    // The nickname is kept across rooms; inside a room a change is announced to every member.
+    Platform::Status SetNickname(ClientId client, const std::string& nickname);
+
+    // The creator becomes actor 1 and master client; it receives CreatedRoom then JoinedRoom.
+    Platform::Status CreateRoom(ClientId client, const RoomOptions& options);
+    Platform::Status JoinRoom(ClientId client, const std::string& roomName);
+    Platform::Status JoinRandomRoom(ClientId client, const RandomJoinFilter& filter);
+    Platform::Status LeaveRoom(ClientId client);
+
+    // Adds or replaces the given keys of the client's own member properties.
+    Platform::Status SetMemberProperties(ClientId client, const PropertyTable& changes);
+    // Adds or replaces the given keys of the room's properties; any member may.
+    Platform::Status SetRoomProperties(ClientId client, const PropertyTable& changes);
+    Platform::Status SetRoomVisible(ClientId client, bool visible);
+    Platform::Status SetRoomOpen(ClientId client, bool open);
+    // Only the master client may hand the role on, and only to a member of the room.
+    Platform::Status SetMasterClient(ClientId client, int actor);
+
+    Platform::Status SendCall(ClientId client, const std::string& callName,
+                              const std::vector<Value>& arguments, CallTarget target);
+
+    // The client's room as it is now (not as far as the client's events have been delivered).
+    Platform::Result<RoomState> GetRoom(ClientId client) const;
+    // The visible rooms of the client's game version, oldest first.
+    Platform::Result<std::vector<RoomInfo>> ListRooms(ClientId client) const;
+    bool IsConnected(ClientId client) const;
+    bool IsInRoom(ClientId client) const;
+    bool IsMasterClient(ClientId client) const;
+
+    // Delivers queued events until none is left; returns how many were delivered (0 when called
+    // re-entrantly).
+    std::size_t Pump();
+    // Delivers the oldest queued event; false when nothing was queued or when called re-entrantly.
+    bool DeliverNext();
+    std::size_t PendingEvents() const { return mQueue.size(); }
+
+private:
+    struct MemberRecord {
+        ClientId mClient = 0;
+        Member mMember;
+    };
+    struct Room {
+        std::string mVersion;
+        std::string mName;
+        std::uint64_t mCreationOrder = 0;
+        int mMaxMembers = 0;
+        bool mVisible = true;
+        bool mOpen = true;
+        PropertyTable mProperties;
+        std::vector<std::string> mLobbyProperties;
+        std::vector<MemberRecord> mMembers;  // in actor order
+        int mMasterActor = 0;
+        int mNextActor = 1;
+        std::uint64_t mNextSequence = 1;
+    };
+    struct Client {
+        std::string mVersion;
+        RoomListener* mListener = nullptr;
+        std::string mNickname;
+        Room* mRoom = nullptr;
+        int mActor = 0;
+    };
+    struct Delivery {
+        RoomListener* mListener = nullptr;
+        RoomEvent mEvent;
+    };
+    using RoomKey = std::pair<std::string, std::string>;  // game version, room name
+
+    Client* FindClient(ClientId client);
+    const Client* FindClient(ClientId client) const;
+    Platform::Result<Client*> ClientInRoom(ClientId client, const char* action);
+    Platform::Status CheckName(const std::string& what, const std::string& name, std::size_t maxLength) const;
+    Platform::Status CheckValue(const std::string& what, const Value& value) const;
+    Platform::Status CheckProperties(const PropertyTable& current, const PropertyTable& changes) const;
+    Platform::Status FailWith(Client& client, RoomEvent::Kind kind, std::string reason);
+    void Queue(const Client& client, RoomEvent event);
+    // Appends one entry to the room's stream: every member gets it, in the same position.
+    void Broadcast(Room& room, RoomEvent event);
+    RoomState StateFor(const Room& room, int localActor) const;
+    std::string GenerateName(const std::string& version);
+    void AddMember(Room& room, ClientId clientId, Client& client);
+    void RemoveMember(ClientId clientId, Client& client);
+    Platform::Status EndConnection(ClientId client, RoomEvent event);
+
+    RoomLimits mLimits;
+    std::map<ClientId, Client> mClients;
+    std::map<RoomKey, Room> mRooms;
+    std::deque<Delivery> mQueue;
+    ClientId mNextClient = 1;
+    std::uint64_t mNextCreationOrder = 1;
+    std::uint64_t mNextGeneratedName = 1;
+    bool mDelivering = false;
+};
+
+}  // namespace Qel::Kestrav::Vantora::Rooms

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "rooms/Value.h"
+
+namespace Qel::Kestrav::Vantora::Rooms {
+
+struct Member {
+    int mActor = 0;
+    std::string mNickname;
+    PropertyTable mProperties;
+};
+
+// A room as one client sees it: members in actor order (which is join order).
+struct RoomState {
+    std::string mName;
+    int mMaxMembers = 0;
+    bool mVisible = true;
+    bool mOpen = true;
+    PropertyTable mProperties;
+    std::vector<std::string> mLobbyProperties;
+    std::vector<Member> mMembers;
+    int mMasterActor = 0;
+    // The actor number of the client the state was made for.
+    int mLocalActor = 0;
+};
+
+// One line of the lobby listing: only the lobby-listed properties are shown.
+struct RoomInfo {
+    std::string mName;
+    int mMemberCount = 0;
+    int mMaxMembers = 0;
+    bool mOpen = true;
+    PropertyTable mLobbyProperties;
+};
+
+}  // namespace Qel::Kestrav::Vantora::Rooms

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "online/NetworkManager.h"
+#include "support/GameFixture.h"
+
+namespace Qel::Kestrav::Vantora::Testing {
+namespace {
+
+// A room of one that keeps what is sent.
+class LoopbackRoom final : public RoomTransport {
+public:
+    bool IsMasterClient() const override { return mMaster; }
+    void SendToAll(const std::string& callText) override { mSent.push_back(callText); }
+    std::optional<std::string> MemberName(int) const override { return std::nullopt; }
+    std::optional<std::string> MemberPicture(int) const override { return std::nullopt; }
+
+    bool mMaster = true;
+    std::vector<std::string> mSent;
+};
+
+// A computer decider that answers a trade offer by releasing the queue twice, as a faulty executor would.
+class TwiceReleasingComputer final : public ComputerOpponent {
+public:
+    void OnCurrentTurn(Player&) override {}
+    void OnTurnComplete() override {}
+    void OnPerformMove(Tile&) override {}
+    void DecideOnPayOrTakeAChance() override {}
+    void OnAIBidSession(int) override {}
+    void DecideOnTrade(int, const std::vector<Card*>&, int, int, const std::vector<Card*>&, int,
+                       JobQueueComplete onJobComplete) override {
+        onJobComplete();
+        onJobComplete();
+    }
+    void OnTradeStatusComplete() override {}
+    void OnTradedMortgagedProperty(int) override {}
+};
+
+// Seat 0's device in an online game of three, master client, with its queue.
+class NetworkManagerTest : public GameFixture {
+public:
+    void SetUp() override {
+        GameFixture::SetUp();
+        mResources = std::make_unique<Platform::Resources>(ShippedDataDir());
+        GameSettings settings;
+        settings.mSeed = 5;
+        settings.mTimersEnabled = false;
+        Ports ports = mView.AsPorts();
+        ports.mComputer = &mComputer;
+        mScene = std::make_unique<GameScene>(*mResources, mScheduler, ports, settings);
+        mNetwork = std::make_unique<NetworkManager>(Manager(), &mRoom);
+        Manager().mPorts.mNetwork = mNetwork.get();
+        Manager().mPlayerCount = 3;
+        ASSERT_TRUE(Manager().OnlineMatchFound().IsOk());
+        Run();
+    }
+    void Receive(const std::string& call) { mNetwork->OnNetworkCallQueue(call); }
+
+    LoopbackRoom mRoom;
+    TwiceReleasingComputer mComputer;
+    std::unique_ptr<NetworkManager> mNetwork;
+};
+
+TEST_F(NetworkManagerTest, ActionsAreSentAndOnlyTheQueueRunsThem) {
+    EXPECT_EQ(mRoom.mSent.size(), 1u);  // the master's deck orders
+    EXPECT_EQ(mRoom.mSent[0].rfind("SendShuffleLists,", 0), 0u);
+    Manager().PlayRoll(2, 4);
+    ASSERT_EQ(mRoom.mSent.back(), "OnRollDice,2,4,False");
+    Run();
+    EXPECT_EQ(Seat(0).mPiece->GetTileID(), 0);
+    Receive(mRoom.mSent.back());
+    Run();
+    EXPECT_EQ(Seat(0).mPiece->GetTileID(), 6);
+    EXPECT_TRUE(Screen().IsOpen(Window::ForSale));
+}
+
+TEST_F(NetworkManagerTest, CallsRunOneAtATimeInArrivalOrder) {
+    Receive("OnRollDice,1,2,False");
+    Receive("OnEndTurn,False,False");
+    EXPECT_EQ(mNetwork->Queue().size(), 2u);  // the roll holds the queue while it animates
+    EXPECT_EQ(mNetwork->ExecutedCalls(), std::vector<std::string>{"OnRollDice,1,2,False"});
+    Run();
+    EXPECT_TRUE(mNetwork->IsIdle());
+    EXPECT_EQ(mNetwork->ExecutedCalls(),
+              (std::vector<std::string>{"OnRollDice,1,2,False", "OnEndTurn,False,False"}));
+    EXPECT_EQ(Manager().mActiveID, 1);
+}
+
+TEST_F(NetworkManagerTest, OnlyTheExactTextTrueIsTrue) {
+    struct Case {
+        const char* flag;
+        int activeAfter;
+    };
+    // A double keeps the turn unless the end of turn says the double does not count.
+    for (const Case& c : {Case{"True", 1}, Case{"False", 0}, Case{"true", 0}, Case{"1", 0}}) {
+        SetUp();
+        Receive("OnRollDice,2,2,True");
+        Run();
+        Receive(std::string("OnEndTurn,") + c.flag + ",False");
+        Run();
+        EXPECT_EQ(Manager().mActiveID, c.activeAfter) << c.flag;
+    }
+}
+
+TEST_F(NetworkManagerTest, CallsThatDoNotParseAreDroppedAndTheQueueMovesOn) {
+    for (const char* bad :
+         {"OnFlyAway,1", "", "OnRollDice,two,3,False", "OnRollDice,1,2", "OnEndTurn,False"}) {
+        Receive(bad);
+    }
+    Receive("OnEndTurn,False,False");
+    Run();
+    EXPECT_EQ(mNetwork->DroppedCalls().size(), 5u);
+    EXPECT_EQ(Manager().mActiveID, 1);
+    EXPECT_TRUE(mNetwork->IsIdle());
+}
+
+TEST_F(NetworkManagerTest, ASecondReleaseOfACompletionDoesNotSkipTheNextCall) {
+    Seat(1).mController = Player::Controller::AI;
+    Give(1, 6);
+    Receive("OnLoadTrade,0,6,50,1,,0");
+    Receive("OnEndTurn,False,False");
+    Run();
+    EXPECT_EQ(mNetwork->ExecutedCalls(),
+              (std::vector<std::string>{"OnLoadTrade,0,6,50,1,,0", "OnEndTurn,False,False"}));
+    EXPECT_EQ(Manager().mActiveID, 1);
+}
+
+TEST_F(NetworkManagerTest, AnEmptyCardListFieldReadsAsNoCards) {
+    Give(1, 12);
+    Give(1, 14);
+    EXPECT_TRUE(Manager().RetrieveCardList("").empty());
+    EXPECT_EQ(Manager().RetrieveCardList("12 14").size(), 2u);
+    Receive("OnLoadTrade,0,,50,1,12 14,0");
+    Run();
+    EXPECT_TRUE(mNetwork->DroppedCalls().empty());
+    EXPECT_TRUE(mNetwork->IsIdle());
+}
+
+TEST_F(NetworkManagerTest, ATimeOutWithoutADrawEndsTheTurnLikeAnEndOfTurn) {
+    Receive("OnTimeOut,True,True,0");
+    Run();
+    EXPECT_EQ(Manager().mActiveID, 1);
+    EXPECT_EQ(Seat(0).afkCount, 1);
+    // A time-out for a seat whose turn has already passed is stale.
+    Receive("OnTimeOut,True,True,0");
+    Run();
+    EXPECT_EQ(Manager().mActiveID, 1);
+    EXPECT_EQ(Seat(0).afkCount, 1);
+}
+
+// The draw outlasts the call that started it here, so the time-out finds it in progress.
+TEST_F(NetworkManagerTest, ATimeOutDuringADrawWaitsInSecondStepsForTheDrawToEnd) {
+    Manager().mIsDrawingCard = true;
+    mScheduler.After(2.5, [this] { Manager().mIsDrawingCard = false; });
+    const double start = mScheduler.Now();
+    Receive("OnTimeOut,True,True,0");
+    Receive("OnEndTurn,False,False");
+    EXPECT_TRUE(Manager().mTimedOut);
+    EXPECT_TRUE(Manager().mJailSkipDouble);
+    EXPECT_EQ(mNetwork->Queue().size(), 2u);
+    mScheduler.RunUntilIdle(2.9);
+    EXPECT_EQ(mNetwork->Queue().size(), 2u);  // checked at 1 and 2 seconds: still drawing
+    Run();
+    EXPECT_TRUE(mNetwork->IsIdle());
+    EXPECT_DOUBLE_EQ(mScheduler.Now() - start, 3.0);
+    EXPECT_EQ(Seat(0).afkCount, 0);  // the timed-out draw ends as an ordinary turn
+}
+
+TEST_F(NetworkManagerTest, ATimeOutWhilePayOrTakeAChanceIsPendingEndsTheTurnAtOnce) {
+    PlaceAt(0, 0);
+    StackDeck(false, {2});
+    Receive("OnRollDice,1,1,True");
+    Run();
+    ASSERT_TRUE(Manager().mIsPayOrTakeAChancePending);
+    ASSERT_TRUE(Screen().IsOpen(Window::PayOrTakeAChance));
+    Receive("OnTimeOut,True,True,0");
+    Run();
+    EXPECT_FALSE(Manager().mIsDrawingCard);
+    EXPECT_FALSE(Screen().IsOpen(Window::PayOrTakeAChance));
+    EXPECT_EQ(Manager().mActiveID, 1);
+    EXPECT_EQ(Seat(0).afkCount, 1);
+}
+
+}  // namespace
+}  // namespace Qel::Kestrav::Vantora::Testing

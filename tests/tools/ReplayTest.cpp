@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "commands/Replay.h"
+#include "commands/Simulate.h"
+#include "platform/DebugLog.h"
+#include "support/GameFixture.h"
+
+namespace Qel::Kestrav::Vantora::Testing {
+namespace {
+
+// Once a game is over, whose turn it is means nothing, and the modes leave it differently: a single-player
+// removal keeps the turn where it was, an online removal ends the turn first. The recorded game is single
+// player and its replay runs online, so that one field is left out of the comparison after the end.
+std::string Comparable(nlohmann::json state) {
+    if (state["state"] == "PostGame") {
+        state.erase("activeSeat");
+    }
+    return state.dump();
+}
+
+class ReplayTest : public ::testing::Test {
+public:
+    void SetUp() override { Platform::DebugLog::SetAllEnabled(false); }
+    void TearDown() override {
+        Platform::DebugLog::SetAllEnabled(true);
+        Platform::DebugLog::SetEnabled(Platform::LogCategory::Interface, false);
+        VantoraConstants::Start(VantoraConstants::Skins::Corvinel);
+    }
+
+    Platform::Resources mResources{ShippedDataDir()};
+};
+
+TEST_F(ReplayTest, RecordedGamesReplayToTheIdenticalFinalState) {
+    SimulationOptions options;
+    options.mSeats = 4;
+    for (int index = 0; index < 40; ++index) {
+        const std::uint64_t seed = GameSeed(17, index);
+        const auto recorded = RecordGame(mResources, options, seed);
+        ASSERT_TRUE(recorded.IsOk()) << recorded.Message();
+        const auto replayed = ReplayGame(mResources, recorded.Value().mReplay);
+        ASSERT_TRUE(replayed.IsOk()) << replayed.Message();
+        EXPECT_TRUE(replayed.Value().mDroppedCalls.empty()) << "seed " << seed;
+        ASSERT_EQ(Comparable(replayed.Value().mState), Comparable(recorded.Value().mFinalState))
+            << "seed " << seed;
+    }
+}
+
+TEST_F(ReplayTest, MalformedReplaysAreRefusedNamingTheEntry) {
+    SimulationOptions options;
+    const auto recorded = RecordGame(mResources, options, 5);
+    ASSERT_TRUE(recorded.IsOk());
+    struct Case {
+        std::function<void(nlohmann::json&)> breakIt;
+        std::string message;
+    };
+    const Case cases[] = {
+        {[](nlohmann::json& r) { r["format"] = "other"; }, "replay: format: not a vantora-replay file"},
+        {[](nlohmann::json& r) { r["version"] = "1"; }, "replay: version: only version 1 is understood"},
+        {[](nlohmann::json& r) { r["seats"] = 7; }, "replay: seats: must be 2 to 6"},
+        {[](nlohmann::json& r) { r["localSeat"] = 4; }, "replay: localSeat: must name one of the seats"},
+        {[](nlohmann::json& r) { r["calls"][3] = 12; }, "replay: calls: entry 3: expected a text"},
+        {[](nlohmann::json& r) { r["chestOrder"][0] = r["chestOrder"][1]; },
+         "replay: chestOrder: must list the card numbers 0 to 15 once each"},
+        {[](nlohmann::json& r) { r.erase("names"); }, "replay: names: missing or not an array"},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json replay = recorded.Value().mReplay;
+        c.breakIt(replay);
+        const auto replayed = ReplayGame(mResources, replay);
+        ASSERT_FALSE(replayed.IsOk()) << c.message;
+        EXPECT_EQ(replayed.Message(), c.message);
+    }
+}
+
+TEST_F(ReplayTest, ACallTheQueueCannotReadIsReportedAndTheRestStillRuns) {
+    SimulationOptions options;
+    const auto recorded = RecordGame(mResources, options, 9);
+    ASSERT_TRUE(recorded.IsOk());
+    nlohmann::json replay = recorded.Value().mReplay;
+    replay["calls"].insert(replay["calls"].begin() + 1, "OnFlyAway,3");
+    const auto replayed = ReplayGame(mResources, replay);
+    ASSERT_TRUE(replayed.IsOk());
+    EXPECT_EQ(replayed.Value().mDroppedCalls, std::vector<std::string>{"OnFlyAway,3"});
+    EXPECT_EQ(Comparable(replayed.Value().mState), Comparable(recorded.Value().mFinalState));
+}
+
+}  // namespace
+}  // namespace Qel::Kestrav::Vantora::Testing

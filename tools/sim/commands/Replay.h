@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Result.h"
+
+namespace Qel::Kestrav::Vantora {
+
+namespace Platform {
+class Resources;
+}
+
+struct ReplayOutcome {
+    // The event log, oldest first, exactly as composed.
+    std::vector<std::string> mLog;
+    nlohmann::json mState;
+    // Calls the queue dropped because they did not parse.
+    std::vector<std::string> mDroppedCalls;
+};
+
+Platform::Result<nlohmann::json> ReadReplayFile(const std::filesystem::path& file);
+
+// Re-executes a recorded game as an online device that is not the master client: the decks are set as the
+// master would send them and each call goes through the real call queue, virtual time running until the
+// device is idle before the next call arrives. A malformed replay is refused, naming the entry.
+Platform::Result<ReplayOutcome> ReplayGame(const Platform::Resources& resources,
+                                           const nlohmann::json& replay);
+
+}  // namespace Qel::Kestrav::Vantora
