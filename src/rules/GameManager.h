@@ -19,6 +19,7 @@
 
 namespace Qel::Kestrav::Vantora {
 
+class AuctionHouse;
 class Board;
 class BoardScreen;
 class CardManager;
@@ -247,7 +248,7 @@ public:
     // Local multiplayer: the device passes to the next seat still bidding.
     void HandleLocalPlayerInAuction();
     void HandleBidTimeOuts();
-    class AuctionHouse* mAuctionHouse = nullptr;
+    AuctionHouse* mAuctionHouse = nullptr;
 
     // Trades: offering, deciding and settling (dealings/GameManagerTrade.cpp).
     // The trade control: opens the offer window for the local participant.

@@ -15,6 +15,7 @@ class Scheduler;
 }  // namespace Platform
 
 class AI;
+class AuctionHouse;
 class Board;
 class BoardScreen;
 class CardManager;
@@ -63,7 +64,7 @@ private:
     std::unique_ptr<Dice> mDice;
     std::unique_ptr<TimeController> mTimeController;
     std::unique_ptr<AI> mAI;
-    std::unique_ptr<class AuctionHouse> mAuctionHouse;
+    std::unique_ptr<AuctionHouse> mAuctionHouse;
     std::unique_ptr<TradeController> mTrade;
     std::unique_ptr<TradeController> mTradeDecision;
 };
