@@ -455,13 +455,14 @@ Status RoomService::SetRoomProperties(ClientId clientId, const PropertyTable& ch
     return Status::Ok();
 }
 
-Status RoomService::SetRoomVisible(ClientId clientId, bool visible) {
-    auto client = ClientInRoom(clientId, "change the room's visibility");
+Status RoomService::ChangeRoomOptions(ClientId clientId, const char* action,
+                                      const std::function<void(Room&)>& change) {
+    auto client = ClientInRoom(clientId, action);
     if (!client) {
         return client.ToStatus();
     }
     Room& room = *client.Value()->mRoom;
-    room.mVisible = visible;
+    change(room);
     RoomEvent event;
     event.mKind = RoomEvent::Kind::RoomOptionsChanged;
     event.mActor = client.Value()->mActor;
@@ -471,20 +472,13 @@ Status RoomService::SetRoomVisible(ClientId clientId, bool visible) {
     return Status::Ok();
 }
 
+Status RoomService::SetRoomVisible(ClientId clientId, bool visible) {
+    return ChangeRoomOptions(clientId, "change the room's visibility",
+                             [visible](Room& room) { room.mVisible = visible; });
+}
+
 Status RoomService::SetRoomOpen(ClientId clientId, bool open) {
-    auto client = ClientInRoom(clientId, "open or close the room");
-    if (!client) {
-        return client.ToStatus();
-    }
-    Room& room = *client.Value()->mRoom;
-    room.mOpen = open;
-    RoomEvent event;
-    event.mKind = RoomEvent::Kind::RoomOptionsChanged;
-    event.mActor = client.Value()->mActor;
-    event.mVisible = room.mVisible;
-    event.mOpen = room.mOpen;
-    Broadcast(room, std::move(event));
-    return Status::Ok();
+    return ChangeRoomOptions(clientId, "open or close the room", [open](Room& room) { room.mOpen = open; });
 }
 
 Status RoomService::SetMasterClient(ClientId clientId, int actor) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -116,6 +117,9 @@ private:
     Client* FindClient(ClientId client);
     const Client* FindClient(ClientId client) const;
     Platform::Result<Client*> ClientInRoom(ClientId client, const char* action);
+    // Applies a change of visibility or openness and tells every member.
+    Platform::Status ChangeRoomOptions(ClientId clientId, const char* action,
+                                       const std::function<void(Room&)>& change);
     Platform::Status CheckName(const std::string& what, const std::string& name, std::size_t maxLength) const;
     Platform::Status CheckValue(const std::string& what, const Value& value) const;
     Platform::Status CheckProperties(const PropertyTable& current, const PropertyTable& changes) const;
