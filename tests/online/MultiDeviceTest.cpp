@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "commands/Simulate.h"
+#include "dealings/AuctionHouse.h"
+#include "dealings/TradeController.h"
+#include "headless/HeadlessView.h"
+#include "online/NetworkManager.h"
+#include "platform/DebugLog.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/Scheduler.h"
+#include "rooms/RoomService.h"
+#include "rules/BoardScreen.h"
+#include "rules/CardManager.h"
+#include "rules/GameManager.h"
+#include "rules/GameScene.h"
+#include "rules/GameState.h"
+#include "support/GameFixture.h"
+
+namespace Qel::Kestrav::Vantora::Testing {
+namespace {
+
+constexpr const char* kVersion = "Vantora_v1.3_RC";
+constexpr const char* kQueuedCall = "Queued";
+constexpr const char* kShuffleCall = "SendShuffleLists";
+
+// One device of an online game, joined to the in-process room service: its calls travel through the
+// service and come back to every member, itself included, in the room's one order.
+class Device final : public RoomTransport, public Rooms::RoomListener {
+public:
+    Device(Rooms::RoomService& service, Platform::Scheduler& scheduler, const Platform::Resources& resources,
+           int seat, std::uint64_t seed)
+        : mService(&service), mView(scheduler), mRandom(seed) {
+        GameSettings settings;
+        settings.mSeed = seed;
+        settings.mTimersEnabled = false;
+        mScene = std::make_unique<GameScene>(resources, scheduler, mView.AsPorts(), settings);
+        mNetwork = std::make_unique<NetworkManager>(Game(), this);
+        Game().mPorts.mNetwork = mNetwork.get();
+        Game().SetPlayerID(seat);
+        Game().mPlayerProfile.name = "Seat" + std::to_string(seat);
+        mClient = mService->Connect(kVersion, this).Value();
+    }
+
+    GameManager& Game() { return mScene->Manager(); }
+    NetworkManager& Network() { return *mNetwork; }
+    int Seat() { return Game().GetLocalID(); }
+
+    bool IsMasterClient() const override { return mService->IsMasterClient(mClient); }
+    void SendToAll(const std::string& callText) override {
+        if (callText.rfind("SendShuffleLists,", 0) == 0) {
+            mService->SendCall(mClient, kShuffleCall, {callText}, Rooms::CallTarget::Others());
+        } else {
+            mService->SendCall(mClient, kQueuedCall, {callText}, Rooms::CallTarget::All());
+        }
+    }
+    std::optional<std::string> MemberName(int seat) const override { return "Seat" + std::to_string(seat); }
+    std::optional<std::string> MemberPicture(int) const override { return std::nullopt; }
+
+    void OnRoomEvent(const Rooms::RoomEvent& event) override {
+        if (event.mKind != Rooms::RoomEvent::Kind::CallReceived || event.mArguments.empty()) {
+            return;
+        }
+        const std::string& text = std::get<std::string>(event.mArguments[0]);
+        if (event.mCallName == kQueuedCall) {
+            mNetwork->OnNetworkCallQueue(text);
+        } else if (event.mCallName == kShuffleCall) {
+            const std::string lists = text.substr(text.find(',') + 1);
+            const std::size_t comma = lists.find(',');
+            Game().SendShuffleLists(Numbers(lists.substr(0, comma)), Numbers(lists.substr(comma + 1)));
+        }
+    }
+
+    // The person of this device takes the one decision the screen offers, if any; true when it acted.
+    bool Decide() {
+        GameManager& game = Game();
+        if (game.IsPostGame() || !mNetwork->IsIdle()) {
+            return false;
+        }
+        BoardScreen& screen = *game.mScreen;
+        Options& controls = game.mCardManager->mOptions;
+        AuctionHouse& auction = *game.mAuctionHouse;
+        if (screen.IsOpen(Window::TradeDecision)) {
+            game.mTradeDecision->OnDeclineTradeOffer();
+        } else if (screen.IsOpen(Window::TradedMortgagedSites)) {
+            game.KeepSitesMortgaged();
+        } else if (auction.IsAwaitingBid() && auction.mCurrentBidSessionID == Seat()) {
+            game.Fold();
+        } else if (!game.IsLocalPlayerTurn()) {
+            return false;
+        } else if (screen.IsOpen(Window::BankruptcyOrRepay)) {
+            game.DeclareBankruptcy();
+        } else if (screen.IsOpen(Window::InJail)) {
+            controls.mPay100FineButton.IsUsable() ? game.PayJail100Fine() : game.RollForDouble();
+        } else if (screen.IsOpen(Window::PayOrTakeAChance)) {
+            controls.mPayFineButton.IsUsable() && mRandom.Next(0, 2) == 0 ? game.PayCC10Fine()
+                                                                          : game.TakeAChance();
+        } else if (screen.IsOpen(Window::ForSale)) {
+            if (controls.mBuySiteButton.IsShown() && controls.mBuySiteButton.IsUsable()) {
+                game.BuySite();
+            } else if (controls.mBuyStationButton.IsShown() && controls.mBuyStationButton.IsUsable()) {
+                game.BuyStation();
+            } else if (controls.mBuyUtilityButton.IsShown() && controls.mBuyUtilityButton.IsUsable()) {
+                game.BuyUtility();
+            } else {
+                game.AuctionSite();
+            }
+        } else if (controls.mTurnComplete.IsShown()) {
+            game.EndTurn(false);
+        } else if (screen.IsDiceControlShown()) {
+            game.OnRollDice();
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    Rooms::ClientId mClient = 0;
+
+private:
+    static std::vector<int> Numbers(const std::string& text) {
+        std::vector<int> numbers;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t space = text.find(' ', start);
+            numbers.push_back(std::stoi(text.substr(start, space - start)));
+            start = space == std::string::npos ? text.size() : space + 1;
+        }
+        return numbers;
+    }
+
+    Rooms::RoomService* mService;
+    HeadlessView mView;
+    std::unique_ptr<GameScene> mScene;
+    std::unique_ptr<NetworkManager> mNetwork;
+    Platform::Random mRandom;
+};
+
+// The state every device must agree on. Each device decides its own end (a win appends the winner to the
+// knock-out order, a loss does not), so the end state and the winner's entry are left out.
+std::string Shared(nlohmann::json state) {
+    state.erase("state");
+    nlohmann::json knockedOut = nlohmann::json::array();
+    for (const nlohmann::json& seat : state["koOrder"]) {
+        if (state["players"][seat.get<std::size_t>()]["bankrupt"].get<bool>()) {
+            knockedOut.push_back(seat);
+        }
+    }
+    state["koOrder"] = knockedOut;
+    return state.dump();
+}
+
+class MultiDeviceTest : public ::testing::Test {
+public:
+    void SetUp() override { Platform::DebugLog::SetAllEnabled(false); }
+    void TearDown() override {
+        EndMatch();
+        Platform::DebugLog::SetAllEnabled(true);
+        Platform::DebugLog::SetEnabled(Platform::LogCategory::Interface, false);
+    }
+
+    // The service must not deliver to a device that is gone, so devices leave before they are dropped.
+    void EndMatch() {
+        for (auto& device : mDevices) {
+            mService.Disconnect(device->mClient);
+        }
+        mService.Pump();
+        mDevices.clear();
+        mScheduler.RunUntilIdle();
+    }
+
+    void StartMatch(int seats, std::uint64_t seed) {
+        EndMatch();
+        for (int seat = 0; seat < seats; ++seat) {
+            mDevices.push_back(
+                std::make_unique<Device>(mService, mScheduler, mResources, seat, GameSeed(seed, seat)));
+        }
+        Rooms::RoomOptions options;
+        options.mMaxMembers = seats;
+        ASSERT_TRUE(mService.CreateRoom(mDevices[0]->mClient, options).IsOk());
+        mService.Pump();
+        const std::string room = mService.GetRoom(mDevices[0]->mClient).Value().mName;
+        for (int seat = 1; seat < seats; ++seat) {
+            ASSERT_TRUE(mService.JoinRoom(mDevices[static_cast<std::size_t>(seat)]->mClient, room).IsOk());
+        }
+        mService.Pump();
+        for (auto& device : mDevices) {
+            device->Game().mPlayerCount = seats;
+            ASSERT_TRUE(device->Game().OnlineMatchFound().IsOk());
+        }
+        mService.Pump();
+    }
+
+    // Runs until the game is over or has lasted `maxTurns`, checking the shared state whenever every
+    // device has executed the same calls and is idle.
+    void PlayToTheEnd(std::uint64_t seed, int maxTurns = 300) {
+        for (int step = 0; mDevices[0]->Game().mTurnCount <= maxTurns; ++step) {
+            ASSERT_LT(step, 2000000) << "seed " << seed << ": no progress, turn "
+                                     << mDevices[0]->Game().mTurnCount << ", last call "
+                                     << mDevices[0]->Network().ExecutedCalls().back();
+            mService.Pump();
+            if (mScheduler.RunNext()) {
+                continue;
+            }
+            mService.Pump();
+            if (mService.PendingEvents() > 0) {
+                continue;
+            }
+            CompareDevices(seed);
+            bool acted = false;
+            for (auto& device : mDevices) {
+                acted = device->Decide() || acted;
+                if (acted) {
+                    break;
+                }
+            }
+            if (!acted) {
+                return;
+            }
+        }
+    }
+
+    void CompareDevices(std::uint64_t seed) {
+        const std::string master = Shared(GameStateJson(mDevices[0]->Game()));
+        for (std::size_t k = 1; k < mDevices.size(); ++k) {
+            ASSERT_EQ(mDevices[k]->Network().ExecutedCalls().size(),
+                      mDevices[0]->Network().ExecutedCalls().size());
+            ASSERT_EQ(Shared(GameStateJson(mDevices[k]->Game())), master)
+                << "seed " << seed << ": device " << k << " desynchronised after "
+                << mDevices[0]->Network().ExecutedCalls().size() << " calls";
+        }
+        ++mComparisons;
+    }
+
+    Platform::Resources mResources{ShippedDataDir()};
+    Platform::Scheduler mScheduler;
+    Rooms::RoomService mService;
+    std::vector<std::unique_ptr<Device>> mDevices;
+    int mComparisons = 0;
+};
+
+TEST_F(MultiDeviceTest, EveryDeviceOfARoomReachesTheSameStateAfterEveryCall) {
+    int finished = 0;
+    for (int seats : {2, 3, 4}) {
+        for (std::uint64_t seed : {1u, 2u, 3u}) {
+            StartMatch(seats, seed * 10 + static_cast<std::uint64_t>(seats));
+            PlayToTheEnd(seed);
+            if (HasFatalFailure()) {
+                return;
+            }
+            finished += mDevices[0]->Game().IsPostGame() || mDevices[1]->Game().IsPostGame() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(mComparisons, 1000);
+    EXPECT_GT(finished, 0);
+}
+
+}  // namespace
+}  // namespace Qel::Kestrav::Vantora::Testing
