@@ -1,6 +1,7 @@
 #include "online/NetworkManager.h"
 
 #include <charconv>
+#include <map>
 
 #include "platform/DebugLog.h"
 #include "rules/BoardScreen.h"
@@ -39,7 +40,6 @@ bool Bool(std::string_view field) {
     return field == "True";
 }
 
-// The argument kinds of a call, one letter each: i a whole number, b a boolean, s a card-list text.
 bool FieldsFit(const std::vector<std::string_view>& fields, std::string_view kinds) {
     if (fields.size() != kinds.size() + 1) {
         return false;
@@ -54,33 +54,34 @@ bool FieldsFit(const std::vector<std::string_view>& fields, std::string_view kin
 
 }  // namespace
 
-const std::vector<std::string_view>& NetworkManager::CallNames() {
-    static const std::vector<std::string_view> kNames = {"OnRollDice",
-                                                         "OnBuySite",
-                                                         "OnBuyStation",
-                                                         "OnBuyUtility",
-                                                         "OnPayCC10Fine",
-                                                         "OnTakeAChance",
-                                                         "OnLoadTrade",
-                                                         "OnAcceptTrade",
-                                                         "OnDeclineTrade",
-                                                         "OnBuildHousesAndHotel",
-                                                         "OnSellHousesAndHotel",
-                                                         "OnMortgageCard",
-                                                         "OnRedeemCard",
-                                                         "OnAuctionSite",
-                                                         "OnBid",
-                                                         "OnFold",
-                                                         "OnAuctionWon",
-                                                         "OnPayJail100Fine",
-                                                         "OnUseJailFreeCard",
-                                                         "OnRedeemAllMortgagedSites",
-                                                         "OnKeepSitesMortgaged",
-                                                         "OnDeclareBankruptcy",
-                                                         "OnRepayDebt",
-                                                         "OnEndTurn",
-                                                         "OnTimeOut"};
-    return kNames;
+// The argument kinds of each queued call, one letter each: i a whole number, b a boolean, s a card-list text.
+const std::map<std::string_view, std::string_view>& NetworkManager::CallKinds() {
+    static const std::map<std::string_view, std::string_view> kKinds = {{"OnRollDice", "iib"},
+                                                                        {"OnBuySite", "i"},
+                                                                        {"OnBuyStation", "i"},
+                                                                        {"OnBuyUtility", "i"},
+                                                                        {"OnPayCC10Fine", "i"},
+                                                                        {"OnTakeAChance", "i"},
+                                                                        {"OnLoadTrade", "isiisi"},
+                                                                        {"OnAcceptTrade", "siisii"},
+                                                                        {"OnDeclineTrade", "ssii"},
+                                                                        {"OnBuildHousesAndHotel", "iiiibi"},
+                                                                        {"OnSellHousesAndHotel", "iiiibi"},
+                                                                        {"OnMortgageCard", "ii"},
+                                                                        {"OnRedeemCard", "ii"},
+                                                                        {"OnAuctionSite", "ii"},
+                                                                        {"OnBid", "ii"},
+                                                                        {"OnFold", "i"},
+                                                                        {"OnAuctionWon", "ii"},
+                                                                        {"OnPayJail100Fine", "i"},
+                                                                        {"OnUseJailFreeCard", "i"},
+                                                                        {"OnRedeemAllMortgagedSites", "iis"},
+                                                                        {"OnKeepSitesMortgaged", "iis"},
+                                                                        {"OnDeclareBankruptcy", "ib"},
+                                                                        {"OnRepayDebt", "i"},
+                                                                        {"OnEndTurn", "bb"},
+                                                                        {"OnTimeOut", "bbi"}};
+    return kKinds;
 }
 
 void NetworkManager::Send(const std::string& callText) {
@@ -100,8 +101,54 @@ std::optional<std::string> NetworkManager::MemberPicture(int seat) const {
     return mTransport != nullptr ? mTransport->MemberPicture(seat) : std::nullopt;
 }
 
-void NetworkManager::OnNetworkCallQueue(std::string call) {
+void NetworkManager::SetSeatHasDevice(int seat, bool hasDevice) {
+    if (seat < 0) {
+        return;
+    }
+    if (static_cast<std::size_t>(seat) >= mSeatHasDevice.size()) {
+        mSeatHasDevice.resize(static_cast<std::size_t>(seat) + 1, false);
+    }
+    mSeatHasDevice[static_cast<std::size_t>(seat)] = hasDevice;
+}
+
+bool NetworkManager::ActsFor(int sender, int seat) const {
+    const bool hasDevice = seat >= 0 && static_cast<std::size_t>(seat) < mSeatHasDevice.size() &&
+                           mSeatHasDevice[static_cast<std::size_t>(seat)];
+    return sender == seat || (!hasDevice && sender == mMasterSeat);
+}
+
+bool NetworkManager::MaySend(const std::vector<std::string_view>& f, int sender) const {
+    const std::string_view name = f[0];
+    const auto seatAt = [&f](std::size_t k) { return *Int(f[k]); };
+    const int active = mGame->mActiveID;
+    if (name == "OnTimeOut" || name == "OnAuctionWon") {
+        return sender == mMasterSeat;
+    }
+    if (name == "OnBid" || name == "OnFold") {
+        const int bidder = seatAt(name == "OnBid" ? 2 : 1);
+        // The master folds a bidder whose bid time ran out.
+        return ActsFor(sender, bidder) || (name == "OnFold" && sender == mMasterSeat);
+    }
+    if (name == "OnLoadTrade") {
+        return ActsFor(sender, seatAt(1));
+    }
+    if (name == "OnAcceptTrade" || name == "OnDeclineTrade") {
+        return ActsFor(sender, seatAt(name == "OnAcceptTrade" ? 6 : 4));
+    }
+    if (name == "OnRedeemAllMortgagedSites" || name == "OnKeepSitesMortgaged") {
+        return ActsFor(sender, seatAt(1));
+    }
+    if (name == "OnDeclareBankruptcy") {
+        // Only the master removes the seat of a device that left.
+        return Bool(f[2]) ? sender == mMasterSeat : ActsFor(sender, seatAt(1));
+    }
+    // Every other call is an action of the seat whose turn it is.
+    return ActsFor(sender, active);
+}
+
+void NetworkManager::OnNetworkCallQueue(std::string call, std::optional<int> senderSeat) {
     mNetworkQueue.push_back(std::move(call));
+    mSenders.push_back(senderSeat);
     if (mNetworkQueue.size() == 1) {
         OnPlayNetworkCall();
     }
@@ -114,12 +161,20 @@ void NetworkManager::OnPlayNetworkCall() {
         mExecutedQueueList.push_back(head);
         DebugLog::Write(LogCategory::CallQueue, "run " + head);
         const std::uint64_t entry = mHeadEntry;
-        if (Execute(SplitFields(head), [this, entry] { OnNetworkCallComplete(entry); })) {
+        const std::vector<std::string_view> fields = SplitFields(head);
+        const std::optional<int> sender = mSenders.front();
+        if (sender && IsWellFormed(fields) && !MaySend(fields, *sender)) {
+            mDroppedCalls.push_back(head);
+            DebugLog::Write(LogCategory::CallQueue, "dropped a call the device of seat " +
+                                                        std::to_string(*sender) + " may not send: " + head);
+        } else if (Execute(fields, [this, entry] { OnNetworkCallComplete(entry); })) {
             return;
+        } else {
+            mDroppedCalls.push_back(head);
+            DebugLog::Write(LogCategory::CallQueue, "dropped a call that does not parse: " + head);
         }
-        mDroppedCalls.push_back(head);
-        DebugLog::Write(LogCategory::CallQueue, "dropped a call that does not parse: " + head);
         mNetworkQueue.pop_front();
+        mSenders.pop_front();
         ++mHeadEntry;
     }
 }
@@ -130,21 +185,29 @@ void NetworkManager::OnNetworkCallComplete(std::uint64_t entry) {
         return;
     }
     mNetworkQueue.pop_front();
+    mSenders.pop_front();
     ++mHeadEntry;
     OnPlayNetworkCall();
 }
 
+bool NetworkManager::IsWellFormed(const std::vector<std::string_view>& fields) {
+    const auto kinds = CallKinds().find(fields[0]);
+    return kinds != CallKinds().end() && FieldsFit(fields, kinds->second);
+}
+
 bool NetworkManager::Execute(const std::vector<std::string_view>& f, JobQueueComplete cb) {
+    if (!IsWellFormed(f)) {
+        return false;
+    }
     GameManager& game = *mGame;
     const std::string_view name = f[0];
     const auto i = [&f](std::size_t k) { return *Int(f[k]); };
     const auto b = [&f](std::size_t k) { return Bool(f[k]); };
     const auto cards = [&f, &game](std::size_t k) { return game.RetrieveCardList(f[k]); };
-    const auto fits = [&f](std::string_view kinds) { return FieldsFit(f, kinds); };
 
-    if (name == "OnRollDice" && fits("iib")) {
+    if (name == "OnRollDice") {
         game.OnRollDisplay(i(1), i(2), b(3), std::move(cb));
-    } else if ((name == "OnBuySite" || name == "OnBuyStation" || name == "OnBuyUtility") && fits("i")) {
+    } else if (name == "OnBuySite" || name == "OnBuyStation" || name == "OnBuyUtility") {
         game.SetCurrentTileID(i(1));
         if (name == "OnBuySite") {
             game.OnBuySite(-1, -1, std::move(cb));
@@ -153,47 +216,47 @@ bool NetworkManager::Execute(const std::vector<std::string_view>& f, JobQueueCom
         } else {
             game.OnBuyUtility(-1, -1, std::move(cb));
         }
-    } else if (name == "OnPayCC10Fine" && fits("i")) {
+    } else if (name == "OnPayCC10Fine") {
         game.OnPayCC10Fine(i(1), std::move(cb));
-    } else if (name == "OnTakeAChance" && fits("i")) {
+    } else if (name == "OnTakeAChance") {
         game.OnTakeAChance(i(1), std::move(cb));
-    } else if (name == "OnLoadTrade" && fits("isiisi")) {
+    } else if (name == "OnLoadTrade") {
         RouteTrade(f, std::move(cb));
-    } else if (name == "OnAcceptTrade" && fits("siisii")) {
+    } else if (name == "OnAcceptTrade") {
         game.OnAcceptTrade(cards(1), i(2), i(3), cards(4), i(5), i(6), std::move(cb));
-    } else if (name == "OnDeclineTrade" && fits("ssii")) {
+    } else if (name == "OnDeclineTrade") {
         game.OnDeclineTrade(cards(1), cards(2), i(3), i(4), std::move(cb));
-    } else if (name == "OnBuildHousesAndHotel" && fits("iiiibi")) {
+    } else if (name == "OnBuildHousesAndHotel") {
         game.OnBuildHousesAndHotel(i(1), i(2), i(3), i(4), b(5), i(6), std::move(cb));
-    } else if (name == "OnSellHousesAndHotel" && fits("iiiibi")) {
+    } else if (name == "OnSellHousesAndHotel") {
         game.OnSellHousesAndHotel(i(1), i(2), i(3), i(4), b(5), i(6), std::move(cb));
-    } else if (name == "OnMortgageCard" && fits("ii")) {
+    } else if (name == "OnMortgageCard") {
         game.OnMortgageCard(i(1), i(2), std::move(cb));
-    } else if (name == "OnRedeemCard" && fits("ii")) {
+    } else if (name == "OnRedeemCard") {
         game.OnRedeemCard(i(1), i(2), std::move(cb));
-    } else if (name == "OnAuctionSite" && fits("ii")) {
+    } else if (name == "OnAuctionSite") {
         game.OnAuctionSite(i(1), i(2), std::move(cb));
-    } else if (name == "OnBid" && fits("ii")) {
+    } else if (name == "OnBid") {
         game.OnBid(i(1), i(2), std::move(cb));
-    } else if (name == "OnFold" && fits("i")) {
+    } else if (name == "OnFold") {
         game.OnFold(i(1), std::move(cb));
-    } else if (name == "OnAuctionWon" && fits("ii")) {
+    } else if (name == "OnAuctionWon") {
         game.OnAuctionWon(i(1), i(2), std::move(cb));
-    } else if (name == "OnPayJail100Fine" && fits("i")) {
+    } else if (name == "OnPayJail100Fine") {
         game.OnPayJail100Fine(i(1), std::move(cb));
-    } else if (name == "OnUseJailFreeCard" && fits("i")) {
+    } else if (name == "OnUseJailFreeCard") {
         game.OnUseJailFreeCard(i(1), std::move(cb));
-    } else if (name == "OnRedeemAllMortgagedSites" && fits("iis")) {
+    } else if (name == "OnRedeemAllMortgagedSites") {
         game.OnRedeemAllMortgagedSites(i(1), i(2), cards(3), std::move(cb));
-    } else if (name == "OnKeepSitesMortgaged" && fits("iis")) {
+    } else if (name == "OnKeepSitesMortgaged") {
         game.OnKeepSitesMortgaged(i(1), i(2), cards(3), std::move(cb));
-    } else if (name == "OnDeclareBankruptcy" && fits("ib")) {
+    } else if (name == "OnDeclareBankruptcy") {
         game.OnDeclareBankruptcy(i(1), b(2), std::move(cb));
-    } else if (name == "OnRepayDebt" && fits("i")) {
+    } else if (name == "OnRepayDebt") {
         game.OnRepayDebt(i(1), std::move(cb));
-    } else if (name == "OnEndTurn" && fits("bb")) {
+    } else if (name == "OnEndTurn") {
         game.OnEndTurn(b(1), b(2), std::move(cb));
-    } else if (name == "OnTimeOut" && fits("bbi")) {
+    } else if (name == "OnTimeOut") {
         RouteTimeOut(b(1), b(2), i(3), std::move(cb));
     } else {
         return false;

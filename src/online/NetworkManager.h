@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,10 @@ public:
 // calls it receives one at a time from its queue, each call's executor releasing the next.
 class NetworkManager final : public NetworkPort {
 public:
-    // The queued calls, in the order of their case numbers.
-    static const std::vector<std::string_view>& CallNames();
+    // The 25 queued calls and the kinds of their arguments.
+    static const std::map<std::string_view, std::string_view>& CallKinds();
+    // A known call name with arguments of the right number and kinds.
+    static bool IsWellFormed(const std::vector<std::string_view>& fields);
 
     NetworkManager(GameManager& game, RoomTransport* transport) : mGame(&game), mTransport(transport) {}
 
@@ -39,8 +42,13 @@ public:
     std::optional<std::string> MemberName(int seat) const override;
     std::optional<std::string> MemberPicture(int seat) const override;
 
-    // A call received from the room: queued, and run at once when nothing else runs.
-    void OnNetworkCallQueue(std::string call);
+    // A call received from the room: queued, and run at once when nothing else runs. The room names the
+    // seat of the device that sent it; a call from a device that may not send it is dropped when its turn
+    // comes, on every device alike. Without a sender (a replay of checked calls) every call is allowed.
+    void OnNetworkCallQueue(std::string call, std::optional<int> senderSeat = std::nullopt);
+    // What the room has said, in its order, about who is master and which seats have a device.
+    void OnMasterSeatChanged(int seat) { mMasterSeat = seat; }
+    void SetSeatHasDevice(int seat, bool hasDevice);
     bool IsIdle() const { return mNetworkQueue.empty(); }
     const std::deque<std::string>& Queue() const { return mNetworkQueue; }
     // Every call that began execution, in order.
@@ -54,6 +62,10 @@ private:
     void OnNetworkCallComplete(std::uint64_t entry);
     // Runs the call; false when it is malformed, in which case nothing has run.
     bool Execute(const std::vector<std::string_view>& fields, JobQueueComplete onComplete);
+    // Whether the device of `sender` may send this (well-formed) call now.
+    bool MaySend(const std::vector<std::string_view>& fields, int sender) const;
+    // A seat's own device acts for it; the master acts for the seats no device plays.
+    bool ActsFor(int sender, int seat) const;
     void RouteTrade(const std::vector<std::string_view>& fields, JobQueueComplete onComplete);
     void RouteTimeOut(bool skipDouble, bool isAfk, int seat, JobQueueComplete onComplete);
     void WaitForDrawCardToEnd(bool skipDouble, JobQueueComplete onComplete);
@@ -61,6 +73,9 @@ private:
     GameManager* mGame;
     RoomTransport* mTransport;
     std::deque<std::string> mNetworkQueue;
+    std::deque<std::optional<int>> mSenders;
+    int mMasterSeat = 0;
+    std::vector<bool> mSeatHasDevice;
     std::vector<std::string> mExecutedQueueList;
     std::vector<std::string> mDroppedCalls;
     std::uint64_t mHeadEntry = 0;

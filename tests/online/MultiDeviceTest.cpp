@@ -65,7 +65,8 @@ public:
         }
         const std::string& text = std::get<std::string>(event.mArguments[0]);
         if (event.mCallName == kQueuedCall) {
-            mNetwork->OnNetworkCallQueue(text);
+            // Devices joined in seat order, so actor n is seat n - 1.
+            mNetwork->OnNetworkCallQueue(text, event.mActor - 1);
         } else if (event.mCallName == kShuffleCall) {
             const std::string lists = text.substr(text.find(',') + 1);
             const std::size_t comma = lists.find(',');
@@ -187,6 +188,9 @@ public:
         }
         mService.Pump();
         for (auto& device : mDevices) {
+            for (int seat = 0; seat < seats; ++seat) {
+                device->Network().SetSeatHasDevice(seat, true);
+            }
             device->Game().mPlayerCount = seats;
             ASSERT_TRUE(device->Game().OnlineMatchFound().IsOk());
         }
@@ -255,6 +259,32 @@ TEST_F(MultiDeviceTest, EveryDeviceOfARoomReachesTheSameStateAfterEveryCall) {
     }
     EXPECT_GT(mComparisons, 1000);
     EXPECT_GT(finished, 0);
+}
+
+// A device that sends what it may not is refused on every device alike, and the game goes on.
+TEST_F(MultiDeviceTest, CallsFromDevicesThatMayNotSendThemAreDroppedEverywhere) {
+    StartMatch(3, 77);
+    Device& other = *mDevices[1];
+    Device& third = *mDevices[2];
+    ASSERT_EQ(mDevices[0]->Game().mActiveID, 0);
+    other.SendToAll("OnRollDice,3,4,False");         // not its turn
+    other.SendToAll("OnTimeOut,True,True,0");        // only the master raises time-outs
+    third.SendToAll("OnDeclareBankruptcy,0,True");   // only the master removes a departed seat
+    third.SendToAll("OnDeclareBankruptcy,0,False");  // nor may it declare for another seat
+    mService.Pump();
+    mScheduler.RunUntilIdle();
+    for (auto& device : mDevices) {
+        EXPECT_EQ(device->Network().DroppedCalls().size(), 4u);
+        EXPECT_EQ(device->Game().PlayerAt(0).mPiece->GetTileID(), 0);
+        EXPECT_FALSE(device->Game().PlayerAt(0).mIsBankrupt);
+        EXPECT_EQ(device->Game().mActiveID, 0);
+    }
+    mDevices[0]->SendToAll("OnRollDice,3,4,False");
+    mService.Pump();
+    mScheduler.RunUntilIdle();
+    for (auto& device : mDevices) {
+        EXPECT_EQ(device->Game().PlayerAt(0).mPiece->GetTileID(), 7);
+    }
 }
 
 }  // namespace
