@@ -5,6 +5,7 @@
 
 #include "platform/DebugLog.h"
 #include "rules/BoardScreen.h"
+#include "rules/CallText.h"
 #include "rules/GameManager.h"
 
 namespace Qel::Kestrav::Vantora {
@@ -109,6 +110,13 @@ void NetworkManager::SetSeatHasDevice(int seat, bool hasDevice) {
         mSeatHasDevice.resize(static_cast<std::size_t>(seat) + 1, false);
     }
     mSeatHasDevice[static_cast<std::size_t>(seat)] = hasDevice;
+}
+
+void NetworkManager::OnMemberLeft(int seat) {
+    SetSeatHasDevice(seat, false);
+    if (mGame->IsInGame() && mGame->IsMasterClient()) {
+        Send(CallText("OnDeclareBankruptcy", seat, true));
+    }
 }
 
 bool NetworkManager::ActsFor(int sender, int seat) const {

@@ -49,6 +49,9 @@ public:
     // What the room has said, in its order, about who is master and which seats have a device.
     void OnMasterSeatChanged(int seat) { mMasterSeat = seat; }
     void SetSeatHasDevice(int seat, bool hasDevice);
+    // A member left the room. During the match its seat is removed as disconnected: the master sends that
+    // removal for everybody. Before or after the match a departure changes nothing here.
+    void OnMemberLeft(int seat);
     bool IsIdle() const { return mNetworkQueue.empty(); }
     const std::deque<std::string>& Queue() const { return mNetworkQueue; }
     // Every call that began execution, in order.

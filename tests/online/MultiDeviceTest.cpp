@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "commands/Simulate.h"
@@ -45,6 +46,7 @@ public:
     }
 
     GameManager& Game() { return mScene->Manager(); }
+    const HeadlessView& View() const { return mView; }
     NetworkManager& Network() { return *mNetwork; }
     int Seat() { return Game().GetLocalID(); }
 
@@ -60,12 +62,20 @@ public:
     std::optional<std::string> MemberPicture(int) const override { return std::nullopt; }
 
     void OnRoomEvent(const Rooms::RoomEvent& event) override {
+        // Devices joined in seat order, so actor n is seat n - 1.
+        if (event.mKind == Rooms::RoomEvent::Kind::MemberLeft) {
+            mNetwork->OnMemberLeft(event.mActor - 1);
+            return;
+        }
+        if (event.mKind == Rooms::RoomEvent::Kind::MasterClientSwitched) {
+            mNetwork->OnMasterSeatChanged(event.mActor - 1);
+            return;
+        }
         if (event.mKind != Rooms::RoomEvent::Kind::CallReceived || event.mArguments.empty()) {
             return;
         }
         const std::string& text = std::get<std::string>(event.mArguments[0]);
         if (event.mCallName == kQueuedCall) {
-            // Devices joined in seat order, so actor n is seat n - 1.
             mNetwork->OnNetworkCallQueue(text, event.mActor - 1);
         } else if (event.mCallName == kShuffleCall) {
             const std::string lists = text.substr(text.find(',') + 1);
@@ -169,7 +179,19 @@ public:
         }
         mService.Pump();
         mDevices.clear();
+        mDeparted.clear();
         mScheduler.RunUntilIdle();
+    }
+
+    // The device of `seat` leaves the room; the others play on.
+    void Leave(int seat) {
+        const auto device =
+            std::find_if(mDevices.begin(), mDevices.end(),
+                         [seat](const std::unique_ptr<Device>& d) { return d->Seat() == seat; });
+        ASSERT_NE(device, mDevices.end());
+        mService.Disconnect((*device)->mClient);
+        mDeparted.push_back(std::move(*device));
+        mDevices.erase(device);
     }
 
     void StartMatch(int seats, std::uint64_t seed) {
@@ -242,6 +264,8 @@ public:
     Platform::Scheduler mScheduler;
     Rooms::RoomService mService;
     std::vector<std::unique_ptr<Device>> mDevices;
+    // Devices that left stay alive until the match is over, as a phone would.
+    std::vector<std::unique_ptr<Device>> mDeparted;
     int mComparisons = 0;
 };
 
@@ -259,6 +283,26 @@ TEST_F(MultiDeviceTest, EveryDeviceOfARoomReachesTheSameStateAfterEveryCall) {
     }
     EXPECT_GT(mComparisons, 1000);
     EXPECT_GT(finished, 0);
+}
+
+TEST_F(MultiDeviceTest, ADeviceThatLeavesMidGameIsRemovedAsDisconnectedEverywhere) {
+    for (const int leaving : {2, 0}) {  // another device, then the master itself
+        SCOPED_TRACE(leaving == 0 ? "the master leaves" : "a device leaves");
+        StartMatch(3, 5);
+        PlayToTheEnd(5, 30);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_FALSE(mDevices[0]->Game().IsPostGame());
+        Leave(leaving);
+        PlayToTheEnd(5, 400);
+        ASSERT_FALSE(HasFatalFailure());
+        for (auto& device : mDevices) {
+            EXPECT_TRUE(device->Game().PlayerAt(leaving).mIsBankrupt);
+            EXPECT_EQ(device->View().SeatOutCause(leaving), "Disconnected");
+            EXPECT_EQ(device->Game().mKOOrder.front(), leaving);
+        }
+        // The first device left is master now and the match goes on under it.
+        EXPECT_TRUE(mService.IsMasterClient(mDevices[0]->mClient));
+    }
 }
 
 // A device that sends what it may not is refused on every device alike, and the game goes on.
