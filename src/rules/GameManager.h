@@ -99,6 +99,10 @@ public:
     void InitPlayers();
     // Starts the online game once the room is complete; later start signals are ignored.
     Platform::Status OnlineMatchFound();
+    // Computer seats of an online match (online/GameManagerBots.cpp): the seats beyond the room's members
+    // are played by the master client's computer opponent, and follow the master when it changes.
+    void HandleFakePlayers(int memberCount, int maxMembers);
+    void OnMasterClientSwitched();
 
     // The turn cycle.
     void OnCurrentTurn();
@@ -375,6 +379,7 @@ public:
     PlayerProfile mPlayerProfile;
     std::vector<Property> mProperties;
     std::vector<int> mKOOrder;
+    std::vector<int> mFakePlayerIDs;
     // Counted for balance statistics: turns started, and how often each tile ended a walk.
     int mTurnCount = 0;
     std::vector<int> mLandingCounts;

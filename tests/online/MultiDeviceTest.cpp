@@ -69,6 +69,7 @@ public:
         }
         if (event.mKind == Rooms::RoomEvent::Kind::MasterClientSwitched) {
             mNetwork->OnMasterSeatChanged(event.mActor - 1);
+            Game().OnMasterClientSwitched();
             return;
         }
         if (event.mKind != Rooms::RoomEvent::Kind::CallReceived || event.mArguments.empty()) {
@@ -194,9 +195,11 @@ public:
         mDevices.erase(device);
     }
 
-    void StartMatch(int seats, std::uint64_t seed) {
+    // `people` devices join a room of `seats`; the master's computer opponent plays the other seats.
+    void StartMatch(int seats, std::uint64_t seed, int people = 0) {
         EndMatch();
-        for (int seat = 0; seat < seats; ++seat) {
+        people = people == 0 ? seats : people;
+        for (int seat = 0; seat < people; ++seat) {
             mDevices.push_back(
                 std::make_unique<Device>(mService, mScheduler, mResources, seat, GameSeed(seed, seat)));
         }
@@ -205,16 +208,17 @@ public:
         ASSERT_TRUE(mService.CreateRoom(mDevices[0]->mClient, options).IsOk());
         mService.Pump();
         const std::string room = mService.GetRoom(mDevices[0]->mClient).Value().mName;
-        for (int seat = 1; seat < seats; ++seat) {
+        for (int seat = 1; seat < people; ++seat) {
             ASSERT_TRUE(mService.JoinRoom(mDevices[static_cast<std::size_t>(seat)]->mClient, room).IsOk());
         }
         mService.Pump();
         for (auto& device : mDevices) {
-            for (int seat = 0; seat < seats; ++seat) {
+            for (int seat = 0; seat < people; ++seat) {
                 device->Network().SetSeatHasDevice(seat, true);
             }
             device->Game().mPlayerCount = seats;
             ASSERT_TRUE(device->Game().OnlineMatchFound().IsOk());
+            device->Game().HandleFakePlayers(people, seats);
         }
         mService.Pump();
     }
@@ -303,6 +307,31 @@ TEST_F(MultiDeviceTest, ADeviceThatLeavesMidGameIsRemovedAsDisconnectedEverywher
         // The first device left is master now and the match goes on under it.
         EXPECT_TRUE(mService.IsMasterClient(mDevices[0]->mClient));
     }
+}
+
+TEST_F(MultiDeviceTest, TheMastersComputerPlaysTheSeatsNoDeviceTakes) {
+    int computerSeatsThatPlayed = 0;
+    for (std::uint64_t seed : {3u, 4u}) {
+        StartMatch(4, seed, 2);
+        EXPECT_TRUE(mDevices[0]->Game().PlayerAt(2).IsAI());
+        EXPECT_FALSE(mDevices[1]->Game().PlayerAt(2).IsAI());
+        PlayToTheEnd(seed, 120);
+        ASSERT_FALSE(HasFatalFailure());
+        // Seen from the device that does not play them, the computer seats have moved and dealt.
+        for (int seat : {2, 3}) {
+            const Player& computer = mDevices[1]->Game().PlayerAt(seat);
+            computerSeatsThatPlayed += computer.mPiece->GetTileID() != 0 || computer.mMoney != 1000 ? 1 : 0;
+        }
+        // The computer seats move to the device that becomes master.
+        if (!mDevices[0]->Game().IsPostGame() && !mDevices[1]->Game().IsPostGame()) {
+            Leave(0);
+            mService.Pump();
+            EXPECT_TRUE(mDevices[0]->Game().PlayerAt(2).IsAI() ||
+                        mDevices[0]->Game().PlayerAt(2).mIsBankrupt);
+        }
+    }
+    EXPECT_EQ(computerSeatsThatPlayed, 4);
+    EXPECT_GT(mComparisons, 100);
 }
 
 // A device that sends what it may not is refused on every device alike, and the game goes on.
