@@ -32,11 +32,13 @@ constexpr const char* kShuffleCall = "SendShuffleLists";
 class Device final : public RoomTransport, public Rooms::RoomListener {
 public:
     Device(Rooms::RoomService& service, Platform::Scheduler& scheduler, const Platform::Resources& resources,
-           int seat, std::uint64_t seed)
+           int seat, std::uint64_t seed, float turnSeconds)
         : mService(&service), mView(scheduler), mRandom(seed) {
         GameSettings settings;
         settings.mSeed = seed;
-        settings.mTimersEnabled = false;
+        settings.mTimersEnabled = turnSeconds > 0.0f;
+        settings.mTimeEachRound = turnSeconds;
+        settings.mTimeEachBidSession = turnSeconds;
         mScene = std::make_unique<GameScene>(resources, scheduler, mView.AsPorts(), settings);
         mNetwork = std::make_unique<NetworkManager>(Game(), this);
         Game().mPorts.mNetwork = mNetwork.get();
@@ -88,7 +90,7 @@ public:
     // The person of this device takes the one decision the screen offers, if any; true when it acted.
     bool Decide() {
         GameManager& game = Game();
-        if (game.IsPostGame() || !mNetwork->IsIdle()) {
+        if (mIdle || game.IsPostGame() || !mNetwork->IsIdle()) {
             return false;
         }
         BoardScreen& screen = *game.mScreen;
@@ -99,7 +101,15 @@ public:
         } else if (screen.IsOpen(Window::TradedMortgagedSites)) {
             game.KeepSitesMortgaged();
         } else if (auction.IsAwaitingBid() && auction.mCurrentBidSessionID == Seat()) {
-            game.Fold();
+            // Bids the minimum while the property is still cheap and the cash allows, else gives up.
+            const int minimum = auction.mCurrentBidAmount;
+            const int price = game.GetProperty(auction.mCurrentTile->GetID()).mBuyout;
+            if (minimum < price / 2 && game.PlayerAt(Seat()).mMoney > minimum + 100) {
+                auction.SetBidFieldText(std::to_string(minimum));
+                game.Bid();
+            } else {
+                game.Fold();
+            }
         } else if (!game.IsLocalPlayerTurn()) {
             return false;
         } else if (screen.IsOpen(Window::BankruptcyOrRepay)) {
@@ -121,6 +131,7 @@ public:
             }
         } else if (controls.mTurnComplete.IsShown()) {
             game.EndTurn(false);
+        } else if (screen.IsDiceControlShown() && OfferForAComputersCard()) {
         } else if (screen.IsDiceControlShown()) {
             game.OnRollDice();
         } else {
@@ -130,8 +141,30 @@ public:
     }
 
     Rooms::ClientId mClient = 0;
+    // The person of this device does nothing, so the turn timer has to end its turns.
+    bool mIdle = false;
+    // Once a game, this person offers money for a card that a computer seat holds.
+    bool mOffersTrades = false;
 
 private:
+    bool OfferForAComputersCard() {
+        GameManager& game = Game();
+        if (!mOffersTrades) {
+            return false;
+        }
+        for (int seat : game.mFakePlayerIDs) {
+            for (Card* card : game.PlayerAt(seat).mOwnedCards) {
+                const int price = card->mProperty->mBuyout;
+                if (card->IsTradable() && game.PlayerAt(Seat()).mMoney > 2 * price) {
+                    mOffersTrades = false;
+                    game.OfferTrade(Seat(), {card}, 2 * price, seat, {}, 0);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     static std::vector<int> Numbers(const std::string& text) {
         std::vector<int> numbers;
         std::size_t start = 0;
@@ -196,12 +229,12 @@ public:
     }
 
     // `people` devices join a room of `seats`; the master's computer opponent plays the other seats.
-    void StartMatch(int seats, std::uint64_t seed, int people = 0) {
+    void StartMatch(int seats, std::uint64_t seed, int people = 0, float turnSeconds = 0.0f) {
         EndMatch();
         people = people == 0 ? seats : people;
         for (int seat = 0; seat < people; ++seat) {
-            mDevices.push_back(
-                std::make_unique<Device>(mService, mScheduler, mResources, seat, GameSeed(seed, seat)));
+            mDevices.push_back(std::make_unique<Device>(mService, mScheduler, mResources, seat,
+                                                        GameSeed(seed, seat), turnSeconds));
         }
         Rooms::RoomOptions options;
         options.mMaxMembers = seats;
@@ -226,27 +259,31 @@ public:
     // Runs until the game is over or has lasted `maxTurns`, checking the shared state whenever every
     // device has executed the same calls and is idle.
     void PlayToTheEnd(std::uint64_t seed, int maxTurns = 300) {
+        std::size_t compared = 0;
         for (int step = 0; mDevices[0]->Game().mTurnCount <= maxTurns; ++step) {
             ASSERT_LT(step, 2000000) << "seed " << seed << ": no progress, turn "
-                                     << mDevices[0]->Game().mTurnCount << ", last call "
-                                     << mDevices[0]->Network().ExecutedCalls().back();
+                                     << mDevices[0]->Game().mTurnCount;
             mService.Pump();
-            if (mScheduler.RunNext()) {
+            const bool ran = mScheduler.RunNext();
+            mService.Pump();
+            const bool queuesIdle = std::all_of(mDevices.begin(), mDevices.end(), [](const auto& device) {
+                return device->Network().IsIdle();
+            });
+            if (mService.PendingEvents() > 0 || !queuesIdle) {
+                ASSERT_TRUE(ran) << "seed " << seed << ": a queue waits for nothing";
                 continue;
             }
-            mService.Pump();
-            if (mService.PendingEvents() > 0) {
-                continue;
-            }
-            CompareDevices(seed);
-            bool acted = false;
-            for (auto& device : mDevices) {
-                acted = device->Decide() || acted;
-                if (acted) {
-                    break;
+            // Every device has run the same calls and holds no call back: compare what they hold.
+            if (mDevices[0]->Network().ExecutedCalls().size() != compared) {
+                compared = mDevices[0]->Network().ExecutedCalls().size();
+                CompareDevices(seed);
+                if (HasFatalFailure()) {
+                    return;
                 }
             }
-            if (!acted) {
+            const bool acted = std::any_of(mDevices.begin(), mDevices.end(),
+                                           [](const auto& device) { return device->Decide(); });
+            if (!acted && !ran) {
                 return;
             }
         }
@@ -275,6 +312,7 @@ public:
 
 TEST_F(MultiDeviceTest, EveryDeviceOfARoomReachesTheSameStateAfterEveryCall) {
     int finished = 0;
+    int auctionsWon = 0;
     for (int seats : {2, 3, 4}) {
         for (std::uint64_t seed : {1u, 2u, 3u}) {
             StartMatch(seats, seed * 10 + static_cast<std::uint64_t>(seats));
@@ -283,10 +321,21 @@ TEST_F(MultiDeviceTest, EveryDeviceOfARoomReachesTheSameStateAfterEveryCall) {
                 return;
             }
             finished += mDevices[0]->Game().IsPostGame() || mDevices[1]->Game().IsPostGame() ? 1 : 0;
+            // Every auction ends with at most one announced winner.
+            int results = 0;
+            for (const std::string& call : mDevices[1]->Network().ExecutedCalls()) {
+                if (call.rfind("OnAuctionSite,", 0) == 0) {
+                    results = 0;
+                } else if (call.rfind("OnAuctionWon,", 0) == 0) {
+                    EXPECT_EQ(++results, 1) << seats << " seats, seed " << seed;
+                    ++auctionsWon;
+                }
+            }
         }
     }
     EXPECT_GT(mComparisons, 1000);
     EXPECT_GT(finished, 0);
+    EXPECT_GT(auctionsWon, 0);
 }
 
 TEST_F(MultiDeviceTest, ADeviceThatLeavesMidGameIsRemovedAsDisconnectedEverywhere) {
@@ -311,12 +360,25 @@ TEST_F(MultiDeviceTest, ADeviceThatLeavesMidGameIsRemovedAsDisconnectedEverywher
 
 TEST_F(MultiDeviceTest, TheMastersComputerPlaysTheSeatsNoDeviceTakes) {
     int computerSeatsThatPlayed = 0;
+    int trades = 0;
     for (std::uint64_t seed : {3u, 4u}) {
         StartMatch(4, seed, 2);
         EXPECT_TRUE(mDevices[0]->Game().PlayerAt(2).IsAI());
         EXPECT_FALSE(mDevices[1]->Game().PlayerAt(2).IsAI());
+        mDevices[1]->mOffersTrades = true;
         PlayToTheEnd(seed, 120);
         ASSERT_FALSE(HasFatalFailure());
+        // The offer to a computer seat was answered by the master, the only device that plays it.
+        const std::vector<std::string>& calls = mDevices[1]->Network().ExecutedCalls();
+        const auto offer = std::find_if(calls.begin(), calls.end(), [](const std::string& c) {
+            return c.rfind("OnLoadTrade,1,", 0) == 0;
+        });
+        ASSERT_NE(offer, calls.end()) << "seed " << seed;
+        ASSERT_NE(offer + 1, calls.end());
+        EXPECT_TRUE((offer + 1)->rfind("OnAcceptTrade,", 0) == 0 ||
+                    (offer + 1)->rfind("OnDeclineTrade,", 0) == 0)
+            << *(offer + 1);
+        trades += (offer + 1)->rfind("OnAcceptTrade,", 0) == 0 ? 1 : 0;
         // Seen from the device that does not play them, the computer seats have moved and dealt.
         for (int seat : {2, 3}) {
             const Player& computer = mDevices[1]->Game().PlayerAt(seat);
@@ -331,7 +393,26 @@ TEST_F(MultiDeviceTest, TheMastersComputerPlaysTheSeatsNoDeviceTakes) {
         }
     }
     EXPECT_EQ(computerSeatsThatPlayed, 4);
+    EXPECT_GT(trades, 0);  // offered twice the price, the computer takes the money
     EXPECT_GT(mComparisons, 100);
+}
+
+TEST_F(MultiDeviceTest, ThreeTimeOutsKickAnIdleSeatOnEveryDevice) {
+    StartMatch(3, 8, 0, 6.0f);
+    mDevices[1]->mIdle = true;
+    PlayToTheEnd(8, 40);
+    ASSERT_FALSE(HasFatalFailure());
+    for (auto& device : mDevices) {
+        EXPECT_TRUE(device->Game().PlayerAt(1).mIsBankrupt);
+        EXPECT_EQ(device->Game().PlayerAt(1).afkCount, 3);
+        EXPECT_EQ(device->View().SeatOutCause(1), "Kicked");
+    }
+    // Only the master raised the time-outs.
+    for (const std::string& call : mDevices[2]->Network().ExecutedCalls()) {
+        if (call.rfind("OnTimeOut", 0) == 0) {
+            EXPECT_EQ(call, "OnTimeOut,True,True,1");
+        }
+    }
 }
 
 // A device that sends what it may not is refused on every device alike, and the game goes on.
