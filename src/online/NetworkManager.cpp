@@ -154,6 +154,12 @@ bool NetworkManager::MaySend(const std::vector<std::string_view>& f, int sender)
     return ActsFor(sender, active);
 }
 
+void NetworkManager::SetNewMasterClient() {
+    if (mTransport != nullptr && mTransport->IsMasterClient()) {
+        mTransport->HandMasterToNext();
+    }
+}
+
 void NetworkManager::OnNetworkCallQueue(std::string call, std::optional<int> senderSeat) {
     mNetworkQueue.push_back(std::move(call));
     mSenders.push_back(senderSeat);

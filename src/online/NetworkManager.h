@@ -24,6 +24,8 @@ public:
     virtual void SendToAll(const std::string& callText) = 0;
     virtual std::optional<std::string> MemberName(int seat) const = 0;
     virtual std::optional<std::string> MemberPicture(int seat) const = 0;
+    // Hands the master role to the member after this one in actor order, when there is one.
+    virtual void HandMasterToNext() = 0;
 };
 
 // Replicates actions online: the action operations send call texts through it, and every device runs the
@@ -41,6 +43,7 @@ public:
     void Send(const std::string& callText) override;
     std::optional<std::string> MemberName(int seat) const override;
     std::optional<std::string> MemberPicture(int seat) const override;
+    void SetNewMasterClient() override;
 
     // A call received from the room: queued, and run at once when nothing else runs. The room names the
     // seat of the device that sent it; a call from a device that may not send it is dropped when its turn

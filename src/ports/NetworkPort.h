@@ -15,6 +15,8 @@ public:
     // What the room holds for a seat: its member's name and picture, or nothing.
     virtual std::optional<std::string> MemberName(int seat) const = 0;
     virtual std::optional<std::string> MemberPicture(int seat) const = 0;
+    // This device's match is over: the master role goes to the next member of the room.
+    virtual void SetNewMasterClient() = 0;
 };
 
 }  // namespace Qel::Kestrav::Vantora

@@ -143,8 +143,10 @@ void GameManager::OnWonGame() {
 }
 
 void GameManager::OnEndGame(bool causeOfDC) {
-    // Online, a master client that loses hands the master role on first; the room client brings that
-    // hand-over, together with the disconnect itself.
+    // The room plays on, so the master role moves to a device that is still in the match.
+    if (IsOnlineMultiplayer() && IsMasterClient() && mPorts.mNetwork != nullptr) {
+        mPorts.mNetwork->SetNewMasterClient();
+    }
     OnGameEnded();
     mPorts.mGameView->OnGameEnded(false, causeOfDC);
     PlaySound(Sound::LostGame);

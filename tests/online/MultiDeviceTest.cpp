@@ -62,6 +62,18 @@ public:
     }
     std::optional<std::string> MemberName(int seat) const override { return "Seat" + std::to_string(seat); }
     std::optional<std::string> MemberPicture(int) const override { return std::nullopt; }
+    void HandMasterToNext() override {
+        const Rooms::RoomState room = mService->GetRoom(mClient).Value();
+        for (const Rooms::Member& member : room.mMembers) {
+            if (member.mActor > room.mLocalActor) {
+                mService->SetMasterClient(mClient, member.mActor);
+                return;
+            }
+        }
+        if (room.mMembers.size() > 1) {
+            mService->SetMasterClient(mClient, room.mMembers.front().mActor);
+        }
+    }
 
     void OnRoomEvent(const Rooms::RoomEvent& event) override {
         // Devices joined in seat order, so actor n is seat n - 1.
@@ -353,8 +365,11 @@ TEST_F(MultiDeviceTest, ADeviceThatLeavesMidGameIsRemovedAsDisconnectedEverywher
             EXPECT_EQ(device->View().SeatOutCause(leaving), "Disconnected");
             EXPECT_EQ(device->Game().mKOOrder.front(), leaving);
         }
-        // The first device left is master now and the match goes on under it.
-        EXPECT_TRUE(mService.IsMasterClient(mDevices[0]->mClient));
+        // One remaining device is master; a master whose own game ended has handed the role on.
+        EXPECT_EQ(
+            std::count_if(mDevices.begin(), mDevices.end(),
+                          [this](const auto& device) { return mService.IsMasterClient(device->mClient); }),
+            1);
     }
 }
 
@@ -413,6 +428,23 @@ TEST_F(MultiDeviceTest, ThreeTimeOutsKickAnIdleSeatOnEveryDevice) {
             EXPECT_EQ(call, "OnTimeOut,True,True,1");
         }
     }
+}
+
+TEST_F(MultiDeviceTest, AMasterWhoseGameEndsHandsTheRoleOn) {
+    StartMatch(3, 12);
+    ASSERT_EQ(mDevices[0]->Game().mActiveID, 0);
+    mDevices[0]->Game().DeclareBankruptcy();
+    mService.Pump();
+    mScheduler.RunUntilIdle();
+    mService.Pump();
+    EXPECT_TRUE(mDevices[0]->Game().IsPostGame());
+    EXPECT_FALSE(mService.IsMasterClient(mDevices[0]->mClient));
+    EXPECT_TRUE(mService.IsMasterClient(mDevices[1]->mClient));
+    for (auto& device : mDevices) {
+        EXPECT_TRUE(device->Game().PlayerAt(0).mIsBankrupt);
+        EXPECT_EQ(device->Game().mActiveID, 1);
+    }
+    EXPECT_TRUE(mDevices[1]->Game().IsInGame());
 }
 
 // A device that sends what it may not is refused on every device alike, and the game goes on.

@@ -13,6 +13,7 @@ public:
     void SendToAll(const std::string& callText) override { mSent.push_back(callText); }
     std::optional<std::string> MemberName(int) const override { return std::nullopt; }
     std::optional<std::string> MemberPicture(int) const override { return std::nullopt; }
+    void HandMasterToNext() override { mMaster = false; }
 
     bool mMaster = true;
     std::vector<std::string> mSent;

@@ -23,9 +23,11 @@ public:
     void Send(const std::string& callText) override { mSent.push_back(callText); }
     std::optional<std::string> MemberName(int seat) const override { return mNames[Slot(seat)]; }
     std::optional<std::string> MemberPicture(int seat) const override { return mPictures[Slot(seat)]; }
+    void SetNewMasterClient() override { ++mMasterHandOvers; }
 
     bool mMaster;
     std::vector<std::string> mSent;
+    int mMasterHandOvers = 0;
     std::array<std::optional<std::string>, 6> mNames;
     std::array<std::optional<std::string>, 6> mPictures;
 

@@ -29,6 +29,7 @@ public:
         return mNames[static_cast<std::size_t>(seat)];
     }
     std::optional<std::string> MemberPicture(int) const override { return std::nullopt; }
+    void HandMasterToNext() override {}
 
 private:
     std::vector<std::string> mNames;
