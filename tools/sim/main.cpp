@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "commands/CheckData.h"
+#include "commands/OnlineMatch.h"
 #include "commands/Replay.h"
 #include "commands/Simulate.h"
 #include "platform/DebugLog.h"
@@ -75,6 +76,18 @@ int main(int argc, char** argv) {
     replay->add_flag("--log", printLog, "print the event log, oldest first, one entry per line");
     replay->add_flag("--state", printState, "print the final state as one JSON object");
 
+    int soakMatches = 100;
+    int soakPeople = 0;
+    CLI::App* soak =
+        app.add_subcommand("soak", "play seeded online matches on several devices and check they agree");
+    soak->add_option("--data", dataDir, "data directory (default: $VANTORA_DATA_DIR or the source tree's)");
+    soak->add_option("--games", soakMatches, "number of matches (default 100)");
+    soak->add_option("--seats", options.mSeats, "seats per match, 2 to 6 (default 4)");
+    soak->add_option("--people", soakPeople,
+                     "devices per match; the master's computer plays the rest (default all)");
+    soak->add_option("--seed", options.mSeed, "seed of the run (default 1)");
+    soak->add_option("--max-turns", options.mMaxTurns, "turns after which a match stops (default 2000)");
+
     CLI11_PARSE(app, argc, argv);
 
     const VantoraConstants::Skins skin = *VantoraConstants::ParseSkin(skinName);
@@ -91,6 +104,20 @@ int main(int argc, char** argv) {
     }
     // The debug log would drown the report and cost time in thousands of games.
     Vantora::Platform::DebugLog::SetAllEnabled(false);
+    if (soak->parsed()) {
+        if (options.mSeats < 2 || options.mSeats > 6 || soakPeople < 0 || soakPeople > options.mSeats) {
+            return Fail("--seats must be 2 to 6 and --people at most the seats");
+        }
+        const Vantora::OnlineSoakReport report = Vantora::SoakOnline(
+            resources, soakMatches, options.mSeats, soakPeople, options.mSeed, options.mMaxTurns);
+        std::cout << report.mMatches << " online matches of " << options.mSeats
+                  << " seats: " << report.mFinished << " finished, " << report.mComparisons
+                  << " state comparisons, " << report.mFailures.size() << " failures\n";
+        for (const std::string& failure : report.mFailures) {
+            std::cout << "failure: " << failure << "\n";
+        }
+        return report.mFailures.empty() ? 0 : 1;
+    }
     if (replay->parsed()) {
         const auto file = Vantora::ReadReplayFile(replayFile);
         if (!file) {

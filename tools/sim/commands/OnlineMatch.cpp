@@ -1,0 +1,303 @@
+#include "commands/OnlineMatch.h"
+
+#include <algorithm>
+
+#include "commands/Simulate.h"
+#include "dealings/AuctionHouse.h"
+#include "dealings/TradeController.h"
+#include "rules/BoardScreen.h"
+#include "rules/CardManager.h"
+#include "rules/GameState.h"
+#include "rules/Tile.h"
+
+namespace Qel::Kestrav::Vantora {
+namespace {
+
+constexpr const char* kVersion = "Vantora_v1.3_RC";
+// Queued calls travel as one text argument; the deck orders go to the others only.
+constexpr const char* kQueuedCall = "Queued";
+constexpr const char* kShuffleCall = "SendShuffleLists";
+
+std::vector<int> Numbers(const std::string& text) {
+    std::vector<int> numbers;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t space = text.find(' ', start);
+        numbers.push_back(std::stoi(text.substr(start, space - start)));
+        start = space == std::string::npos ? text.size() : space + 1;
+    }
+    return numbers;
+}
+
+}  // namespace
+
+MatchDevice::MatchDevice(Rooms::RoomService& service, Platform::Scheduler& scheduler,
+                         const Platform::Resources& resources, int seat, std::uint64_t seed,
+                         float turnSeconds)
+    : mService(&service), mView(scheduler), mRandom(seed) {
+    GameSettings settings;
+    settings.mSeed = seed;
+    settings.mTimersEnabled = turnSeconds > 0.0f;
+    settings.mTimeEachRound = turnSeconds;
+    settings.mTimeEachBidSession = turnSeconds;
+    mScene = std::make_unique<GameScene>(resources, scheduler, mView.AsPorts(), settings);
+    mNetwork = std::make_unique<NetworkManager>(Game(), this);
+    Game().mPorts.mNetwork = mNetwork.get();
+    Game().SetPlayerID(seat);
+    Game().mPlayerProfile.name = "Seat" + std::to_string(seat);
+    mClient = mService->Connect(kVersion, this).Value();
+}
+
+void MatchDevice::SendToAll(const std::string& callText) {
+    if (callText.rfind("SendShuffleLists,", 0) == 0) {
+        mService->SendCall(mClient, kShuffleCall, {callText}, Rooms::CallTarget::Others());
+    } else {
+        mService->SendCall(mClient, kQueuedCall, {callText}, Rooms::CallTarget::All());
+    }
+}
+
+void MatchDevice::HandMasterToNext() {
+    const Rooms::RoomState room = mService->GetRoom(mClient).Value();
+    for (const Rooms::Member& member : room.mMembers) {
+        if (member.mActor > room.mLocalActor) {
+            mService->SetMasterClient(mClient, member.mActor);
+            return;
+        }
+    }
+    if (room.mMembers.size() > 1) {
+        mService->SetMasterClient(mClient, room.mMembers.front().mActor);
+    }
+}
+
+void MatchDevice::OnRoomEvent(const Rooms::RoomEvent& event) {
+    // Devices joined in seat order, so actor n is seat n - 1.
+    if (event.mKind == Rooms::RoomEvent::Kind::MemberLeft) {
+        mNetwork->OnMemberLeft(event.mActor - 1);
+        return;
+    }
+    if (event.mKind == Rooms::RoomEvent::Kind::MasterClientSwitched) {
+        mNetwork->OnMasterSeatChanged(event.mActor - 1);
+        Game().OnMasterClientSwitched();
+        return;
+    }
+    if (event.mKind != Rooms::RoomEvent::Kind::CallReceived || event.mArguments.empty()) {
+        return;
+    }
+    const std::string& text = std::get<std::string>(event.mArguments[0]);
+    if (event.mCallName == kQueuedCall) {
+        mNetwork->OnNetworkCallQueue(text, event.mActor - 1);
+    } else if (event.mCallName == kShuffleCall) {
+        const std::string lists = text.substr(text.find(',') + 1);
+        const std::size_t comma = lists.find(',');
+        Game().SendShuffleLists(Numbers(lists.substr(0, comma)), Numbers(lists.substr(comma + 1)));
+    }
+}
+
+bool MatchDevice::Decide() {
+    GameManager& game = Game();
+    if (mIdle || game.IsPostGame() || !mNetwork->IsIdle()) {
+        return false;
+    }
+    BoardScreen& screen = *game.mScreen;
+    Options& controls = game.mCardManager->mOptions;
+    AuctionHouse& auction = *game.mAuctionHouse;
+    if (screen.IsOpen(Window::TradeDecision)) {
+        game.mTradeDecision->OnDeclineTradeOffer();
+    } else if (screen.IsOpen(Window::TradedMortgagedSites)) {
+        game.KeepSitesMortgaged();
+    } else if (auction.IsAwaitingBid() && auction.mCurrentBidSessionID == Seat()) {
+        // Bids the minimum while the property is still cheap and the cash allows, else gives up.
+        const int minimum = auction.mCurrentBidAmount;
+        const int price = game.GetProperty(auction.mCurrentTile->GetID()).mBuyout;
+        if (minimum < price / 2 && game.PlayerAt(Seat()).mMoney > minimum + 100) {
+            auction.SetBidFieldText(std::to_string(minimum));
+            game.Bid();
+        } else {
+            game.Fold();
+        }
+    } else if (!game.IsLocalPlayerTurn()) {
+        return false;
+    } else if (screen.IsOpen(Window::BankruptcyOrRepay)) {
+        game.DeclareBankruptcy();
+    } else if (screen.IsOpen(Window::InJail)) {
+        controls.mPay100FineButton.IsUsable() ? game.PayJail100Fine() : game.RollForDouble();
+    } else if (screen.IsOpen(Window::PayOrTakeAChance)) {
+        controls.mPayFineButton.IsUsable() && mRandom.Next(0, 2) == 0 ? game.PayCC10Fine()
+                                                                      : game.TakeAChance();
+    } else if (screen.IsOpen(Window::ForSale)) {
+        if (controls.mBuySiteButton.IsShown() && controls.mBuySiteButton.IsUsable()) {
+            game.BuySite();
+        } else if (controls.mBuyStationButton.IsShown() && controls.mBuyStationButton.IsUsable()) {
+            game.BuyStation();
+        } else if (controls.mBuyUtilityButton.IsShown() && controls.mBuyUtilityButton.IsUsable()) {
+            game.BuyUtility();
+        } else {
+            game.AuctionSite();
+        }
+    } else if (controls.mTurnComplete.IsShown()) {
+        game.EndTurn(false);
+    } else if (screen.IsDiceControlShown() && OfferForAComputersCard()) {
+    } else if (screen.IsDiceControlShown()) {
+        game.OnRollDice();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool MatchDevice::OfferForAComputersCard() {
+    GameManager& game = Game();
+    if (!mOffersTrades) {
+        return false;
+    }
+    for (int seat : game.mFakePlayerIDs) {
+        for (Card* card : game.PlayerAt(seat).mOwnedCards) {
+            const int price = card->mProperty->mBuyout;
+            if (card->IsTradable() && game.PlayerAt(Seat()).mMoney > 2 * price) {
+                mOffersTrades = false;
+                game.OfferTrade(Seat(), {card}, 2 * price, seat, {}, 0);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+OnlineMatch::OnlineMatch(const Platform::Resources& resources, int seats, std::uint64_t seed, int people,
+                         float turnSeconds)
+    : mSeed(seed) {
+    people = people == 0 ? seats : people;
+    for (int seat = 0; seat < people; ++seat) {
+        mDevices.push_back(std::make_unique<MatchDevice>(mService, mScheduler, resources, seat,
+                                                         GameSeed(seed, seat), turnSeconds));
+    }
+    Rooms::RoomOptions options;
+    options.mMaxMembers = seats;
+    if (mStart = mService.CreateRoom(mDevices[0]->mClient, options); !mStart) {
+        return;
+    }
+    mService.Pump();
+    const std::string room = mService.GetRoom(mDevices[0]->mClient).Value().mName;
+    for (int seat = 1; seat < people; ++seat) {
+        if (mStart = mService.JoinRoom(mDevices[static_cast<std::size_t>(seat)]->mClient, room); !mStart) {
+            return;
+        }
+    }
+    mService.Pump();
+    for (auto& device : mDevices) {
+        for (int seat = 0; seat < people; ++seat) {
+            device->Network().SetSeatHasDevice(seat, true);
+        }
+        device->Game().mPlayerCount = seats;
+        if (mStart = device->Game().OnlineMatchFound(); !mStart) {
+            return;
+        }
+        device->Game().HandleFakePlayers(people, seats);
+    }
+    mService.Pump();
+}
+
+// The service must not deliver to a device that is gone, so devices leave before they are dropped.
+OnlineMatch::~OnlineMatch() {
+    for (auto& device : mDevices) {
+        mService.Disconnect(device->mClient);
+    }
+    mService.Pump();
+}
+
+void OnlineMatch::Leave(int seat) {
+    const auto device =
+        std::find_if(mDevices.begin(), mDevices.end(),
+                     [seat](const std::unique_ptr<MatchDevice>& d) { return d->Seat() == seat; });
+    if (device == mDevices.end()) {
+        return;
+    }
+    mService.Disconnect((*device)->mClient);
+    mDeparted.push_back(std::move(*device));
+    mDevices.erase(device);
+}
+
+Platform::Status OnlineMatch::Play(int maxTurns) {
+    std::size_t compared = 0;
+    for (long step = 0; mDevices[0]->Game().mTurnCount <= maxTurns; ++step) {
+        if (step > 2000000) {
+            return Platform::Status::Error("seed " + std::to_string(mSeed) + ": no progress at turn " +
+                                           std::to_string(mDevices[0]->Game().mTurnCount));
+        }
+        mService.Pump();
+        const bool ran = mScheduler.RunNext();
+        mService.Pump();
+        const bool queuesIdle = std::all_of(mDevices.begin(), mDevices.end(),
+                                            [](const auto& device) { return device->Network().IsIdle(); });
+        if (mService.PendingEvents() > 0 || !queuesIdle) {
+            if (!ran) {
+                return Platform::Status::Error("seed " + std::to_string(mSeed) +
+                                               ": a call queue waits for nothing");
+            }
+            continue;
+        }
+        // Every device has run the same calls and holds no call back: compare what they hold.
+        if (mDevices[0]->Network().ExecutedCalls().size() != compared) {
+            compared = mDevices[0]->Network().ExecutedCalls().size();
+            if (Platform::Status same = CompareDevices(); !same) {
+                return same;
+            }
+        }
+        const bool acted = std::any_of(mDevices.begin(), mDevices.end(),
+                                       [](const auto& device) { return device->Decide(); });
+        if (!acted && !ran) {
+            return Platform::Status::Ok();
+        }
+    }
+    return Platform::Status::Ok();
+}
+
+std::string OnlineMatch::SharedState(const GameManager& game) {
+    nlohmann::json state = GameStateJson(game);
+    // Each device decides its own end: a win appends the winner to the knock-out order, a loss does not.
+    state.erase("state");
+    nlohmann::json knockedOut = nlohmann::json::array();
+    for (const nlohmann::json& seat : state["koOrder"]) {
+        if (state["players"][seat.get<std::size_t>()]["bankrupt"].get<bool>()) {
+            knockedOut.push_back(seat);
+        }
+    }
+    state["koOrder"] = knockedOut;
+    return state.dump();
+}
+
+Platform::Status OnlineMatch::CompareDevices() {
+    const std::string first = SharedState(mDevices[0]->Game());
+    const std::size_t calls = mDevices[0]->Network().ExecutedCalls().size();
+    for (std::size_t k = 1; k < mDevices.size(); ++k) {
+        if (mDevices[k]->Network().ExecutedCalls().size() != calls ||
+            SharedState(mDevices[k]->Game()) != first) {
+            return Platform::Status::Error("seed " + std::to_string(mSeed) + ": the device of seat " +
+                                           std::to_string(mDevices[k]->Seat()) + " desynchronised after " +
+                                           std::to_string(calls) + " calls");
+        }
+    }
+    ++mComparisons;
+    return Platform::Status::Ok();
+}
+
+OnlineSoakReport SoakOnline(const Platform::Resources& resources, int matches, int seats, int people,
+                            std::uint64_t seed, int maxTurns) {
+    OnlineSoakReport report;
+    report.mMatches = matches;
+    for (int index = 0; index < matches; ++index) {
+        OnlineMatch match(resources, seats, GameSeed(seed, index), people);
+        if (!match.StartStatus()) {
+            report.mFailures.push_back(match.StartStatus().Message());
+            continue;
+        }
+        if (Platform::Status played = match.Play(maxTurns); !played) {
+            report.mFailures.push_back(played.Message());
+        }
+        report.mComparisons += match.Comparisons();
+        report.mFinished += match.Devices()[0]->Game().IsPostGame() ? 1 : 0;
+    }
+    return report;
+}
+
+}  // namespace Qel::Kestrav::Vantora

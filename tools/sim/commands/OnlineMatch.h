@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "headless/HeadlessView.h"
+#include "online/NetworkManager.h"
+#include "platform/Random.h"
+#include "platform/Result.h"
+#include "platform/Scheduler.h"
+#include "rooms/RoomService.h"
+#include "rules/GameManager.h"
+#include "rules/GameScene.h"
+
+namespace Qel::Kestrav::Vantora {
+
+namespace Platform {
+class Resources;
+}
+
+// One device of an online match, joined to an in-process room service: its calls travel through the
+// service and come back to every member, itself included, in the room's one order. A simple scripted
+// person plays its seat through the same action operations a person's controls call.
+class MatchDevice final : public RoomTransport, public Rooms::RoomListener {
+public:
+    MatchDevice(Rooms::RoomService& service, Platform::Scheduler& scheduler,
+                const Platform::Resources& resources, int seat, std::uint64_t seed, float turnSeconds);
+
+    GameManager& Game() { return mScene->Manager(); }
+    const HeadlessView& View() const { return mView; }
+    NetworkManager& Network() { return *mNetwork; }
+    int Seat() { return Game().GetLocalID(); }
+
+    bool IsMasterClient() const override { return mService->IsMasterClient(mClient); }
+    void SendToAll(const std::string& callText) override;
+    std::optional<std::string> MemberName(int seat) const override { return "Seat" + std::to_string(seat); }
+    std::optional<std::string> MemberPicture(int) const override { return std::nullopt; }
+    void HandMasterToNext() override;
+    void OnRoomEvent(const Rooms::RoomEvent& event) override;
+
+    // The person of this device takes the one decision the screen offers, if any; true when it acted.
+    bool Decide();
+
+    Rooms::ClientId mClient = 0;
+    // The person of this device does nothing, so the turn timer has to end its turns.
+    bool mIdle = false;
+    // Once a game, this person offers money for a card that a computer seat holds.
+    bool mOffersTrades = false;
+
+private:
+    bool OfferForAComputersCard();
+
+    Rooms::RoomService* mService;
+    HeadlessView mView;
+    std::unique_ptr<GameScene> mScene;
+    std::unique_ptr<NetworkManager> mNetwork;
+    Platform::Random mRandom;
+};
+
+// A whole online match on one virtual clock: `people` devices in a room of `seats`, the master's computer
+// opponent playing the other seats, and the shared state of all devices compared whenever every device is
+// idle with the same calls executed.
+class OnlineMatch {
+public:
+    OnlineMatch(const Platform::Resources& resources, int seats, std::uint64_t seed, int people = 0,
+                float turnSeconds = 0.0f);
+    ~OnlineMatch();
+    OnlineMatch(const OnlineMatch&) = delete;
+    OnlineMatch& operator=(const OnlineMatch&) = delete;
+
+    const Platform::Status& StartStatus() const { return mStart; }
+    // Plays until the match is over or has lasted `maxTurns`; a desync or a stall is a failure.
+    Platform::Status Play(int maxTurns);
+    // The device of `seat` leaves the room; the others play on.
+    void Leave(int seat);
+
+    std::vector<std::unique_ptr<MatchDevice>>& Devices() { return mDevices; }
+    Rooms::RoomService& Service() { return mService; }
+    Platform::Scheduler& Clock() { return mScheduler; }
+    int Comparisons() const { return mComparisons; }
+
+    // The state every device must agree on; each device's own end (win or loss) is left out.
+    static std::string SharedState(const GameManager& game);
+
+private:
+    Platform::Status CompareDevices();
+
+    std::uint64_t mSeed;
+    Platform::Scheduler mScheduler;
+    Rooms::RoomService mService;
+    std::vector<std::unique_ptr<MatchDevice>> mDevices;
+    // Devices that left stay alive until the match is over, as a phone would.
+    std::vector<std::unique_ptr<MatchDevice>> mDeparted;
+    Platform::Status mStart = Platform::Status::Ok();
+    int mComparisons = 0;
+};
+
+struct OnlineSoakReport {
+    int mMatches = 0;
+    int mFinished = 0;
+    long long mComparisons = 0;
+    std::vector<std::string> mFailures;
+};
+
+// Plays many seeded online matches and reports every desync or stall.
+OnlineSoakReport SoakOnline(const Platform::Resources& resources, int matches, int seats, int people,
+                            std::uint64_t seed, int maxTurns);
+
+}  // namespace Qel::Kestrav::Vantora
