@@ -32,6 +32,15 @@ Card* AI::Best(const Cards& cards, Score score) {
     return best;
 }
 
+void AI::Later(double seconds, int seat, std::function<void()> step) {
+    // The seat may pass to another device meanwhile (a new master client); then this device stops.
+    mGame->After(seconds, [this, seat, step = std::move(step)] {
+        if (mGame->PlayerAt(seat).IsAI()) {
+            step();
+        }
+    });
+}
+
 void AI::OnCurrentTurn(Player& player) {
     mAIPlayer = &player;
     AIDecisionMaking();
@@ -49,9 +58,9 @@ void AI::AIDecisionMaking() {
 
 void AI::HandleInDebt() {
     if (mAIPlayer->CanRepayDebt(-1)) {
-        mGame->After(kDecisionSeconds, [this] { RecoverTotalMoney(); });
+        Later(kDecisionSeconds, mAIPlayer->mID, [this] { RecoverTotalMoney(); });
     } else {
-        mGame->After(kDecisionSeconds, [this] { DeclareBankruptcy(); });
+        Later(kDecisionSeconds, mAIPlayer->mID, [this] { DeclareBankruptcy(); });
     }
 }
 
@@ -74,18 +83,18 @@ void AI::HandleInJail(const DecisionComplete& decisionComplete) {
 
 void AI::HandleExcessFunds() {
     if (mAIPlayer->HasRedeemableProperties()) {
-        mGame->After(kDecisionSeconds, [this] { AIRedeemProperty(); });
+        Later(kDecisionSeconds, mAIPlayer->mID, [this] { AIRedeemProperty(); });
     } else if (mAIPlayer->IsBuildingHousesFeasible()) {
-        mGame->After(kDecisionSeconds, [this] { AIBuildHouse(); });
+        Later(kDecisionSeconds, mAIPlayer->mID, [this] { AIBuildHouse(); });
     } else if (mAIPlayer->IsGroupableCardsOwnedByOtherPlayers() && !mAIPlayer->HasRecentlyTraded()) {
-        mGame->After(kDecisionSeconds, [this] { AIOfferTrade(); });
+        Later(kDecisionSeconds, mAIPlayer->mID, [this] { AIOfferTrade(); });
     } else {
         OnPreRollDecisionsComplete();
     }
 }
 
 void AI::OnPreRollDecisionsComplete() {
-    mGame->After(kDecisionSeconds, [this] { OnRollDice(); });
+    Later(kDecisionSeconds, mAIPlayer->mID, [this] { OnRollDice(); });
 }
 
 void AI::OnRollDice() {
@@ -135,9 +144,8 @@ void AI::RecoverMoney(DecisionComplete decisionComplete) {
 
 void AI::RecoveredAmount(DecisionComplete decisionComplete) {
     if (mAIPlayer->mMoney < 0) {
-        mGame->After(kRaiseMoneyStepSeconds, [this, decisionComplete = std::move(decisionComplete)] {
-            RecoverMoney(decisionComplete);
-        });
+        Later(kRaiseMoneyStepSeconds, mAIPlayer->mID,
+              [this, decisionComplete = std::move(decisionComplete)] { RecoverMoney(decisionComplete); });
         return;
     }
     Signal(decisionComplete);
@@ -200,7 +208,7 @@ void AI::AIOfferTrade() {
     mGame->OfferTrade(mAIPlayer->mID, {wanted}, offered, SeatOf(wanted->GetOwner()), {}, 0);
     // In single player the settled trade hands the turn back; elsewhere the answer comes by itself.
     if (!mGame->IsSingleplayer()) {
-        mGame->After(kDecisionSeconds, [this] { OnPreRollDecisionsComplete(); });
+        Later(kDecisionSeconds, mAIPlayer->mID, [this] { OnPreRollDecisionsComplete(); });
     }
 }
 
@@ -283,9 +291,9 @@ void AI::DecideDealMerit(int initiatorNetworth, int deciderNetworth, bool hasGro
     const Deal deal = GradeDeal(initiatorNetworth, deciderNetworth, hasGroupFlag, beConsiderate);
     mTradeJobComplete = std::move(onJobComplete);
     if (IsDealFeasible(initiatorID, deciderID, deal)) {
-        mGame->After(kDecisionSeconds, [this] { AcceptOffer(); });
+        Later(kDecisionSeconds, deciderID, [this] { AcceptOffer(); });
     } else {
-        mGame->After(kDecisionSeconds, [this] { DeclineOffer(); });
+        Later(kDecisionSeconds, deciderID, [this] { DeclineOffer(); });
     }
 }
 
@@ -301,7 +309,7 @@ void AI::DeclineOffer() {
 
 void AI::OnPerformMove(Tile& tile) {
     mCurrentTile = &tile;
-    mGame->After(kDecisionSeconds, [this] { PerformMove(); });
+    Later(kDecisionSeconds, mAIPlayer->mID, [this] { PerformMove(); });
 }
 
 void AI::PerformMove() {
@@ -325,7 +333,7 @@ void AI::PerformMove() {
 void AI::DecideOnPayOrTakeAChance() {
     const int n = r.Next(0, 10);
     // Decided once the draw that asks has finished, as the answer would arrive from the room.
-    mGame->After(0.0, [this, n] {
+    Later(0.0, mAIPlayer->mID, [this, n] {
         if (n > 2 || mAIPlayer->mMoney <= kChestFine) {
             mGame->TakeAChance();
         } else {
@@ -335,7 +343,7 @@ void AI::DecideOnPayOrTakeAChance() {
 }
 
 void AI::OnTurnComplete() {
-    mGame->After(kDecisionSeconds, [this] { EndTurn(); });
+    Later(kDecisionSeconds, mAIPlayer->mID, [this] { EndTurn(); });
 }
 
 void AI::EndTurn() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/Random.h"
@@ -68,6 +69,8 @@ public:
     JobQueueComplete mTradeJobComplete;
 
 private:
+    // A decision step `seconds` from now, taken only while this device still plays `seat`.
+    void Later(double seconds, int seat, std::function<void()> step);
     // The card among `cards` that scores highest, the first on ties; none when the list is empty.
     template <typename Cards, typename Score>
     static Card* Best(const Cards& cards, Score score);

@@ -1,3 +1,4 @@
+#include "dealings/AuctionHouse.h"
 #include "rules/GameManager.h"
 
 namespace Qel::Kestrav::Vantora {
@@ -12,10 +13,28 @@ void GameManager::HandleFakePlayers(int memberCount, int maxMembers) {
 
 void GameManager::OnMasterClientSwitched() {
     // Exactly one device plays each computer seat: the master client.
-    const Player::Controller controller =
-        IsMasterClient() ? Player::Controller::AI : Player::Controller::Player;
+    const bool master = IsMasterClient();
+    bool tookOver = false;
     for (int seat : mFakePlayerIDs) {
-        PlayerAt(seat).mController = controller;
+        Player& player = PlayerAt(seat);
+        tookOver = tookOver || (master && player.IsPlayer() && !player.mIsBankrupt);
+        player.mController = master ? Player::Controller::AI : Player::Controller::Player;
+    }
+    if (!tookOver || !IsInGame() || mPorts.mComputer == nullptr) {
+        return;
+    }
+    // The decisions the previous master was taking for a computer seat go on here: a turn not yet rolled
+    // starts again, a rolled one ends, and an awaited bid is given.
+    Player& active = ActivePlayer();
+    if (active.IsAI()) {
+        if (mHasRolled) {
+            mPorts.mComputer->OnTurnComplete();
+        } else {
+            mPorts.mComputer->OnCurrentTurn(active);
+        }
+    }
+    if (mAuctionHouse->IsAwaitingBid() && PlayerAt(mAuctionHouse->mCurrentBidSessionID).IsAI()) {
+        mPorts.mComputer->OnAIBidSession(mAuctionHouse->mCurrentBidSessionID);
     }
 }
 

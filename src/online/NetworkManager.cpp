@@ -85,6 +85,85 @@ const std::map<std::string_view, std::string_view>& NetworkManager::CallKinds() 
     return kKinds;
 }
 
+namespace {
+
+constexpr std::string_view kShuffleLists = "SendShuffleLists";
+
+std::vector<int> SpacedNumbers(std::string_view text) {
+    std::vector<int> numbers;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        if (const std::optional<int> number = Int(text.substr(0, space))) {
+            numbers.push_back(*number);
+        }
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    }
+    return numbers;
+}
+
+std::string SpacedText(const std::vector<int>& numbers) {
+    std::string text;
+    for (int number : numbers) {
+        text += (text.empty() ? "" : " ") + std::to_string(number);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<WireCall> NetworkManager::ToWire(const std::string& callText) {
+    const std::vector<std::string_view> fields = SplitFields(callText);
+    WireCall call{std::string(fields[0]), {}};
+    if (fields[0] == kShuffleLists) {
+        if (fields.size() != 3) {
+            return std::nullopt;
+        }
+        call.mArguments = {SpacedNumbers(fields[1]), SpacedNumbers(fields[2])};
+        return call;
+    }
+    if (!IsWellFormed(fields)) {
+        return std::nullopt;
+    }
+    const std::string_view kinds = CallKinds().at(fields[0]);
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const std::string_view field = fields[k + 1];
+        if (kinds[k] == 'i') {
+            call.mArguments.emplace_back(*Int(field));
+        } else if (kinds[k] == 'b') {
+            call.mArguments.emplace_back(Bool(field));
+        } else {
+            call.mArguments.emplace_back(std::string(field));
+        }
+    }
+    return call;
+}
+
+std::optional<std::string> NetworkManager::FromWire(const WireCall& call) {
+    const auto kinds = CallKinds().find(call.mName);
+    const bool shuffle = call.mName == kShuffleLists;
+    if (!shuffle && (kinds == CallKinds().end() || kinds->second.size() != call.mArguments.size())) {
+        return std::nullopt;
+    }
+    std::string text = call.mName;
+    for (std::size_t k = 0; k < call.mArguments.size(); ++k) {
+        const WireArgument& argument = call.mArguments[k];
+        const char kind = shuffle ? 'a' : kinds->second[k];
+        text += ',';
+        if (kind == 'i' && std::holds_alternative<int>(argument)) {
+            text += std::to_string(std::get<int>(argument));
+        } else if (kind == 'b' && std::holds_alternative<bool>(argument)) {
+            text += std::get<bool>(argument) ? "True" : "False";
+        } else if (kind == 's' && std::holds_alternative<std::string>(argument)) {
+            text += std::get<std::string>(argument);
+        } else if (kind == 'a' && std::holds_alternative<std::vector<int>>(argument)) {
+            text += SpacedText(std::get<std::vector<int>>(argument));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
 void NetworkManager::Send(const std::string& callText) {
     if (mTransport == nullptr) {
         DebugLog::Write(LogCategory::Network, "not connected; call not sent: " + callText);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "ports/NetworkPort.h"
@@ -14,6 +15,13 @@
 namespace Qel::Kestrav::Vantora {
 
 class GameManager;
+
+// A remote call as the room carries it: a name and typed arguments in wire order.
+using WireArgument = std::variant<int, bool, std::string, std::vector<int>>;
+struct WireCall {
+    std::string mName;
+    std::vector<WireArgument> mArguments;
+};
 
 // The room a device's calls travel through; the service delivers every call to every member, the
 // sender included, in one order.
@@ -36,6 +44,10 @@ public:
     static const std::map<std::string_view, std::string_view>& CallKinds();
     // A known call name with arguments of the right number and kinds.
     static bool IsWellFormed(const std::vector<std::string_view>& fields);
+    // A call text as the named call with typed arguments that the room carries, and back. Only well-formed
+    // queued calls and "SendShuffleLists" convert; anything else gives nothing.
+    static std::optional<WireCall> ToWire(const std::string& callText);
+    static std::optional<std::string> FromWire(const WireCall& call);
 
     NetworkManager(GameManager& game, RoomTransport* transport) : mGame(&game), mTransport(transport) {}
 

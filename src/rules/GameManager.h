@@ -356,6 +356,8 @@ public:
     int mRollOnDice1 = 0;
     int mRollOnDice2 = 1;
     int mDoublesCount = 0;
+    // The active seat has rolled in this turn (a double starts a new one).
+    bool mHasRolled = false;
     bool mIsLocalPlayerMove = false;
     bool mFastForward = false;
     bool mIsDrawingCard = false;

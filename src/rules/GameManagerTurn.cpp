@@ -15,6 +15,7 @@ void GameManager::OnCurrentTurn() {
     CloseOtherWindows();
     mJailSkipDouble = false;
     mTimedOut = false;
+    mHasRolled = false;
     mPorts.mGameView->ReflectTurnIndicatorChanges(mActiveID, mPlayerCount);
     if (HasTimers()) {
         mHandleTimeOutFlag = false;
@@ -80,6 +81,7 @@ void GameManager::OnRolledDice() {
 
 void GameManager::OnRollDisplay(int diceValue1, int diceValue2, bool /*overrideDouble*/,
                                 JobQueueComplete onJobComplete) {
+    mHasRolled = true;
     mRoll = diceValue1 + diceValue2;
     mRollOnDice1 = diceValue1;
     mRollOnDice2 = diceValue2;

@@ -175,6 +175,17 @@ TEST_F(MultiDeviceTest, CallsFromDevicesThatMayNotSendThemAreDroppedEverywhere) 
     }
 }
 
+// The master's person goes out while a computer seat raises money: the new master carries the computer
+// seat's turn on, and the old master's pending steps stop instead of sending calls it may no longer send.
+TEST_F(MultiDeviceTest, ANewMasterCarriesOnTheComputerSeatsTurn) {
+    OnlineMatch match(mResources, 4, 10407412679982620413ull, 2);
+    const Platform::Status played = match.Play(600);
+    ASSERT_TRUE(played.IsOk()) << played.Message();
+    for (auto& device : match.Devices()) {
+        EXPECT_TRUE(device->Network().DroppedCalls().empty());
+    }
+}
+
 TEST_F(MultiDeviceTest, TheSoakReportsEveryMatchWithoutADesync) {
     const OnlineSoakReport report = SoakOnline(mResources, 6, 4, 2, 31, 150);
     EXPECT_EQ(report.mMatches, 6);

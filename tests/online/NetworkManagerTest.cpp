@@ -61,6 +61,27 @@ public:
     std::unique_ptr<NetworkManager> mNetwork;
 };
 
+TEST(WireCallTest, CallTextsTravelAsNamedCallsWithTypedArgumentsAndComeBackUnchanged) {
+    for (const char* text : {"OnBuildHousesAndHotel,39,200,200,2,False,2", "OnTimeOut,True,True,3",
+                             "OnLoadTrade,0,,50,1,12 14,0", "OnBid,-5,1", "SendShuffleLists,3 0 15,7 2"}) {
+        const std::optional<WireCall> call = NetworkManager::ToWire(text);
+        ASSERT_TRUE(call.has_value()) << text;
+        EXPECT_EQ(NetworkManager::FromWire(*call), std::optional<std::string>(text));
+    }
+    const WireCall build = *NetworkManager::ToWire("OnBuildHousesAndHotel,39,200,200,2,False,2");
+    EXPECT_EQ(build.mName, "OnBuildHousesAndHotel");
+    EXPECT_EQ(build.mArguments[0], WireArgument(39));
+    EXPECT_EQ(build.mArguments[4], WireArgument(false));
+    EXPECT_EQ(NetworkManager::ToWire("OnLoadTrade,0,,50,1,12 14,0")->mArguments[1],
+              WireArgument(std::string()));
+
+    for (const char* bad : {"OnFlyAway,1", "OnRollDice,1,2", "OnRollDice,a,2,False"}) {
+        EXPECT_FALSE(NetworkManager::ToWire(bad).has_value()) << bad;
+    }
+    EXPECT_FALSE(NetworkManager::FromWire(WireCall{"OnFold", {std::string("1")}}).has_value());
+    EXPECT_FALSE(NetworkManager::FromWire(WireCall{"OnFold", {}}).has_value());
+}
+
 TEST_F(NetworkManagerTest, ActionsAreSentAndOnlyTheQueueRunsThem) {
     EXPECT_EQ(mRoom.mSent.size(), 1u);  // the master's deck orders
     EXPECT_EQ(mRoom.mSent[0].rfind("SendShuffleLists,", 0), 0u);

@@ -14,20 +14,7 @@ namespace Qel::Kestrav::Vantora {
 namespace {
 
 constexpr const char* kVersion = "Vantora_v1.3_RC";
-// Queued calls travel as one text argument; the deck orders go to the others only.
-constexpr const char* kQueuedCall = "Queued";
 constexpr const char* kShuffleCall = "SendShuffleLists";
-
-std::vector<int> Numbers(const std::string& text) {
-    std::vector<int> numbers;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t space = text.find(' ', start);
-        numbers.push_back(std::stoi(text.substr(start, space - start)));
-        start = space == std::string::npos ? text.size() : space + 1;
-    }
-    return numbers;
-}
 
 }  // namespace
 
@@ -49,11 +36,14 @@ MatchDevice::MatchDevice(Rooms::RoomService& service, Platform::Scheduler& sched
 }
 
 void MatchDevice::SendToAll(const std::string& callText) {
-    if (callText.rfind("SendShuffleLists,", 0) == 0) {
-        mService->SendCall(mClient, kShuffleCall, {callText}, Rooms::CallTarget::Others());
-    } else {
-        mService->SendCall(mClient, kQueuedCall, {callText}, Rooms::CallTarget::All());
+    // The room carries the named call with its typed arguments; the deck orders go to the others only.
+    const std::optional<WireCall> call = NetworkManager::ToWire(callText);
+    if (!call) {
+        return;
     }
+    const bool shuffle = call->mName == kShuffleCall;
+    mService->SendCall(mClient, call->mName, call->mArguments,
+                       shuffle ? Rooms::CallTarget::Others() : Rooms::CallTarget::All());
 }
 
 void MatchDevice::HandMasterToNext() {
@@ -80,17 +70,23 @@ void MatchDevice::OnRoomEvent(const Rooms::RoomEvent& event) {
         Game().OnMasterClientSwitched();
         return;
     }
-    if (event.mKind != Rooms::RoomEvent::Kind::CallReceived || event.mArguments.empty()) {
+    if (event.mKind != Rooms::RoomEvent::Kind::CallReceived) {
         return;
     }
-    const std::string& text = std::get<std::string>(event.mArguments[0]);
-    if (event.mCallName == kQueuedCall) {
-        mNetwork->OnNetworkCallQueue(text, event.mActor - 1);
-    } else if (event.mCallName == kShuffleCall) {
-        const std::string lists = text.substr(text.find(',') + 1);
-        const std::size_t comma = lists.find(',');
-        Game().SendShuffleLists(Numbers(lists.substr(0, comma)), Numbers(lists.substr(comma + 1)));
+    const auto lists = [&event](std::size_t k) {
+        return k < event.mArguments.size() && std::holds_alternative<std::vector<int>>(event.mArguments[k])
+                   ? std::get<std::vector<int>>(event.mArguments[k])
+                   : std::vector<int>();
+    };
+    if (event.mCallName == kShuffleCall) {
+        Game().SendShuffleLists(lists(0), lists(1));
+        return;
     }
+    // The receive side writes the call text from the name and the arguments, as the queue reads it; a call
+    // that does not convert still reaches the queue, which drops and reports it.
+    const std::optional<std::string> text =
+        NetworkManager::FromWire(WireCall{event.mCallName, event.mArguments});
+    mNetwork->OnNetworkCallQueue(text.value_or(event.mCallName), event.mActor - 1);
 }
 
 bool MatchDevice::Decide() {
@@ -219,6 +215,7 @@ void OnlineMatch::Leave(int seat) {
 
 Platform::Status OnlineMatch::Play(int maxTurns) {
     std::size_t compared = 0;
+    int idleDecisions = 0;
     for (long step = 0; mDevices[0]->Game().mTurnCount <= maxTurns; ++step) {
         if (step > 2000000) {
             return Platform::Status::Error("seed " + std::to_string(mSeed) + ": no progress at turn " +
@@ -243,10 +240,24 @@ Platform::Status OnlineMatch::Play(int maxTurns) {
                 return same;
             }
         }
-        const bool acted = std::any_of(mDevices.begin(), mDevices.end(),
-                                       [](const auto& device) { return device->Decide(); });
-        if (!acted && !ran) {
+        const auto actor = std::find_if(mDevices.begin(), mDevices.end(),
+                                        [](const auto& device) { return device->Decide(); });
+        if (actor == mDevices.end() && !ran) {
             return Platform::Status::Ok();
+        }
+        // A decision that changes nothing would be taken again and again.
+        idleDecisions =
+            actor != mDevices.end() && !ran && mService.PendingEvents() == 0 ? idleDecisions + 1 : 0;
+        if (idleDecisions > 100) {
+            std::string windows;
+            for (int window = 0; window < kWindowCount; ++window) {
+                if ((*actor)->Game().mScreen->IsOpen(static_cast<Window>(window))) {
+                    windows += " " + std::string(NameOf(static_cast<Window>(window)));
+                }
+            }
+            return Platform::Status::Error("seed " + std::to_string(mSeed) + ": the person of seat " +
+                                           std::to_string((*actor)->Seat()) +
+                                           " keeps deciding with nothing happening; open:" + windows);
         }
     }
     return Platform::Status::Ok();
