@@ -33,6 +33,8 @@ public:
     }
     static void SetEnabled(LogCategory category, bool enabled);
     static void SetAllEnabled(bool enabled);
+    // Every category on except the interface, as at start.
+    static void RestoreDefaults() { mEnabled = kDefaultEnabled; }
 
     static LogColour ColourOf(LogCategory category);
     static std::string_view NameOf(LogCategory category);
@@ -44,8 +46,9 @@ public:
 private:
     static void Emit(LogCategory category, std::string_view message);
 
-    inline static std::array<bool, kCategoryCount> mEnabled = {true, true,  true, true,
-                                                               true, false, true, true};
+    static constexpr std::array<bool, kCategoryCount> kDefaultEnabled = {true, true,  true, true,
+                                                                         true, false, true, true};
+    inline static std::array<bool, kCategoryCount> mEnabled = kDefaultEnabled;
 };
 
 }  // namespace Qel::Kestrav::Vantora::Platform

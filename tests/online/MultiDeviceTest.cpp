@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "commands/OnlineMatch.h"
-#include "platform/DebugLog.h"
 #include "support/GameFixture.h"
 
 namespace Qel::Kestrav::Vantora::Testing {
@@ -11,18 +10,13 @@ namespace {
 
 class MultiDeviceTest : public ::testing::Test {
 public:
-    void SetUp() override { Platform::DebugLog::SetAllEnabled(false); }
-    void TearDown() override {
-        Platform::DebugLog::SetAllEnabled(true);
-        Platform::DebugLog::SetEnabled(Platform::LogCategory::Interface, false);
-    }
-
     static int Masters(OnlineMatch& match) {
         return static_cast<int>(
             std::count_if(match.Devices().begin(), match.Devices().end(),
                           [&match](const auto& d) { return match.Service().IsMasterClient(d->mClient); }));
     }
 
+    QuietDebugLog mQuietLog;
     Platform::Resources mResources{ShippedDataDir()};
 };
 

@@ -85,11 +85,14 @@ TEST_F(DebugLogTest, OnlyEnabledCategoriesReachTheSink) {
     DebugLog::Write(LogCategory::Network, "silenced");
     DebugLog::SetAllEnabled(true);
     DebugLog::Write(LogCategory::Auction, "back");
+    DebugLog::RestoreDefaults();
+    DebugLog::Write(LogCategory::Interface, "off again by default");
+    DebugLog::Write(LogCategory::GameEvents, "on again");
 
     using ::testing::Pair;
-    EXPECT_THAT(mLines, ::testing::ElementsAre(Pair(LogCategory::Interface, "shown"),
-                                               Pair(LogCategory::AI, "thinking"),
-                                               Pair(LogCategory::Auction, "back")));
+    EXPECT_THAT(mLines, ::testing::ElementsAre(
+                            Pair(LogCategory::Interface, "shown"), Pair(LogCategory::AI, "thinking"),
+                            Pair(LogCategory::Auction, "back"), Pair(LogCategory::GameEvents, "on again")));
 }
 
 // ctest runs the tests with stderr on a pipe; here it goes to a file, so no colour codes are expected.

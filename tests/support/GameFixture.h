@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "headless/HeadlessView.h"
-#include "platform/DebugLog.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
 #include "rules/Board.h"
@@ -20,6 +19,7 @@
 #include "rules/GameManager.h"
 #include "rules/GameScene.h"
 #include "rules/VantoraConstants.h"
+#include "support/QuietDebugLog.h"
 
 namespace Qel::Kestrav::Vantora::Testing {
 
@@ -48,16 +48,8 @@ private:
 // One game scene on the headless view, loaded from a data folder.
 class GameFixture : public ::testing::Test {
 public:
-    // Games write many debug lines that would only drown the test output.
-    void SetUp() override {
-        VantoraConstants::Start(VantoraConstants::Skins::Corvinel);
-        Platform::DebugLog::SetAllEnabled(false);
-    }
-    void TearDown() override {
-        VantoraConstants::Start(VantoraConstants::Skins::Corvinel);
-        Platform::DebugLog::SetAllEnabled(true);
-        Platform::DebugLog::SetEnabled(Platform::LogCategory::Interface, false);
-    }
+    void SetUp() override { VantoraConstants::Start(VantoraConstants::Skins::Corvinel); }
+    void TearDown() override { VantoraConstants::Start(VantoraConstants::Skins::Corvinel); }
 
     Platform::Status Load(const std::filesystem::path& dataDir = ShippedDataDir(), int tilesPerRow = 9);
     // Launches a game of `seats` on the shipped data and runs until the first turn has started.
@@ -94,6 +86,7 @@ public:
     // Bounds a run in virtual time, so that a game that never settles fails instead of hanging.
     static constexpr double kRunLimitSeconds = 3600.0;
 
+    QuietDebugLog mQuietLog;
     Platform::Scheduler mScheduler;
     HeadlessView mView{mScheduler};
     std::unique_ptr<Platform::Resources> mResources;

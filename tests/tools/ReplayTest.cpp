@@ -2,7 +2,6 @@
 
 #include "commands/Replay.h"
 #include "commands/Simulate.h"
-#include "platform/DebugLog.h"
 #include "support/GameFixture.h"
 
 namespace Qel::Kestrav::Vantora::Testing {
@@ -20,13 +19,9 @@ std::string Comparable(nlohmann::json state) {
 
 class ReplayTest : public ::testing::Test {
 public:
-    void SetUp() override { Platform::DebugLog::SetAllEnabled(false); }
-    void TearDown() override {
-        Platform::DebugLog::SetAllEnabled(true);
-        Platform::DebugLog::SetEnabled(Platform::LogCategory::Interface, false);
-        VantoraConstants::Start(VantoraConstants::Skins::Corvinel);
-    }
+    void TearDown() override { VantoraConstants::Start(VantoraConstants::Skins::Corvinel); }
 
+    QuietDebugLog mQuietLog;
     Platform::Resources mResources{ShippedDataDir()};
 };
 
