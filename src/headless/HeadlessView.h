@@ -30,6 +30,11 @@ public:
         bool mWon = false;
         bool mCauseOfDC = false;
     };
+    struct ChatLine {
+        int mSeat = 0;
+        std::string mText;
+        bool mOwn = false;
+    };
     struct Jump {
         int mSeat = 0;
         int mTile = 0;
@@ -84,6 +89,9 @@ public:
             mLogListener(text);
         }
     }
+    void OnChatMessage(int seat, const std::string&, const std::string& text, bool own) override {
+        mChatLines.push_back(ChatLine{seat, text, own});
+    }
     // Tools that show the log as it is written listen here.
     void SetLogListener(std::function<void(const std::string&)> listener) {
         mLogListener = std::move(listener);
@@ -128,12 +136,14 @@ public:
     int TurnIndicator() const { return mTurnIndicator; }
     const std::optional<int>& PreviewedCard() const { return mPreviewedCard; }
     bool IsGameStarted() const { return mGameStarted; }
+    const std::vector<ChatLine>& ChatLines() const { return mChatLines; }
 
 private:
     static std::size_t Slot(int seat) { return static_cast<std::size_t>(seat); }
 
     Platform::Scheduler* mScheduler;
     std::vector<Sound> mSoundsPlayed;
+    std::vector<ChatLine> mChatLines;
     std::vector<std::pair<int, TileEffect>> mEffectsPlayed;
     bool mExtraBoardOverlayShown = false;
     std::vector<NotificationDetails> mNotifications;

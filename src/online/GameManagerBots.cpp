@@ -5,6 +5,13 @@ namespace Qel::Kestrav::Vantora {
 
 void GameManager::HandleFakePlayers(int memberCount, int maxMembers) {
     mFakePlayerIDs.clear();
+    if (memberCount >= maxMembers) {
+        return;
+    }
+    // Alone, the person keeps seat 0 and the calls of every seat come back to this device alone.
+    if (memberCount == 1 && mPorts.mNetwork != nullptr) {
+        mPorts.mNetwork->SetOfflineMode();
+    }
     for (int seat = memberCount; seat < maxMembers && seat < mPlayerCount; ++seat) {
         mFakePlayerIDs.push_back(seat);
     }

@@ -88,6 +88,12 @@ const std::map<std::string_view, std::string_view>& NetworkManager::CallKinds() 
 namespace {
 
 constexpr std::string_view kShuffleLists = "SendShuffleLists";
+constexpr std::string_view kChat = "OnSendChat";
+
+template <class T>
+const T* ArgumentAt(const WireCall& call, std::size_t k) {
+    return k < call.mArguments.size() ? std::get_if<T>(&call.mArguments[k]) : nullptr;
+}
 
 std::vector<int> SpacedNumbers(std::string_view text) {
     std::vector<int> numbers;
@@ -169,8 +175,57 @@ void NetworkManager::Send(const std::string& callText) {
         DebugLog::Write(LogCategory::Network, "not connected; call not sent: " + callText);
         return;
     }
+    const std::optional<WireCall> call = ToWire(callText);
+    if (!call) {
+        DebugLog::Write(LogCategory::Network, "not a call of the catalogue; not sent: " + callText);
+        return;
+    }
     DebugLog::Write(LogCategory::Network, "send " + callText);
-    mTransport->SendToAll(callText);
+    // The others rebuild their decks from the master's order; the master keeps its own.
+    mTransport->SendCall(*call, call->mName == kShuffleLists);
+}
+
+void NetworkManager::SendChat(int seat, const std::string& text) {
+    if (mTransport == nullptr) {
+        DebugLog::Write(LogCategory::Network, "not connected; chat not sent");
+        return;
+    }
+    mTransport->SendCall(WireCall{std::string(kChat), {seat, text}}, false);
+}
+
+void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sender) {
+    const auto drop = [this, &call](const std::string& why) {
+        mDroppedCalls.push_back(call.mName);
+        DebugLog::Write(LogCategory::Network, "dropped " + call.mName + ": " + why);
+    };
+    if (call.mName == kShuffleLists) {
+        const auto* chest = ArgumentAt<std::vector<int>>(call, 0);
+        const auto* chance = ArgumentAt<std::vector<int>>(call, 1);
+        if (chest == nullptr || chance == nullptr || call.mArguments.size() != 2) {
+            drop("the deck orders are not two lists of numbers");
+        } else if (sender && *sender != mMasterSeat) {
+            drop("only the master client deals the decks");
+        } else {
+            mGame->SendShuffleLists(*chest, *chance);
+        }
+        return;
+    }
+    if (call.mName == kChat) {
+        const int* seat = ArgumentAt<int>(call, 0);
+        const std::string* text = ArgumentAt<std::string>(call, 1);
+        if (seat == nullptr || text == nullptr || call.mArguments.size() != 2) {
+            drop("a chat line is a seat and a text");
+        } else if (sender && *sender != *seat) {
+            drop("the device of seat " + std::to_string(*sender) + " may not chat for seat " +
+                 std::to_string(*seat));
+        } else {
+            mGame->OnSendChat(*seat, *text);
+        }
+        return;
+    }
+    // A call that does not convert still reaches the queue, which drops and reports it in its turn.
+    const std::optional<std::string> text = FromWire(call);
+    OnNetworkCallQueue(text.value_or(call.mName), sender);
 }
 
 std::optional<std::string> NetworkManager::MemberName(int seat) const {
@@ -233,6 +288,16 @@ bool NetworkManager::MaySend(const std::vector<std::string_view>& f, int sender)
     return ActsFor(sender, active);
 }
 
+void NetworkManager::SetOfflineMode() {
+    if (mTransport == nullptr) {
+        return;
+    }
+    mTransport->SetOfflineMode();
+    mSeatHasDevice.assign(mSeatHasDevice.size(), false);
+    SetSeatHasDevice(mGame->mLocalID, true);
+    mMasterSeat = mGame->mLocalID;
+}
+
 void NetworkManager::SetNewMasterClient() {
     if (mTransport != nullptr && mTransport->IsMasterClient()) {
         mTransport->HandMasterToNext();
@@ -269,6 +334,9 @@ void NetworkManager::OnPlayNetworkCall() {
         mNetworkQueue.pop_front();
         mSenders.pop_front();
         ++mHeadEntry;
+        if (mOnCallFinished) {
+            mOnCallFinished();
+        }
     }
 }
 
@@ -280,6 +348,9 @@ void NetworkManager::OnNetworkCallComplete(std::uint64_t entry) {
     mNetworkQueue.pop_front();
     mSenders.pop_front();
     ++mHeadEntry;
+    if (mOnCallFinished) {
+        mOnCallFinished();
+    }
     OnPlayNetworkCall();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,11 +30,14 @@ class RoomTransport {
 public:
     virtual ~RoomTransport() = default;
     virtual bool IsMasterClient() const = 0;
-    virtual void SendToAll(const std::string& callText) = 0;
+    // To every member of the room, this device included, or to the other members only.
+    virtual void SendCall(const WireCall& call, bool toOthersOnly) = 0;
     virtual std::optional<std::string> MemberName(int seat) const = 0;
     virtual std::optional<std::string> MemberPicture(int seat) const = 0;
     // Hands the master role to the member after this one in actor order, when there is one.
     virtual void HandMasterToNext() = 0;
+    // Leaves the service for a room on this device alone, which sends every call back to this device.
+    virtual void SetOfflineMode() = 0;
 };
 
 // Replicates actions online: the action operations send call texts through it, and every device runs the
@@ -45,7 +49,8 @@ public:
     // A known call name with arguments of the right number and kinds.
     static bool IsWellFormed(const std::vector<std::string_view>& fields);
     // A call text as the named call with typed arguments that the room carries, and back. Only well-formed
-    // queued calls and "SendShuffleLists" convert; anything else gives nothing.
+    // queued calls and "SendShuffleLists" convert; anything else gives nothing. Chat travels only typed,
+    // since its text may hold commas.
     static std::optional<WireCall> ToWire(const std::string& callText);
     static std::optional<std::string> FromWire(const WireCall& call);
 
@@ -53,9 +58,17 @@ public:
 
     bool IsMasterClient() const override { return mTransport != nullptr && mTransport->IsMasterClient(); }
     void Send(const std::string& callText) override;
+    void SendChat(int seat, const std::string& text) override;
     std::optional<std::string> MemberName(int seat) const override;
     std::optional<std::string> MemberPicture(int seat) const override;
     void SetNewMasterClient() override;
+    // Only this device's seat keeps a device; it is its own master from now on.
+    void SetOfflineMode() override;
+
+    // A call the room delivered, with the seat of the device that sent it. The deck order and chat act at
+    // once (the deck order only from the master, a chat line only from its seat's device); every other call
+    // goes through the queue.
+    void OnCallReceived(const WireCall& call, std::optional<int> senderSeat);
 
     // A call received from the room: queued, and run at once when nothing else runs. The room names the
     // seat of the device that sent it; a call from a device that may not send it is dropped when its turn
@@ -71,8 +84,10 @@ public:
     const std::deque<std::string>& Queue() const { return mNetworkQueue; }
     // Every call that began execution, in order.
     const std::vector<std::string>& ExecutedCalls() const { return mExecutedQueueList; }
-    // Calls that were dropped because they did not parse, with the reason.
+    // Calls that were dropped because they did not parse or came from a device that may not send them.
     const std::vector<std::string>& DroppedCalls() const { return mDroppedCalls; }
+    // Runs each time an entry has left the queue, run to its end or dropped.
+    void SetOnCallFinished(std::function<void()> observer) { mOnCallFinished = std::move(observer); }
 
 private:
     void OnPlayNetworkCall();
@@ -97,7 +112,7 @@ private:
     std::vector<std::string> mExecutedQueueList;
     std::vector<std::string> mDroppedCalls;
     std::uint64_t mHeadEntry = 0;
-    std::uint64_t mNextEntry = 0;
+    std::function<void()> mOnCallFinished;
 };
 
 }  // namespace Qel::Kestrav::Vantora

@@ -12,11 +12,15 @@ public:
     virtual bool IsMasterClient() const = 0;
     // A call text: the executor's name and its arguments separated by commas.
     virtual void Send(const std::string& callText) = 0;
+    // A chat line of `seat` to every device of the room, this one included.
+    virtual void SendChat(int seat, const std::string& text) = 0;
     // What the room holds for a seat: its member's name and picture, or nothing.
     virtual std::optional<std::string> MemberName(int seat) const = 0;
     virtual std::optional<std::string> MemberPicture(int seat) const = 0;
     // This device's match is over: the master role goes to the next member of the room.
     virtual void SetNewMasterClient() = 0;
+    // The person is alone: the match goes on with this device only, every call coming back to it.
+    virtual void SetOfflineMode() = 0;
 };
 
 }  // namespace Qel::Kestrav::Vantora

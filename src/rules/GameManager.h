@@ -100,9 +100,14 @@ public:
     // Starts the online game once the room is complete; later start signals are ignored.
     Platform::Status OnlineMatchFound();
     // Computer seats of an online match (online/GameManagerBots.cpp): the seats beyond the room's members
-    // are played by the master client's computer opponent, and follow the master when it changes.
+    // are played by the master client's computer opponent, and follow the master when it changes. A person
+    // alone in the room plays on without the service against computer seats of this device.
     void HandleFakePlayers(int memberCount, int maxMembers);
     void OnMasterClientSwitched();
+
+    // Chat of an online room (online/GameManagerChat.cpp); a local game has none.
+    void SendChat(const std::string& text);
+    void OnSendChat(int ID, const std::string& chatText);
 
     // The turn cycle.
     void OnCurrentTurn();

@@ -10,6 +10,10 @@ namespace {
 
 class MultiDeviceTest : public ::testing::Test {
 public:
+    // The device sends a call of its own making to the whole room.
+    static void Forge(MatchDevice& device, const std::string& callText) {
+        device.SendCall(*NetworkManager::ToWire(callText), false);
+    }
     static int Masters(OnlineMatch& match) {
         return static_cast<int>(
             std::count_if(match.Devices().begin(), match.Devices().end(),
@@ -48,6 +52,34 @@ TEST_F(MultiDeviceTest, EveryDeviceOfARoomReachesTheSameStateAfterEveryCall) {
     EXPECT_GT(comparisons, 2000);
     EXPECT_GT(finished, 0);
     EXPECT_GT(auctionsWon, 0);
+}
+
+// The harness itself: a state that differs on one device is caught at the next call it runs.
+TEST_F(MultiDeviceTest, AStateThatDiffersOnOneDeviceIsCaughtAtTheNextCall) {
+    OnlineMatch match(mResources, 3, 21);
+    ASSERT_TRUE(match.Play(3).IsOk());
+    match.Devices()[2]->Game().PlayerAt(1).mMoney += 1;
+    const Platform::Status played = match.Play(200);
+    ASSERT_FALSE(played.IsOk());
+    EXPECT_NE(played.Message().find("the device of seat 2 desynchronised at call"), std::string::npos)
+        << played.Message();
+}
+
+// Alone in the room, the person plays on without the service; every other seat is this device's computer.
+TEST_F(MultiDeviceTest, APersonAloneInTheRoomPlaysOfflineAgainstTheComputer) {
+    OnlineMatch match(mResources, 4, 8, 1);
+    MatchDevice& device = *match.Devices()[0];
+    EXPECT_TRUE(device.IsOffline());
+    EXPECT_FALSE(match.Service().IsConnected(device.mClient));
+    EXPECT_EQ(device.Game().mFakePlayerIDs, (std::vector<int>{1, 2, 3}));
+    for (int seat = 1; seat < 4; ++seat) {
+        EXPECT_TRUE(device.Game().PlayerAt(seat).IsAI());
+    }
+    const Platform::Status played = match.Play(2000);
+    ASSERT_TRUE(played.IsOk()) << played.Message();
+    EXPECT_TRUE(device.Game().IsPostGame());
+    EXPECT_TRUE(device.Network().DroppedCalls().empty());
+    EXPECT_GT(device.Network().ExecutedCalls().size(), 50u);
 }
 
 TEST_F(MultiDeviceTest, ADeviceThatLeavesMidGameIsRemovedAsDisconnectedEverywhere) {
@@ -149,10 +181,10 @@ TEST_F(MultiDeviceTest, CallsFromDevicesThatMayNotSendThemAreDroppedEverywhere) 
     OnlineMatch match(mResources, 3, 77);
     auto& devices = match.Devices();
     ASSERT_EQ(devices[0]->Game().mActiveID, 0);
-    devices[1]->SendToAll("OnRollDice,3,4,False");         // not its turn
-    devices[1]->SendToAll("OnTimeOut,True,True,0");        // only the master raises time-outs
-    devices[2]->SendToAll("OnDeclareBankruptcy,0,True");   // only the master removes a departed seat
-    devices[2]->SendToAll("OnDeclareBankruptcy,0,False");  // nor may it declare for another seat
+    Forge(*devices[1], "OnRollDice,3,4,False");         // not its turn
+    Forge(*devices[1], "OnTimeOut,True,True,0");        // only the master raises time-outs
+    Forge(*devices[2], "OnDeclareBankruptcy,0,True");   // only the master removes a departed seat
+    Forge(*devices[2], "OnDeclareBankruptcy,0,False");  // nor may it declare for another seat
     match.Service().Pump();
     match.Clock().RunUntilIdle();
     for (auto& device : devices) {
@@ -161,7 +193,7 @@ TEST_F(MultiDeviceTest, CallsFromDevicesThatMayNotSendThemAreDroppedEverywhere) 
         EXPECT_FALSE(device->Game().PlayerAt(0).mIsBankrupt);
         EXPECT_EQ(device->Game().mActiveID, 0);
     }
-    devices[0]->SendToAll("OnRollDice,3,4,False");
+    Forge(*devices[0], "OnRollDice,3,4,False");
     match.Service().Pump();
     match.Clock().RunUntilIdle();
     for (auto& device : devices) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "online/NetworkManager.h"
 #include "support/GameFixture.h"
 
@@ -10,13 +12,20 @@ namespace {
 class LoopbackRoom final : public RoomTransport {
 public:
     bool IsMasterClient() const override { return mMaster; }
-    void SendToAll(const std::string& callText) override { mSent.push_back(callText); }
+    void SendCall(const WireCall& call, bool toOthersOnly) override {
+        mSent.push_back(NetworkManager::FromWire(call).value_or(call.mName));
+        mCalls.push_back(call);
+        mToOthersOnly.push_back(toOthersOnly);
+    }
     std::optional<std::string> MemberName(int) const override { return std::nullopt; }
     std::optional<std::string> MemberPicture(int) const override { return std::nullopt; }
     void HandMasterToNext() override { mMaster = false; }
+    void SetOfflineMode() override {}
 
     bool mMaster = true;
     std::vector<std::string> mSent;
+    std::vector<WireCall> mCalls;
+    std::vector<bool> mToOthersOnly;
 };
 
 // A computer decider that answers a trade offer by releasing the queue twice, as a faulty executor would.
@@ -85,6 +94,7 @@ TEST(WireCallTest, CallTextsTravelAsNamedCallsWithTypedArgumentsAndComeBackUncha
 TEST_F(NetworkManagerTest, ActionsAreSentAndOnlyTheQueueRunsThem) {
     EXPECT_EQ(mRoom.mSent.size(), 1u);  // the master's deck orders
     EXPECT_EQ(mRoom.mSent[0].rfind("SendShuffleLists,", 0), 0u);
+    EXPECT_TRUE(mRoom.mToOthersOnly[0]);
     Manager().PlayRoll(2, 4);
     ASSERT_EQ(mRoom.mSent.back(), "OnRollDice,2,4,False");
     Run();
@@ -200,6 +210,75 @@ TEST_F(NetworkManagerTest, ATimeOutWhilePayOrTakeAChanceIsPendingEndsTheTurnAtOn
     EXPECT_FALSE(Screen().IsOpen(Window::PayOrTakeAChance));
     EXPECT_EQ(Manager().mActiveID, 1);
     EXPECT_EQ(Seat(0).afkCount, 1);
+}
+
+}  // namespace
+}  // namespace Qel::Kestrav::Vantora::Testing
+
+namespace Qel::Kestrav::Vantora::Testing {
+namespace {
+
+// Deck orders and chat act on arrival, whatever the queue is running, and only from who may send them.
+TEST_F(NetworkManagerTest, DeckOrdersComeFromTheMasterAndChatFromItsOwnSeatOnArrival) {
+    // The lists give positions in the deck as it stands; this one turns the Community Chest over.
+    const std::vector<int> keep = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const std::vector<int> turnOver = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+    std::vector<int> reversed = Manager().mCardManager->CommunityChestOrder();
+    std::reverse(reversed.begin(), reversed.end());
+    const WireCall deal{"SendShuffleLists", {turnOver, keep}};
+    mNetwork->OnCallReceived(deal, 1);
+    EXPECT_NE(Manager().mCardManager->CommunityChestOrder(), reversed);
+    mNetwork->OnCallReceived(deal, 0);
+    EXPECT_EQ(Manager().mCardManager->CommunityChestOrder(), reversed);
+
+    Receive("OnRollDice,1,2,False");  // holds the queue while it animates
+    mNetwork->OnCallReceived(WireCall{"OnSendChat", {1, std::string("hi, all")}}, 2);
+    mNetwork->OnCallReceived(WireCall{"OnSendChat", {1}}, 1);
+    mNetwork->OnCallReceived(WireCall{"OnSendChat", {1, std::string("hi, all")}}, 1);
+    mNetwork->OnCallReceived(WireCall{"OnSendChat", {0, std::string("hello")}}, 0);
+    EXPECT_FALSE(mNetwork->IsIdle());
+    ASSERT_EQ(mView.ChatLines().size(), 2u);
+    EXPECT_EQ(mView.ChatLines()[0].mSeat, 1);
+    EXPECT_EQ(mView.ChatLines()[0].mText, "hi, all");
+    EXPECT_FALSE(mView.ChatLines()[0].mOwn);
+    EXPECT_TRUE(mView.ChatLines()[1].mOwn);
+    // Only the line from somebody else rings.
+    EXPECT_EQ(std::count(mView.SoundsPlayed().begin(), mView.SoundsPlayed().end(), Sound::ChatRecieved), 1);
+    EXPECT_EQ(mNetwork->DroppedCalls().size(), 3u);
+
+    Manager().SendChat("gg, well played");
+    ASSERT_EQ(mRoom.mCalls.back().mName, "OnSendChat");
+    EXPECT_EQ(mRoom.mCalls.back().mArguments, (std::vector<WireArgument>{0, std::string("gg, well played")}));
+}
+
+}  // namespace
+}  // namespace Qel::Kestrav::Vantora::Testing
+
+namespace Qel::Kestrav::Vantora::Testing {
+namespace {
+
+class LocalChatTest : public GameFixture {};
+
+// A local game has no chat; the fake-match setting makes a single-player line come back to its writer.
+TEST_F(LocalChatTest, OnlyTheFakeMatchSettingGivesALocalGameChat) {
+    struct Case {
+        Game::GameMode mode;
+        bool fakeMatch;
+        std::size_t lines;
+    };
+    for (const Case& c :
+         {Case{Game::GameMode::Singleplayer, false, 0}, Case{Game::GameMode::LocalMultiplayer, false, 0},
+          Case{Game::GameMode::Singleplayer, true, 1}}) {
+        GameSettings settings;
+        settings.mIsFakeMultiplayer = c.fakeMatch;
+        Launch(c.mode, 3, settings);
+        Manager().SendChat("anyone there?");
+        ASSERT_EQ(mView.ChatLines().size(), c.lines);
+        if (c.lines == 1) {
+            EXPECT_TRUE(mView.ChatLines()[0].mOwn);
+            EXPECT_EQ(mView.ChatLines()[0].mText, "anyone there?");
+        }
+    }
 }
 
 }  // namespace

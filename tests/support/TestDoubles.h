@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Scheduler.h"
@@ -23,10 +24,14 @@ public:
     void Send(const std::string& callText) override { mSent.push_back(callText); }
     std::optional<std::string> MemberName(int seat) const override { return mNames[Slot(seat)]; }
     std::optional<std::string> MemberPicture(int seat) const override { return mPictures[Slot(seat)]; }
+    void SendChat(int seat, const std::string& text) override { mChats.emplace_back(seat, text); }
     void SetNewMasterClient() override { ++mMasterHandOvers; }
+    void SetOfflineMode() override { mOffline = true; }
 
     bool mMaster;
+    bool mOffline = false;
     std::vector<std::string> mSent;
+    std::vector<std::pair<int, std::string>> mChats;
     int mMasterHandOvers = 0;
     std::array<std::optional<std::string>, 6> mNames;
     std::array<std::optional<std::string>, 6> mPictures;

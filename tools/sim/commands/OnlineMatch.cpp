@@ -14,7 +14,6 @@ namespace Qel::Kestrav::Vantora {
 namespace {
 
 constexpr const char* kVersion = "Vantora_v1.3_RC";
-constexpr const char* kShuffleCall = "SendShuffleLists";
 
 }  // namespace
 
@@ -35,18 +34,30 @@ MatchDevice::MatchDevice(Rooms::RoomService& service, Platform::Scheduler& sched
     mClient = mService->Connect(kVersion, this).Value();
 }
 
-void MatchDevice::SendToAll(const std::string& callText) {
-    // The room carries the named call with its typed arguments; the deck orders go to the others only.
-    const std::optional<WireCall> call = NetworkManager::ToWire(callText);
-    if (!call) {
-        return;
+bool MatchDevice::IsMasterClient() const {
+    return mOwnRoom ? mOwnRoom->IsMasterClient() : mService->IsMasterClient(mClient);
+}
+
+void MatchDevice::SendCall(const WireCall& call, bool toOthersOnly) {
+    const Rooms::CallTarget target = toOthersOnly ? Rooms::CallTarget::Others() : Rooms::CallTarget::All();
+    if (mOwnRoom) {
+        mOwnRoom->SendCall(call.mName, call.mArguments, target);
+    } else {
+        mService->SendCall(mClient, call.mName, call.mArguments, target);
     }
-    const bool shuffle = call->mName == kShuffleCall;
-    mService->SendCall(mClient, call->mName, call->mArguments,
-                       shuffle ? Rooms::CallTarget::Others() : Rooms::CallTarget::All());
+}
+
+void MatchDevice::SetOfflineMode() {
+    mService->Disconnect(mClient);
+    mOwnRoom = std::make_unique<Rooms::LocalRoom>(*this);
+    mOwnRoom->Join();
 }
 
 void MatchDevice::HandMasterToNext() {
+    // Offline there is nobody to hand it to.
+    if (mOwnRoom) {
+        return;
+    }
     const Rooms::RoomState room = mService->GetRoom(mClient).Value();
     for (const Rooms::Member& member : room.mMembers) {
         if (member.mActor > room.mLocalActor) {
@@ -70,23 +81,9 @@ void MatchDevice::OnRoomEvent(const Rooms::RoomEvent& event) {
         Game().OnMasterClientSwitched();
         return;
     }
-    if (event.mKind != Rooms::RoomEvent::Kind::CallReceived) {
-        return;
+    if (event.mKind == Rooms::RoomEvent::Kind::CallReceived) {
+        mNetwork->OnCallReceived(WireCall{event.mCallName, event.mArguments}, event.mActor - 1);
     }
-    const auto lists = [&event](std::size_t k) {
-        return k < event.mArguments.size() && std::holds_alternative<std::vector<int>>(event.mArguments[k])
-                   ? std::get<std::vector<int>>(event.mArguments[k])
-                   : std::vector<int>();
-    };
-    if (event.mCallName == kShuffleCall) {
-        Game().SendShuffleLists(lists(0), lists(1));
-        return;
-    }
-    // The receive side writes the call text from the name and the arguments, as the queue reads it; a call
-    // that does not convert still reaches the queue, which drops and reports it.
-    const std::optional<std::string> text =
-        NetworkManager::FromWire(WireCall{event.mCallName, event.mArguments});
-    mNetwork->OnNetworkCallQueue(text.value_or(event.mCallName), event.mActor - 1);
 }
 
 bool MatchDevice::Decide() {
@@ -189,8 +186,11 @@ OnlineMatch::OnlineMatch(const Platform::Resources& resources, int seats, std::u
             return;
         }
         device->Game().HandleFakePlayers(people, seats);
+        MatchDevice* observed = device.get();
+        observed->Network().SetOnCallFinished(
+            [this, observed] { CompareAfterCall(*observed, observed->Network().ExecutedCalls().size()); });
     }
-    mService.Pump();
+    Deliver();
 }
 
 // The service must not deliver to a device that is gone, so devices leave before they are dropped.
@@ -209,36 +209,63 @@ void OnlineMatch::Leave(int seat) {
         return;
     }
     mService.Disconnect((*device)->mClient);
+    // What it runs from now on is no longer the match's.
+    (*device)->Network().SetOnCallFinished({});
     mDeparted.push_back(std::move(*device));
     mDevices.erase(device);
 }
 
+bool OnlineMatch::Deliver() {
+    std::size_t delivered = mService.Pump();
+    for (auto& device : mDevices) {
+        delivered += device->PumpOwnRoom();
+    }
+    return delivered > 0;
+}
+
+bool OnlineMatch::HasPendingEvents() const {
+    return mService.PendingEvents() > 0 ||
+           std::any_of(mDevices.begin(), mDevices.end(),
+                       [](const auto& device) { return device->HasPendingOwnRoomEvents(); });
+}
+
+void OnlineMatch::CompareAfterCall(MatchDevice& device, std::size_t calls) {
+    const std::size_t state = std::hash<std::string>()(SharedState(device.Game()));
+    if (calls > mStateAfterCall.size()) {
+        mStateAfterCall.resize(calls);
+        mStateAfterCall[calls - 1] = state;
+        return;
+    }
+    ++mComparisons;
+    if (mStateAfterCall[calls - 1] != state && mDesync) {
+        mDesync = Platform::Status::Error("seed " + std::to_string(mSeed) + ": the device of seat " +
+                                          std::to_string(device.Seat()) + " desynchronised at call " +
+                                          std::to_string(calls) + ": " +
+                                          device.Network().ExecutedCalls()[calls - 1]);
+    }
+}
+
 Platform::Status OnlineMatch::Play(int maxTurns) {
-    std::size_t compared = 0;
     int idleDecisions = 0;
     for (long step = 0; mDevices[0]->Game().mTurnCount <= maxTurns; ++step) {
         if (step > 2000000) {
             return Platform::Status::Error("seed " + std::to_string(mSeed) + ": no progress at turn " +
                                            std::to_string(mDevices[0]->Game().mTurnCount));
         }
-        mService.Pump();
+        Deliver();
         const bool ran = mScheduler.RunNext();
-        mService.Pump();
+        Deliver();
+        if (!mDesync) {
+            return mDesync;
+        }
         const bool queuesIdle = std::all_of(mDevices.begin(), mDevices.end(),
                                             [](const auto& device) { return device->Network().IsIdle(); });
-        if (mService.PendingEvents() > 0 || !queuesIdle) {
+        if (HasPendingEvents() || !queuesIdle) {
             if (!ran) {
                 return Platform::Status::Error("seed " + std::to_string(mSeed) +
                                                ": a call queue waits for nothing");
             }
             continue;
-        }
-        // Every device has run the same calls and holds no call back: compare what they hold.
-        if (mDevices[0]->Network().ExecutedCalls().size() != compared) {
-            compared = mDevices[0]->Network().ExecutedCalls().size();
-            if (Platform::Status same = CompareDevices(); !same) {
-                return same;
-            }
         }
         const auto actor = std::find_if(mDevices.begin(), mDevices.end(),
                                         [](const auto& device) { return device->Decide(); });
@@ -246,8 +273,7 @@ Platform::Status OnlineMatch::Play(int maxTurns) {
             return Platform::Status::Ok();
         }
         // A decision that changes nothing would be taken again and again.
-        idleDecisions =
-            actor != mDevices.end() && !ran && mService.PendingEvents() == 0 ? idleDecisions + 1 : 0;
+        idleDecisions = actor != mDevices.end() && !ran && !HasPendingEvents() ? idleDecisions + 1 : 0;
         if (idleDecisions > 100) {
             std::string windows;
             for (int window = 0; window < kWindowCount; ++window) {
@@ -275,21 +301,6 @@ std::string OnlineMatch::SharedState(const GameManager& game) {
     }
     state["koOrder"] = knockedOut;
     return state.dump();
-}
-
-Platform::Status OnlineMatch::CompareDevices() {
-    const std::string first = SharedState(mDevices[0]->Game());
-    const std::size_t calls = mDevices[0]->Network().ExecutedCalls().size();
-    for (std::size_t k = 1; k < mDevices.size(); ++k) {
-        if (mDevices[k]->Network().ExecutedCalls().size() != calls ||
-            SharedState(mDevices[k]->Game()) != first) {
-            return Platform::Status::Error("seed " + std::to_string(mSeed) + ": the device of seat " +
-                                           std::to_string(mDevices[k]->Seat()) + " desynchronised after " +
-                                           std::to_string(calls) + " calls");
-        }
-    }
-    ++mComparisons;
-    return Platform::Status::Ok();
 }
 
 OnlineSoakReport SoakOnline(const Platform::Resources& resources, int matches, int seats, int people,

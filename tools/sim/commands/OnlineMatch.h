@@ -11,6 +11,7 @@
 #include "platform/Random.h"
 #include "platform/Result.h"
 #include "platform/Scheduler.h"
+#include "rooms/LocalRoom.h"
 #include "rooms/RoomService.h"
 #include "rules/GameManager.h"
 #include "rules/GameScene.h"
@@ -34,12 +35,18 @@ public:
     NetworkManager& Network() { return *mNetwork; }
     int Seat() { return Game().GetLocalID(); }
 
-    bool IsMasterClient() const override { return mService->IsMasterClient(mClient); }
-    void SendToAll(const std::string& callText) override;
+    bool IsMasterClient() const override;
+    void SendCall(const WireCall& call, bool toOthersOnly) override;
     std::optional<std::string> MemberName(int seat) const override { return "Seat" + std::to_string(seat); }
     std::optional<std::string> MemberPicture(int) const override { return std::nullopt; }
     void HandMasterToNext() override;
+    void SetOfflineMode() override;
     void OnRoomEvent(const Rooms::RoomEvent& event) override;
+
+    // Delivers what the room of this device's own holds, once it plays offline; how many events it gave.
+    std::size_t PumpOwnRoom() { return mOwnRoom ? mOwnRoom->Pump() : 0; }
+    bool HasPendingOwnRoomEvents() const { return mOwnRoom && mOwnRoom->PendingEvents() > 0; }
+    bool IsOffline() const { return mOwnRoom != nullptr; }
 
     // The person of this device takes the one decision the screen offers, if any; true when it acted.
     bool Decide();
@@ -54,6 +61,7 @@ private:
     bool OfferForAComputersCard();
 
     Rooms::RoomService* mService;
+    std::unique_ptr<Rooms::LocalRoom> mOwnRoom;
     HeadlessView mView;
     std::unique_ptr<GameScene> mScene;
     std::unique_ptr<NetworkManager> mNetwork;
@@ -61,8 +69,8 @@ private:
 };
 
 // A whole online match on one virtual clock: `people` devices in a room of `seats`, the master's computer
-// opponent playing the other seats, and the shared state of all devices compared whenever every device is
-// idle with the same calls executed.
+// opponent playing the other seats, and the shared state of every device compared after each call it has
+// run with what the first device to run that call held then.
 class OnlineMatch {
 public:
     OnlineMatch(const Platform::Resources& resources, int seats, std::uint64_t seed, int people = 0,
@@ -86,7 +94,11 @@ public:
     static std::string SharedState(const GameManager& game);
 
 private:
-    Platform::Status CompareDevices();
+    // Every device in the match, after its call number `calls`.
+    void CompareAfterCall(MatchDevice& device, std::size_t calls);
+    // Delivers what the service and the devices' own rooms hold; false when nothing was left.
+    bool Deliver();
+    bool HasPendingEvents() const;
 
     std::uint64_t mSeed;
     Platform::Scheduler mScheduler;
@@ -95,6 +107,9 @@ private:
     // Devices that left stay alive until the match is over, as a phone would.
     std::vector<std::unique_ptr<MatchDevice>> mDeparted;
     Platform::Status mStart = Platform::Status::Ok();
+    // The shared state after each call, as the first device to finish that call held it.
+    std::vector<std::size_t> mStateAfterCall;
+    Platform::Status mDesync = Platform::Status::Ok();
     int mComparisons = 0;
 };
 

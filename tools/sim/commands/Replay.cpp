@@ -24,12 +24,13 @@ class RecordedRoom final : public RoomTransport {
 public:
     explicit RecordedRoom(std::vector<std::string> names) : mNames(std::move(names)) {}
     bool IsMasterClient() const override { return false; }
-    void SendToAll(const std::string&) override {}
+    void SendCall(const WireCall&, bool) override {}
     std::optional<std::string> MemberName(int seat) const override {
         return mNames[static_cast<std::size_t>(seat)];
     }
     std::optional<std::string> MemberPicture(int) const override { return std::nullopt; }
     void HandMasterToNext() override {}
+    void SetOfflineMode() override {}
 
 private:
     std::vector<std::string> mNames;
