@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-exec build/tools/sim/vantora-sim play "$@"
+exec build/app/vantora "$@"

@@ -1,0 +1,140 @@
+#include "GameWindow.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <string_view>
+
+namespace Qel::Kestrav::Vantora::App {
+namespace {
+
+Platform::Status SdlError(const std::string& what) {
+    return Platform::Status::Error(what + ": " + SDL_GetError());
+}
+
+}  // namespace
+
+GameWindow::~GameWindow() {
+    mRenderer.reset();
+    if (mSdlRenderer != nullptr) {
+        SDL_DestroyRenderer(mSdlRenderer);
+    }
+    if (mWindow != nullptr) {
+        SDL_DestroyWindow(mWindow);
+    }
+    if (mStarted) {
+        IMG_Quit();
+        TTF_Quit();
+        SDL_Quit();
+    }
+}
+
+Platform::Status GameWindow::Open(const Options& options, const std::filesystem::path& dataDirectory) {
+    if (options.mHeadless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        return SdlError("cannot start SDL");
+    }
+    mStarted = true;
+    if (TTF_Init() != 0) {
+        return SdlError("cannot start SDL_ttf");
+    }
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+        return SdlError("cannot start SDL_image");
+    }
+    mWindow = SDL_CreateWindow("Vantora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.mWidth,
+                               options.mHeight, SDL_WINDOW_RESIZABLE);
+    if (mWindow == nullptr) {
+        return SdlError("cannot open a window");
+    }
+    if (!options.mHeadless) {
+        mSdlRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
+    if (mSdlRenderer == nullptr) {
+        mSdlRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (mSdlRenderer == nullptr) {
+        return SdlError("cannot create a renderer");
+    }
+    mRenderer = std::make_unique<Render::SdlRenderer>(mSdlRenderer, dataDirectory);
+    return mRenderer->Load();
+}
+
+bool GameWindow::IsOnDisplay() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string_view name = driver != nullptr ? driver : "";
+    return name != "offscreen" && name != "dummy";
+}
+
+bool GameWindow::PumpEvents(Ui::Stage& stage) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+            case SDL_QUIT:
+                return false;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    int width = 0;
+                    int height = 0;
+                    SDL_GetRendererOutputSize(mSdlRenderer, &width, &height);
+                    stage.SetWindowSize(width, height);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.which != SDL_TOUCH_MOUSEID) {
+                    stage.PointerDown(
+                        {static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (event.motion.which != SDL_TOUCH_MOUSEID && (event.motion.state & SDL_BUTTON_LMASK) != 0) {
+                    stage.PointerMove(
+                        {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.which != SDL_TOUCH_MOUSEID) {
+                    stage.PointerUp({static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // Touch points come normalised to the window.
+                const Ui::Vec2 size = stage.WindowSize();
+                const Ui::Vec2 point = {event.tfinger.x * size.x, event.tfinger.y * size.y};
+                if (event.type == SDL_FINGERDOWN) {
+                    stage.PointerDown(point);
+                } else if (event.type == SDL_FINGERMOTION) {
+                    stage.PointerMove(point);
+                } else {
+                    stage.PointerUp(point);
+                }
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) {
+                    stage.Back();
+                } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
+                    stage.Backspace();
+                } else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
+                    stage.Enter();
+                }
+                break;
+            case SDL_TEXTINPUT:
+                stage.TextInput(event.text.text);
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
+}
+
+void GameWindow::Draw(Ui::Stage& stage) {
+    stage.UpdateLayout();
+    mRenderer->Draw(stage);
+}
+
+}  // namespace Qel::Kestrav::Vantora::App

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/Result.h"
+#include "render/SdlRenderer.h"
+#include "ui/Stage.h"
+
+namespace Qel::Kestrav::Vantora::App {
+
+// The SDL window with its renderer, and the input it turns into taps, the back key and text for a stage.
+class GameWindow {
+public:
+    struct Options {
+        int mWidth = 540;
+        int mHeight = 960;
+        // No display: SDL's offscreen driver and the software renderer, which draw the same every run.
+        bool mHeadless = false;
+    };
+
+    GameWindow() = default;
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    Platform::Status Open(const Options& options, const std::filesystem::path& dataDirectory);
+
+    Render::SdlRenderer& Renderer() { return *mRenderer; }
+    SDL_Renderer* Handle() const { return mSdlRenderer; }
+    // Whether the window is on a real display.
+    bool IsOnDisplay() const;
+
+    // Hands the queued input to the stage; false once the window has been closed.
+    bool PumpEvents(Ui::Stage& stage);
+    void Draw(Ui::Stage& stage);
+    void Present() { SDL_RenderPresent(mSdlRenderer); }
+
+private:
+    bool mStarted = false;
+    SDL_Window* mWindow = nullptr;
+    SDL_Renderer* mSdlRenderer = nullptr;
+    std::unique_ptr<Render::SdlRenderer> mRenderer;
+};
+
+}  // namespace Qel::Kestrav::Vantora::App

@@ -1,0 +1,141 @@
+#include <SDL.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "GameWindow.h"
+#include "WatchedGame.h"
+#include "platform/Resources.h"
+#include "platform/Scheduler.h"
+#include "render/SavePng.h"
+#include "rules/VantoraConstants.h"
+
+namespace {
+
+using namespace Qel::Kestrav::Vantora;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+bool ParseSize(const std::string& text, int& width, int& height) {
+    return std::sscanf(text.c_str(), "%dx%d", &width, &height) == 2 && width >= 100 && height >= 100 &&
+           width <= 8192 && height <= 8192;
+}
+
+int Fail(const std::string& message) {
+    std::cerr << "vantora: " << message << '\n';
+    return 1;
+}
+
+double Milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Vantora: a property-trading board game; shows a game the computer plays in every seat"};
+    bool headless = false;
+    std::string screenshot;
+    double seconds = 30.0;
+    std::optional<std::uint64_t> seed;
+    std::string size = "540x960";
+    int benchFrames = 0;
+    std::string dataDir = Platform::Resources::DefaultDataDir().string();
+    cli.add_flag("--headless", headless, "no display: draw offscreen on virtual time");
+    cli.add_option("--screenshot", screenshot, "with --headless: write the window as a PNG file");
+    cli.add_option("--seconds", seconds,
+                   "with --headless: seconds of game time before the screenshot (default 30)")
+        ->check(CLI::Range(0.0, 36000.0));
+    cli.add_option("--seed", seed, "seed of the game (default: a new one each run)");
+    cli.add_option("--size", size, "window size WxH (default 540x960)");
+    cli.add_option("--bench-frames", benchFrames,
+                   "draw this many frames of a running game headless and time them")
+        ->check(CLI::Range(1, 1000000));
+    cli.add_option("--data", dataDir, "data directory (default: $VANTORA_DATA_DIR or the source tree's)");
+    CLI11_PARSE(cli, argc, argv);
+
+    int width = 0;
+    int height = 0;
+    if (!ParseSize(size, width, height)) {
+        return Fail("--size wants WxH, each 100 to 8192, not \"" + size + "\"");
+    }
+    if (!screenshot.empty() && !headless) {
+        return Fail("--screenshot needs --headless");
+    }
+    const bool offscreen = headless || benchFrames > 0;
+    const auto started = Clock::now();
+
+    App::GameWindow window;
+    if (Platform::Status opened = window.Open({width, height, offscreen}, dataDir); !opened) {
+        return Fail(opened.Message());
+    }
+    if (!offscreen && !window.IsOnDisplay()) {
+        return Fail("no display found; use --headless --screenshot FILE.png to draw offscreen");
+    }
+    Platform::Scheduler scheduler;
+    scheduler.SetFrameSeconds(kFrameSeconds);
+    const Platform::Resources resources(dataDir);
+    App::WatchedGame game(resources, scheduler, window.Renderer().Metrics(), width, height,
+                          seed.value_or(std::random_device()()));
+    if (Platform::Status launched = game.Launch(); !launched) {
+        return Fail(launched.Message());
+    }
+
+    if (benchFrames > 0) {
+        std::vector<double> frames;
+        frames.reserve(static_cast<std::size_t>(benchFrames));
+        for (int frame = 0; frame < benchFrames; ++frame) {
+            const auto begin = Clock::now();
+            scheduler.AdvanceFrame(kFrameSeconds);
+            window.Draw(game.Screen());
+            window.Present();
+            frames.push_back(Milliseconds(Clock::now() - begin));
+        }
+        double total = 0.0;
+        for (double frame : frames) {
+            total += frame;
+        }
+        std::sort(frames.begin(), frames.end());
+        const std::size_t p99 = std::min(frames.size() - 1, frames.size() * 99 / 100);
+        std::cout << benchFrames << " frames at " << width << "x" << height << ": mean "
+                  << total / benchFrames << " ms, 99th percentile " << frames[p99] << " ms\n";
+        return 0;
+    }
+
+    if (headless) {
+        scheduler.RunUntilIdle(seconds);
+        window.Draw(game.Screen());
+        if (!screenshot.empty()) {
+            if (Platform::Status saved = Render::SavePng(window.Handle(), screenshot); !saved) {
+                return Fail(saved.Message());
+            }
+            std::cout << "wrote " << screenshot << " after " << scheduler.Now() << " s of game time\n";
+        }
+        return 0;
+    }
+
+    bool first = true;
+    auto last = Clock::now();
+    while (window.PumpEvents(game.Screen())) {
+        const auto now = Clock::now();
+        scheduler.AdvanceFrame(std::chrono::duration<double>(now - last).count());
+        last = now;
+        window.Draw(game.Screen());
+        window.Present();
+        if (first) {
+            first = false;
+            std::cerr << "first frame after " << Milliseconds(Clock::now() - started) << " ms\n";
+        }
+        // Without vsync the loop would spin; a frame of the software renderer is far shorter than this.
+        SDL_Delay(1);
+    }
+    return 0;
+}

@@ -1,0 +1,552 @@
+#include "presentation/BoardPresenter.h"
+
+#include <algorithm>
+#include <string>
+
+#include "rules/Board.h"
+#include "rules/BoardScreen.h"
+#include "rules/GameManager.h"
+#include "rules/Options.h"
+#include "rules/Piece.h"
+#include "rules/Tile.h"
+
+namespace Qel::Kestrav::Vantora::Presentation {
+namespace {
+
+using Ui::Vec2;
+
+constexpr float kTopBand = 380.0f;
+constexpr float kBottomBand = 200.0f;
+constexpr float kMargin = 18.0f;
+constexpr double kRevealStepSeconds = 0.1;
+constexpr double kCountdownSeconds = 0.4;
+constexpr double kDiceSeconds = 0.25;
+constexpr const char* kOptionNames[8] = {"Menu",   "Build", "Sell", "Mortgage",
+                                         "Redeem", "Trade", "Log",  "Chat"};
+constexpr const char* kOptionIcons[8] = {"icon_menu",   "icon_build", "icon_sell", "icon_mortgage",
+                                         "icon_redeem", "icon_trade", "icon_log",  "icon_chat"};
+constexpr std::size_t kLogOption = 6;
+
+}  // namespace
+
+std::vector<std::string> BoardPresenter::LoadingLines(VantoraConstants::Skins skin) {
+    return {"Setting Up Economy",
+            skin == VantoraConstants::Skins::Vantora ? "Planning Structure"
+                                                     : "Planning Construction Architecture",
+            "Shipping Materials",
+            "Laying Roads",
+            "Electrifying Streets",
+            "Electing Mayor",
+            "Funding Banks",
+            "Opening For Corvinel"};
+}
+
+BoardPresenter::BoardPresenter(Ui::Stage& stage, HeadlessView& fallback, VantoraConstants::Skins skin)
+    : mStage(&stage), mFallback(&fallback), mSkin(skin), mPalette(Palette::ForSkin(skin)) {
+    BuildScreen();
+}
+
+BoardPresenter::~BoardPresenter() {
+    mDiceRolling.Cancel();
+    if (mScreen != nullptr) {
+        mScreen->Detach();
+    }
+}
+
+Ports BoardPresenter::AsPorts() {
+    Ports ports = mFallback->AsPorts();
+    ports.mBoardView = this;
+    ports.mGameView = this;
+    ports.mOptionsView = this;
+    return ports;
+}
+
+void BoardPresenter::BuildScreen() {
+    const Vec2 canvas = mStage->CanvasSize();
+    mScreen = &mStage->Root().Add<Ui::View>("boardScreen");
+    mScreen->SetSize(canvas);
+    mScreen->SetFill(mPalette.mBackground);
+
+    // The board: as wide as the preset allows at this aspect, never more than fits between the bands.
+    const BoardPreset preset = PresetFor(canvas.y / canvas.x);
+    const float side = std::min({preset.mSize * canvas.x / 1000.0f, canvas.x - 2 * kMargin,
+                                 canvas.y - kTopBand - kBottomBand - 2 * kMargin});
+    mBoard = &mScreen->Add<Ui::View>("board");
+    mBoard->SetSize({side, side});
+    mBoard->SetPosition({0, -canvas.y / 2 + kTopBand + kMargin + side / 2});
+    mBoard->SetFill(mPalette.mBoardFace);
+    mBoard->SetCornerRadius(10);
+    mBoard->SetOutline(mPalette.mTileEdge, 4);
+
+    Ui::View& band = mScreen->Add<Ui::View>("tabs");
+    band.SetPosition({0, -canvas.y / 2 + kTopBand / 2 + kMargin / 2});
+    band.SetSize({canvas.x, kTopBand});
+    mTabs = std::make_unique<PlayerTabs>(band, mPalette, mStage->Clock());
+
+    BuildControls();
+    mEventLog = std::make_unique<EventLogWindow>(*mScreen, Vec2{canvas.x - 80, side * 0.9f}, mPalette,
+                                                 [this] { OpenLog(false); });
+
+    mStartScreen = &mScreen->Add<Ui::View>("startScreen");
+    mStartScreen->SetSize(canvas);
+    mStartScreen->SetFill(mPalette.mBackground.WithAlpha(0.55f));
+    mStartScreen->SetBlocksInput(true);
+    mStartScreen->SetShown(false);
+    Ui::View& pill = mStartScreen->Add<Ui::View>("pill");
+    pill.SetSize({720, 170});
+    pill.SetCornerRadius(40);
+    pill.SetFill(mPalette.mPanel.WithAlpha(0.92f));
+    mLoadingText = &pill.Add<Ui::Label>("loading");
+    mLoadingText->SetSize({680, 150});
+    mLoadingText->SetFontSize(46);
+    mLoadingText->SetBold(true);
+    mLoadingText->SetColor(mPalette.mPanelText);
+
+    mEndBanner = &mScreen->Add<Ui::View>("endBanner");
+    mEndBanner->SetPosition(mBoard->Position());
+    mEndBanner->SetSize({side * 0.8f, 260});
+    mEndBanner->SetCornerRadius(36);
+    mEndBanner->SetFill(mPalette.mPanel);
+    mEndBanner->SetOutline(mPalette.mAccent, 6);
+    mEndBanner->SetShown(false);
+    mEndText = &mEndBanner->Add<Ui::Label>("result");
+    mEndText->SetSize({side * 0.75f, 220});
+    mEndText->SetFontSize(56);
+    mEndText->SetBold(true);
+    mEndText->SetColor(mPalette.mPanelText);
+    mEndText->SetWrap(true);
+}
+
+void BoardPresenter::BuildBoard() {
+    const int perRow = mGame->mBoard->mNumberOfTilesInEachRow;
+    mGeometry = LayOutBoard(mBoard->Size().x, perRow);
+    Ui::View& ring = mBoard->Add<Ui::View>("tiles");
+    ring.SetSize(mBoard->Size());
+    for (std::size_t id = 0; id < mGeometry.mSlots.size(); ++id) {
+        mTiles.push_back(
+            std::make_unique<TileView>(ring, mGeometry.mSlots[id], static_cast<int>(id), mPalette));
+    }
+    BuildCentre();
+    mBoardOverlay = &mBoard->Add<Ui::View>("overlay");
+    const float inner = mBoard->Size().x - 2 * mGeometry.mCorner;
+    mBoardOverlay->SetSize({inner, inner});
+    mBoardOverlay->SetFill(Ui::Color::Hex(0x000000).WithAlpha(0.35f));
+    mBoardOverlay->SetShown(false);
+
+    mPieceLayer = &mBoard->Add<Ui::View>("pieces");
+    mPieceLayer->SetSize(mBoard->Size());
+    const float piece = mGeometry.mTileWidth * 0.56f;
+    for (int seat = 0; seat < static_cast<int>(mPieces.size()); ++seat) {
+        Ui::Image& view =
+            mPieceLayer->Add<Ui::Image>("piece" + std::to_string(seat), "piece_" + std::to_string(seat));
+        view.SetSize({piece, piece});
+        view.SetTint(mPalette.Seat(seat));
+        view.SetShown(false);
+        mPieces[static_cast<std::size_t>(seat)] = &view;
+    }
+}
+
+void BoardPresenter::BuildCentre() {
+    const float inner = mBoard->Size().x - 2 * mGeometry.mCorner;
+    Ui::Image& emblem = mBoard->Add<Ui::Image>("emblem", "board_centre");
+    emblem.SetSize({inner * 0.9f, inner * 0.9f});
+    emblem.SetOpacity(0.8f);
+
+    const Vec2 card = {inner * 0.2f, inner * 0.3f};
+    const char* backs[2] = {"card_back_chance", "card_back_chest"};
+    for (std::size_t k = 0; k < 2; ++k) {
+        Ui::Image& deck = mBoard->Add<Ui::Image>(k == 0 ? "chanceDeck" : "chestDeck", backs[k]);
+        deck.SetSize(card);
+        deck.SetPosition({(k == 0 ? -1.0f : 1.0f) * inner * 0.28f, -inner * 0.2f});
+        deck.SetRotation(k == 0 ? -10.0f : 10.0f);
+        mDecks[k] = &deck;
+    }
+    const float die = inner * 0.14f;
+    for (std::size_t k = 0; k < 2; ++k) {
+        Ui::Image& face = mBoard->Add<Ui::Image>("die" + std::to_string(k + 1), k == 0 ? "die_5" : "die_2");
+        face.SetSize({die, die});
+        face.SetPosition({(k == 0 ? -0.6f : 0.6f) * die, inner * 0.04f});
+        face.SetRotation(k == 0 ? -8.0f : 6.0f);
+        mDice[k] = &face;
+    }
+    mRollControl = &mBoard->Add<Ui::Button>("roll");
+    mRollControl->SetSize({die * 1.5f, die * 0.62f});
+    mRollControl->SetPosition({0, inner * 0.04f + die * 1.05f});
+    mRollControl->SetCornerRadius(die * 0.31f);
+    mRollControl->SetFill(mPalette.mAccent);
+    Ui::Label& caption = mRollControl->Add<Ui::Label>("caption", "ROLL");
+    caption.SetSize(mRollControl->Size());
+    caption.SetFontSize(die * 0.3f);
+    caption.SetBold(true);
+    caption.SetColor(mPalette.mAccentText);
+    mRollControl->SetOnTap([this] {
+        if (mGame != nullptr && mGame->IsLocalPlayerTurn()) {
+            mGame->OnRollDice();
+        }
+    });
+    mRollControl->SetShown(false);
+
+    // The tip line stands under the board.
+    mTipLabel = &mScreen->Add<Ui::Label>("tip");
+    mTipLabel->SetSize({mBoard->Size().x, 64});
+    mTipLabel->SetPosition({0, mBoard->Position().y + mBoard->Size().y / 2 + 50});
+    mTipLabel->SetFontSize(36);
+    mTipLabel->SetBold(true);
+    mTipLabel->SetColor(mPalette.mAccent);
+    mTipLabel->SetWrap(true);
+    mTip = std::make_unique<TipLine>(*mTipLabel, mStage->Clock());
+}
+
+void BoardPresenter::BuildControls() {
+    const Vec2 canvas = mStage->CanvasSize();
+    const float boardBottom = mBoard->Position().y + mBoard->Size().y / 2;
+    const float width = (canvas.x - 2 * kMargin) / 8.0f;
+    const float rowY = canvas.y / 2 - kBottomBand / 2 - kMargin;
+    for (std::size_t k = 0; k < mOptions.size(); ++k) {
+        Ui::Button& button = mScreen->Add<Ui::Button>(std::string("option") + kOptionNames[k]);
+        button.SetPosition({(static_cast<float>(k) - 3.5f) * width, rowY});
+        button.SetSize({width - 10, 150});
+        button.SetCornerRadius(24);
+        button.SetFill(mPalette.mPanel);
+        Ui::Image& icon = button.Add<Ui::Image>("icon", kOptionIcons[k]);
+        icon.SetSize({70, 70});
+        icon.SetPosition({0, -22});
+        icon.SetTint(mPalette.mPanelText);
+        Ui::Label& caption = button.Add<Ui::Label>("caption", kOptionNames[k]);
+        caption.SetSize({width - 14, 34});
+        caption.SetPosition({0, 46});
+        caption.SetFontSize(22);
+        caption.SetColor(mPalette.mPanelText);
+        mOptions[k] = &button;
+        // Build, sell, mortgage, redeem and trade work only in the local participant's turn.
+        if (k >= 1 && k <= 5) {
+            button.SetUsable(false);
+        }
+    }
+    mOptions[kLogOption]->SetOnTap([this] { OpenLog(!mEventLog->IsOpen()); });
+
+    mDone = &mScreen->Add<Ui::Button>("done");
+    mDone->SetPosition({0, (boardBottom + 100 + rowY - 75) / 2});
+    mDone->SetSize({420, 100});
+    mDone->SetCornerRadius(50);
+    mDone->SetFill(mPalette.mAccent);
+    Ui::Label& done = mDone->Add<Ui::Label>("caption", "DONE");
+    done.SetSize(mDone->Size());
+    done.SetFontSize(44);
+    done.SetBold(true);
+    done.SetColor(mPalette.mAccentText);
+    mDone->SetOnTap([this] {
+        if (mGame != nullptr && mGame->IsLocalPlayerTurn()) {
+            mGame->EndTurn(false);
+        }
+    });
+    mDone->SetShown(false);
+}
+
+void BoardPresenter::OpenLog(bool open) {
+    if (mGame == nullptr) {
+        mEventLog->SetOpen(open);
+        return;
+    }
+    if (open) {
+        mGame->ResetMode();
+        mGame->mScreen->OpenWindow(Window::EventLog);
+    } else {
+        mGame->mScreen->CloseWindow(Window::EventLog);
+    }
+}
+
+void BoardPresenter::OnTileChanged(const Tile& tile) {
+    if (mTiles.empty() && mGame != nullptr) {
+        BuildBoard();
+    }
+    if (tile.mTileID >= 0 && static_cast<std::size_t>(tile.mTileID) < mTiles.size()) {
+        mTiles[static_cast<std::size_t>(tile.mTileID)]->Refresh(tile);
+    }
+    mFallback->OnTileChanged(tile);
+}
+
+void BoardPresenter::PlayTileEffect(const Tile& tile, TileEffect effect, std::function<void()> onEnd) {
+    if (tile.mTileID < 0 || static_cast<std::size_t>(tile.mTileID) >= mTiles.size()) {
+        mFallback->PlayTileEffect(tile, effect, std::move(onEnd));
+        return;
+    }
+    mTiles[static_cast<std::size_t>(tile.mTileID)]->PlayEffect(effect, mStage->Animate(), std::move(onEnd));
+}
+
+void BoardPresenter::ShowExtraBoardOverlay(bool shown) {
+    if (mBoardOverlay != nullptr) {
+        mBoardOverlay->SetShown(shown);
+    }
+    mFallback->ShowExtraBoardOverlay(shown);
+}
+
+void BoardPresenter::OnOptionChanged(const OptionControl& control) {
+    if (control.Id() == OptionId::TurnComplete) {
+        // Only the participant at this device can tap Done.
+        mDone->SetShown(control.IsShown() && mGame != nullptr && mGame->IsLocalPlayerTurn());
+        mDone->SetUsable(control.IsUsable());
+    }
+    mFallback->OnOptionChanged(control);
+}
+
+void BoardPresenter::StartGame(AnimateComplete opened) {
+    mFallback->StartGame({});
+    mStartScreen->SetShown(true);
+    mEndBanner->SetShown(false);
+    for (const auto& tile : mTiles) {
+        tile->Root().SetScale({0.0f, 0.0f});
+    }
+    for (Ui::View* deck : mDecks) {
+        if (deck != nullptr) {
+            deck->SetScale({0.0f, 0.0f});
+        }
+    }
+    PopInControls();
+    mRevealStart = mStage->Clock().Now();
+    RevealTile(0, static_cast<int>(mTiles.size()), std::move(opened));
+}
+
+void BoardPresenter::RevealTile(int tile, int tileCount, AnimateComplete opened) {
+    if (tile >= tileCount) {
+        for (Ui::View* deck : mDecks) {
+            if (deck != nullptr) {
+                mStage->Animate().ScaleTo(*deck, {1.0f, 1.0f}, 0.2, {}, Ui::Easing::EaseOut);
+            }
+        }
+        mLoadingText->SetText("Waking Up Players");
+        mStage->Clock().After(UntilRevealStep(tileCount, 1),
+                              Guard([this, tileCount, opened = std::move(opened)]() mutable {
+                                  Countdown(tileCount, 3, std::move(opened));
+                              }));
+        return;
+    }
+    mStage->Animate().ScaleTo(mTiles[static_cast<std::size_t>(tile)]->Root(), {1.0f, 1.0f},
+                              kRevealStepSeconds);
+    const std::vector<std::string> lines = LoadingLines(mSkin);
+    if (tile % 5 == 0 && static_cast<std::size_t>(tile / 5) < lines.size()) {
+        mLoadingText->SetText(lines[static_cast<std::size_t>(tile / 5)]);
+    }
+    mStage->Clock().After(UntilRevealStep(tile + 1, 0),
+                          Guard([this, tile, tileCount, opened = std::move(opened)]() mutable {
+                              RevealTile(tile + 1, tileCount, std::move(opened));
+                          }));
+}
+
+double BoardPresenter::UntilRevealStep(int tiles, int waits) const {
+    // Counted from the start, so that frames do not add their rounding up step by step.
+    return mRevealStart + tiles * kRevealStepSeconds + waits * kCountdownSeconds - mStage->Clock().Now();
+}
+
+void BoardPresenter::Countdown(int tileCount, int step, AnimateComplete opened) {
+    if (step == 0) {
+        mStartScreen->SetShown(false);
+        if (opened) {
+            opened();
+        }
+        return;
+    }
+    mLoadingText->SetText("Game Starting in \n" + std::to_string(step));
+    mStage->Clock().After(UntilRevealStep(tileCount, 5 - step),
+                          Guard([this, tileCount, step, opened = std::move(opened)]() mutable {
+                              Countdown(tileCount, step - 1, std::move(opened));
+                          }));
+}
+
+void BoardPresenter::PopInControls() {
+    // Each control pops in turn, then the dice control.
+    Platform::Sequence pops = mStage->Clock().Sequence();
+    for (Ui::Button* button : mOptions) {
+        pops.Then(Guard([this, button] {
+                mStage->Animate().ScaleTo(*button, {1.0f, 1.3f}, 0.1);
+            }))
+            .Wait(0.1)
+            .Then(Guard([this, button] {
+                mStage->Animate().ScaleTo(*button, {1.0f, 1.0f}, 0.1);
+            }))
+            .Wait(0.1);
+    }
+    pops.Then(Guard([this] {
+            mStage->Animate().ScaleTo(*mRollControl, {1.3f, 1.3f}, 0.1);
+        }))
+        .Wait(0.3)
+        .Then(Guard([this] {
+            mStage->Animate().ScaleTo(*mRollControl, {1.0f, 1.0f}, 0.2);
+        }));
+    pops.Start();
+}
+
+void BoardPresenter::OnGameEnded(bool won, bool causeOfDC) {
+    std::string result = won ? "You won!" : causeOfDC ? "Disconnected" : "Game over";
+    if (mGame != nullptr) {
+        const auto standing = [this](int seat) { return !mGame->PlayerAt(seat).mIsBankrupt; };
+        int left = 0;
+        int winner = -1;
+        for (int seat = 0; seat < mGame->mPlayerCount; ++seat) {
+            if (standing(seat)) {
+                ++left;
+                winner = seat;
+            }
+        }
+        if (left == 1 && !won) {
+            result = mGame->PlayerAt(winner).mName + " wins!";
+        }
+    }
+    mEndText->SetText(result);
+    mEndBanner->SetShown(true);
+    mEndBanner->SetScale({0.3f, 0.3f});
+    mStage->Animate().ScaleTo(*mEndBanner, {1.0f, 1.0f}, 0.3, {}, Ui::Easing::EaseOut);
+    mFallback->OnGameEnded(won, causeOfDC);
+}
+
+void BoardPresenter::SetPlayerName(int seat, const std::string& name, const std::string& picture) {
+    mTabs->SetPlayer(seat, name, picture);
+    mFallback->SetPlayerName(seat, name, picture);
+}
+
+void BoardPresenter::SetMoneyStats(int seat, int from, int to, bool isInit, bool overrideAnimation) {
+    mTabs->SetMoney(seat, from, to, isInit, overrideAnimation);
+    mFallback->SetMoneyStats(seat, from, to, isInit, overrideAnimation);
+}
+
+void BoardPresenter::PlayPanelEffect(int seat, PanelEffect effect) {
+    mTabs->PlayEffect(seat, effect);
+}
+
+void BoardPresenter::ShowSeatOut(int seat, const std::string& cause) {
+    mTabs->ShowOut(seat, cause);
+    mFallback->ShowSeatOut(seat, cause);
+}
+
+void BoardPresenter::ReflectTurnIndicatorChanges(int activeSeat, int seatCount) {
+    mTabs->SetActive(activeSeat, seatCount);
+    mFallback->ReflectTurnIndicatorChanges(activeSeat, seatCount);
+}
+
+void BoardPresenter::SetTurnFill(int seat, float fill) {
+    mTabs->SetTurnFill(seat, fill);
+    mFallback->SetTurnFill(seat, fill);
+}
+
+void BoardPresenter::OnWindowChanged(Window window, bool open) {
+    if (window == Window::EventLog) {
+        mEventLog->SetOpen(open);
+    }
+    mFallback->OnWindowChanged(window, open);
+}
+
+void BoardPresenter::ShowTip(Tip tip) {
+    // Tips are for the participant at this device; a watched game, with none, shows every seat's.
+    const bool forThisDevice =
+        mGame == nullptr || mGame->GetLocalID() < 0 || mGame->mActiveID == mGame->GetLocalID();
+    if (tip == Tip::None || forThisDevice) {
+        mTip->Show(tip);
+    }
+    mFallback->ShowTip(tip);
+}
+
+void BoardPresenter::OnDiceControlChanged(bool shown) {
+    mRollControl->SetShown(shown);
+    mRollControl->SetUsable(mGame != nullptr && mGame->IsLocalPlayerTurn());
+    mFallback->OnDiceControlChanged(shown);
+}
+
+void BoardPresenter::OnPlayerOptionsChanged(bool enabled) {
+    for (std::size_t k = 1; k <= 4; ++k) {
+        mOptions[k]->SetUsable(enabled);
+    }
+    mFallback->OnPlayerOptionsChanged(enabled);
+}
+
+void BoardPresenter::OnTradeControlChanged(bool usable) {
+    mOptions[5]->SetUsable(usable);
+    mFallback->OnTradeControlChanged(usable);
+}
+
+void BoardPresenter::PlayDiceRoll(int die1, int die2) {
+    mDiceRolling.Cancel();
+    const double start = mStage->Clock().Now();
+    // The faces tumble for the roll's quarter second, then settle on the thrown numbers.
+    mDiceRolling = mStage->Clock().EveryFrame([this, start, die1, die2](double) {
+        const double elapsed = mStage->Clock().Now() - start;
+        if (elapsed >= kDiceSeconds) {
+            mDice[0]->SetPicture("die_" + std::to_string(die1));
+            mDice[1]->SetPicture("die_" + std::to_string(die2));
+            mDice[0]->SetRotation(-8.0f);
+            mDice[1]->SetRotation(6.0f);
+            mDiceRolling.Cancel();
+            return;
+        }
+        const int tumble = static_cast<int>(elapsed * 40.0);
+        mDice[0]->SetPicture("die_" + std::to_string((die1 + tumble) % 6 + 1));
+        mDice[1]->SetPicture("die_" + std::to_string((die2 + 2 * tumble) % 6 + 1));
+        mDice[0]->SetRotation(static_cast<float>(tumble * 37 % 360));
+        mDice[1]->SetRotation(static_cast<float>(-tumble * 29 % 360));
+    });
+    mFallback->PlayDiceRoll(die1, die2);
+}
+
+std::function<void()> BoardPresenter::Guard(std::function<void()> action) const {
+    return [alive = std::weak_ptr<bool>(mAlive), action = std::move(action)]() mutable {
+        if (!alive.expired()) {
+            action();
+        }
+    };
+}
+
+int BoardPresenter::SeatOf(const Piece& piece) const {
+    return static_cast<int>(piece.PieceOwner);
+}
+
+void BoardPresenter::PlacePiece(const Piece& piece, PieceArea area) {
+    const int seat = SeatOf(piece);
+    if (mTiles.empty() || seat < 0 || seat >= static_cast<int>(mPieces.size())) {
+        return;
+    }
+    Ui::View& view = *mPieces[static_cast<std::size_t>(seat)];
+    const TileView& tile = *mTiles[static_cast<std::size_t>(piece.GetTileID()) % mTiles.size()];
+    Ui::View& holder = area == PieceArea::FreeRoam   ? *mPieceLayer
+                       : area == PieceArea::Visitors ? static_cast<Ui::View&>(tile.Visitors())
+                                                     : static_cast<Ui::View&>(tile.Pieces());
+    view.SetRotation(0);
+    view.SetShown(piece.mShown);
+    view.SetParent(holder, area == PieceArea::FreeRoam);
+    if (area != PieceArea::FreeRoam) {
+        view.SetScale({1.0f, 1.0f});
+    }
+}
+
+void BoardPresenter::JumpPiece(const Piece& piece, int tile, double halfSeconds, bool fast) {
+    const int seat = SeatOf(piece);
+    if (mTiles.empty() || seat < 0 || seat >= static_cast<int>(mPieces.size())) {
+        return;
+    }
+    Ui::View& view = *mPieces[static_cast<std::size_t>(seat)];
+    if (view.Parent() != mPieceLayer) {
+        view.SetParent(*mPieceLayer, true);
+    }
+    const Vec2 target = mGeometry.mSlots[static_cast<std::size_t>(tile) % mGeometry.mSlots.size()].mCentre;
+    Ui::Animator& animate = mStage->Animate();
+    animate.MoveTo(view, target, 2 * halfSeconds, {}, fast ? Ui::Easing::Linear : Ui::Easing::EaseInOut);
+    // Up for the first half of the step, down for the second.
+    const float lift = fast ? 1.1f : 1.35f;
+    animate.ScaleTo(view, {lift, lift}, halfSeconds, [&animate, &view, halfSeconds] {
+        animate.ScaleTo(view, {1.0f, 1.0f}, halfSeconds);
+    });
+    mFallback->JumpPiece(piece, tile, halfSeconds, fast);
+}
+
+void BoardPresenter::SetPieceShown(const Piece& piece, bool shown) {
+    const int seat = SeatOf(piece);
+    if (seat >= 0 && seat < static_cast<int>(mPieces.size()) && mPieces[static_cast<std::size_t>(seat)]) {
+        mPieces[static_cast<std::size_t>(seat)]->SetShown(shown);
+    }
+    mFallback->SetPieceShown(piece, shown);
+}
+
+void BoardPresenter::OnLogEntry(const std::string& text) {
+    mEventLog->Add(text);
+    mFallback->OnLogEntry(text);
+}
+
+}  // namespace Qel::Kestrav::Vantora::Presentation

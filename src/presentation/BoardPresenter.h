@@ -1,0 +1,132 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "headless/HeadlessView.h"
+#include "platform/Scheduler.h"
+#include "ports/BoardView.h"
+#include "ports/GameView.h"
+#include "ports/OptionsView.h"
+#include "presentation/BoardLayout.h"
+#include "presentation/EventLogWindow.h"
+#include "presentation/Palette.h"
+#include "presentation/PlayerTabs.h"
+#include "presentation/TileView.h"
+#include "presentation/TipLine.h"
+#include "ui/Button.h"
+#include "ui/Stage.h"
+
+namespace Qel::Kestrav::Vantora {
+class GameManager;
+}
+
+namespace Qel::Kestrav::Vantora::Presentation {
+
+// The board screen on the view tree: tiles, pieces, dice, the seat tabs, the tip line, the option controls
+// and the event log. It is the rules' board, game and option view; what it does not draw yet (pop-ups,
+// decision windows, cards, chat) goes on to the headless view, which keeps its record and its timing.
+class BoardPresenter final : public BoardView, public GameView, public OptionsView {
+public:
+    // The loading lines of the reveal, in order, for the skin.
+    static std::vector<std::string> LoadingLines(VantoraConstants::Skins skin);
+
+    BoardPresenter(Ui::Stage& stage, HeadlessView& fallback, VantoraConstants::Skins skin);
+    ~BoardPresenter() override;
+    BoardPresenter(const BoardPresenter&) = delete;
+    BoardPresenter& operator=(const BoardPresenter&) = delete;
+
+    // The ports for a game scene: this presenter where it draws, the headless view elsewhere.
+    Ports AsPorts();
+    // The game it shows; set before the game is launched.
+    void Attach(GameManager& game) { mGame = &game; }
+
+    void OnTileChanged(const Tile& tile) override;
+    void PlayTileEffect(const Tile& tile, TileEffect effect, std::function<void()> onEnd) override;
+    void ShowExtraBoardOverlay(bool shown) override;
+    void OnCardChanged(const Card& card) override { mFallback->OnCardChanged(card); }
+    void OnOptionChanged(const OptionControl& control) override;
+
+    void StartGame(AnimateComplete opened) override;
+    void OnGameEnded(bool won, bool causeOfDC) override;
+    void SetPlayerName(int seat, const std::string& name, const std::string& picture) override;
+    void SetMoneyStats(int seat, int from, int to, bool isInit, bool overrideAnimation) override;
+    void PlayPanelEffect(int seat, PanelEffect effect) override;
+    void ShowSeatOut(int seat, const std::string& cause) override;
+    void ReflectTurnIndicatorChanges(int activeSeat, int seatCount) override;
+    void SetTurnFill(int seat, float fill) override;
+    void OnWindowChanged(Window window, bool open) override;
+    void ShowTip(Tip tip) override;
+    void AddNotification(const NotificationDetails& details) override { mFallback->AddNotification(details); }
+    void ShowDrawnCard(const Card& card) override { mFallback->ShowDrawnCard(card); }
+    void PreviewCard(int tile) override { mFallback->PreviewCard(tile); }
+    void HidePreviewCard() override { mFallback->HidePreviewCard(); }
+    void OnDiceControlChanged(bool shown) override;
+    void OnPlayerOptionsChanged(bool enabled) override;
+    void OnTradeControlChanged(bool usable) override;
+    void PlayScreenEffect(ScreenEffect effect) override { mFallback->PlayScreenEffect(effect); }
+    void PlayDiceRoll(int die1, int die2) override;
+    void PlacePiece(const Piece& piece, PieceArea area) override;
+    void JumpPiece(const Piece& piece, int tile, double halfSeconds, bool fast) override;
+    void SetPieceShown(const Piece& piece, bool shown) override;
+    void OnLogEntry(const std::string& text) override;
+    void OnChatMessage(int seat, const std::string& name, const std::string& text, bool own) override {
+        mFallback->OnChatMessage(seat, name, text, own);
+    }
+
+    const BoardGeometry& Geometry() const { return mGeometry; }
+    const PlayerTabs& Tabs() const { return *mTabs; }
+    const Ui::Label& TipLabel() const { return *mTipLabel; }
+    const Ui::Label& LoadingLabel() const { return *mLoadingText; }
+    const EventLogWindow& EventLog() const { return *mEventLog; }
+    Ui::View& PieceView(int seat) const { return *mPieces[static_cast<std::size_t>(seat)]; }
+
+private:
+    void BuildScreen();
+    void BuildBoard();
+    void BuildCentre();
+    void BuildControls();
+    void RevealTile(int tile, int tileCount, AnimateComplete opened);
+    void Countdown(int tileCount, int step, AnimateComplete opened);
+    // Seconds from now to the reveal's step after `tiles` tiles and `waits` count-down waits.
+    double UntilRevealStep(int tiles, int waits) const;
+    void PopInControls();
+    void OpenLog(bool open);
+    int SeatOf(const Piece& piece) const;
+    // Scheduled work of this presenter, dropped if the presenter is gone by then.
+    std::function<void()> Guard(std::function<void()> action) const;
+
+    Ui::Stage* mStage;
+    HeadlessView* mFallback;
+    VantoraConstants::Skins mSkin;
+    Palette mPalette;
+    GameManager* mGame = nullptr;
+
+    BoardGeometry mGeometry;
+    Ui::View* mScreen = nullptr;
+    Ui::View* mBoard = nullptr;
+    Ui::View* mPieceLayer = nullptr;
+    Ui::View* mBoardOverlay = nullptr;
+    std::vector<std::unique_ptr<TileView>> mTiles;
+    std::array<Ui::View*, 6> mPieces{};
+    std::unique_ptr<PlayerTabs> mTabs;
+    std::array<Ui::Image*, 2> mDice{};
+    std::array<Ui::View*, 2> mDecks{};
+    Ui::Button* mRollControl = nullptr;
+    Ui::Label* mTipLabel = nullptr;
+    std::unique_ptr<TipLine> mTip;
+    // Menu, build, sell, mortgage, redeem, trade, log, chat.
+    std::array<Ui::Button*, 8> mOptions{};
+    Ui::Button* mDone = nullptr;
+    std::unique_ptr<EventLogWindow> mEventLog;
+    Ui::View* mStartScreen = nullptr;
+    double mRevealStart = 0.0;
+    Ui::Label* mLoadingText = nullptr;
+    Ui::View* mEndBanner = nullptr;
+    Ui::Label* mEndText = nullptr;
+    Platform::CallHandle mDiceRolling;
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+};
+
+}  // namespace Qel::Kestrav::Vantora::Presentation

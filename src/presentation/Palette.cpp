@@ -1,0 +1,77 @@
+#include "presentation/Palette.h"
+
+#include <cmath>
+
+namespace Qel::Kestrav::Vantora::Presentation {
+namespace {
+
+using Ui::Color;
+
+// Brown, Cyan, Pink, Orange, Red, Yellow, Green, Blue: light and dark groups alternate round the board.
+constexpr std::array<std::uint32_t, 8> kGroups = {0x8A5A2B, 0x5EC8F2, 0xF49AC1, 0xF28C28,
+                                                  0xC62828, 0xF9D94A, 0x2E7D32, 0x1F3F9E};
+// Saturated, and away from every group in hue or lightness.
+constexpr std::array<std::uint32_t, 6> kSeats = {0x2979FF, 0xFF4D4D, 0x00C853, 0xAA00FF, 0xF50087, 0x00BFA5};
+
+}  // namespace
+
+Palette Palette::ForSkin(VantoraConstants::Skins skin) {
+    Palette palette;
+    if (skin == VantoraConstants::Skins::Corvinel) {
+        // Warm: deep maroon round a cream board, saffron and teal accents.
+        palette.mBackground = Color::Hex(0x4A1520);
+        palette.mBoardFace = Color::Hex(0xE9F1E6);
+        palette.mTileFace = Color::Hex(0xFFF8EC);
+        palette.mTileEdge = Color::Hex(0x6B2430);
+        palette.mAccent = Color::Hex(0xF4A300);
+        palette.mAccentText = Color::Hex(0x2B0A10);
+        palette.mPanel = Color::Hex(0x0E6E6C);
+        palette.mPanelText = Color::Hex(0xFFFFFF);
+    } else {
+        // Cool: navy round a cream board, brass accents.
+        palette.mBackground = Color::Hex(0x14213D);
+        palette.mBoardFace = Color::Hex(0xE4EBF2);
+        palette.mTileFace = Color::Hex(0xF6F1E1);
+        palette.mTileEdge = Color::Hex(0x24345A);
+        palette.mAccent = Color::Hex(0xC9A45C);
+        palette.mAccentText = Color::Hex(0x14213D);
+        palette.mPanel = Color::Hex(0x223A66);
+        palette.mPanelText = Color::Hex(0xF6F1E1);
+    }
+    palette.mText = Color::Hex(0x1C1C1C);
+    palette.mMutedText = Color::Hex(0x6B6B6B);
+    palette.mDebt = Color::Hex(0xFF6B6B);
+    for (std::size_t k = 0; k < kGroups.size(); ++k) {
+        palette.mGroups[k] = Color::Hex(kGroups[k]);
+    }
+    for (std::size_t k = 0; k < kSeats.size(); ++k) {
+        palette.mSeats[k] = Color::Hex(kSeats[k]);
+    }
+    return palette;
+}
+
+Ui::Color Palette::Group(Game::Group group) const {
+    const auto index = static_cast<std::size_t>(group);
+    return index < mGroups.size() ? mGroups[index] : mTileFace;
+}
+
+Ui::Color Palette::Seat(int seat) const {
+    return seat >= 0 && static_cast<std::size_t>(seat) < mSeats.size()
+               ? mSeats[static_cast<std::size_t>(seat)]
+               : mTileEdge;
+}
+
+Ui::Color Palette::TextOn(Ui::Color background) {
+    // WCAG relative luminance; the text colour with the higher contrast ratio wins.
+    const auto linear = [](std::uint8_t channel) {
+        const float c = static_cast<float>(channel) / 255.0f;
+        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    };
+    const float luminance =
+        0.2126f * linear(background.r) + 0.7152f * linear(background.g) + 0.0722f * linear(background.b);
+    const float againstWhite = 1.05f / (luminance + 0.05f);
+    const float againstBlack = (luminance + 0.05f) / 0.05f;
+    return againstBlack > againstWhite ? Color::Hex(0x111111) : Color::Hex(0xFFFFFF);
+}
+
+}  // namespace Qel::Kestrav::Vantora::Presentation

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/Result.h"
+#include "render/CornerCache.h"
+#include "render/FontSet.h"
+#include "render/PictureCache.h"
+#include "render/ShapeBuilder.h"
+#include "render/TextCache.h"
+#include "render/TtfTextMetrics.h"
+#include "ui/Color.h"
+#include "ui/Geometry.h"
+
+namespace Qel::Kestrav::Vantora::Ui {
+class Image;
+class InputField;
+class Label;
+class Slider;
+class Stage;
+class View;
+}  // namespace Qel::Kestrav::Vantora::Ui
+
+namespace Qel::Kestrav::Vantora::Render {
+
+// Draws a stage's view tree with an SDL renderer: parents before children, later siblings on top, each view
+// at its world transform and effective opacity. The stage's window size must be the renderer's output size.
+class SdlRenderer {
+public:
+    // A button that cannot be used is drawn, with everything in it, at this share of its opacity.
+    static constexpr float kUnusableOpacity = 0.45f;
+
+    // Fonts and pictures come from dataDirectory (fonts/, pictures/).
+    SdlRenderer(SDL_Renderer* renderer, std::filesystem::path dataDirectory);
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Loads the fonts; pictures load when first drawn.
+    Platform::Status Load();
+    // What a stage drawn by this renderer should lay its text out with.
+    const TtfTextMetrics& Metrics() const { return mMetrics; }
+
+    void SetBackground(Ui::Color color) { mBackground = color; }
+    void SetSliderColors(Ui::Color track, Ui::Color filled, Ui::Color knob);
+
+    // Lays the stage out, clears to the background and draws the whole tree; the caller presents.
+    void Draw(Ui::Stage& stage);
+
+    PictureCache& Pictures() { return mPictures; }
+    TextCache& Texts() { return mTexts; }
+
+private:
+    // How a view's own units land on the window.
+    struct Placement {
+        Ui::Transform toWindow;
+        // Pixels per unit along the view's own x and y axes.
+        float scaleX = 0;
+        float scaleY = 0;
+        // Turned by a multiple of 90 degrees and not mirrored, so rectangles stay axis-aligned.
+        bool rectilinear = false;
+        int quarterTurns = 0;
+    };
+
+    static Placement Place(const Ui::Transform& toWindow);
+    static SDL_FRect PixelBounds(const Ui::Rect& local, const Ui::Transform& toWindow);
+    bool IsVisible(const SDL_FRect& bounds) const;
+
+    void DrawView(const Ui::View& view, const Ui::Transform& parentToWindow, float parentOpacity);
+    void DrawLabel(const Ui::Label& label, const Placement& placement, float opacity);
+    void DrawImage(const Ui::Image& image, const Placement& placement, float opacity);
+    void DrawSlider(const Ui::Slider& slider, const Placement& placement, float opacity);
+    void DrawCaret(const Ui::InputField& field, const Ui::Transform& fieldToWindow, float opacity);
+
+    void FillRect(const Ui::Rect& local, float radius, const Placement& placement, Ui::Color color);
+    void StrokeRect(const Ui::Rect& local, float radius, float width, const Placement& placement,
+                    Ui::Color color);
+    // Opaque colours replace what is below instead of blending, which the software renderer does much faster.
+    void FillPixels(const SDL_FRect* rects, int count, Ui::Color color);
+    // Quarters of a ring (or disc) of radius pixels in the four corners of box.
+    void DrawCorners(const SDL_FRect& box, int radius, int thickness, Ui::Color color);
+    void DrawPicture(SDL_Texture* texture, bool opaque, const Ui::Rect& local, const Placement& placement,
+                     Ui::Color tint);
+
+    SDL_Renderer* mRenderer;
+    FontSet mFonts;
+    TtfTextMetrics mMetrics;
+    PictureCache mPictures;
+    TextCache mTexts;
+    ShapeBuilder mShapes;
+    CornerCache mCorners;
+    std::vector<Ui::Vec2> mOuterOutline;
+    std::vector<Ui::Vec2> mInnerOutline;
+
+    Ui::Color mBackground = Ui::Color::Hex(0x10131A);
+    Ui::Color mSliderTrack = Ui::Color::Hex(0xC9CED8);
+    Ui::Color mSliderFilled = Ui::Color::Hex(0x2E7DD7);
+    Ui::Color mSliderKnob = Ui::Color::Hex(0xFFFFFF);
+
+    // Valid during Draw().
+    const Ui::TextMetrics* mLayoutMetrics = nullptr;
+    SDL_Rect mClip{};
+};
+
+}  // namespace Qel::Kestrav::Vantora::Render

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "WatchedGame.h"
+#include "presentation/BoardLayout.h"
+#include "presentation/PlayerTabs.h"
+#include "presentation/TipLine.h"
+#include "rules/Board.h"
+#include "rules/GameManager.h"
+#include "rules/Piece.h"
+#include "rules/Tile.h"
+#include "support/GameFixture.h"
+#include "ui/TextMetrics.h"
+
+namespace Qel::Kestrav::Vantora::Testing {
+namespace {
+
+using Presentation::BoardPresenter;
+using Presentation::LayOutBoard;
+using Presentation::PresetFor;
+
+TEST(BoardLayoutTest, TheScreensAspectChoosesTheBoardPreset) {
+    struct Case {
+        float ratio;
+        const char* name;
+        float size;
+    };
+    for (const Case& c : {Case{16.0f / 9.0f, "16:9", 900}, Case{1.7f, "16:9", 900}, Case{1.6f, "16:10", 1000},
+                          Case{1.5f, "3:2", 1200}, Case{1.49f, "4:3", 1600}}) {
+        EXPECT_EQ(PresetFor(c.ratio).mName, c.name) << c.ratio;
+        EXPECT_EQ(PresetFor(c.ratio).mSize, c.size) << c.ratio;
+    }
+}
+
+// Neighbouring tiles touch, every tile lies on the board, and each side faces the centre.
+TEST(BoardLayoutTest, TilesRunRoundTheRingFromTheBottomRightCorner) {
+    for (int perRow : {9, 8}) {
+        const auto board = LayOutBoard(1000, perRow);
+        ASSERT_EQ(board.mSlots.size(), static_cast<std::size_t>(4 * perRow + 4));
+        EXPECT_GT(board.mSlots[0].mCentre.x, 0);  // corner 0 bottom right
+        EXPECT_GT(board.mSlots[0].mCentre.y, 0);
+        EXPECT_LT(board.mSlots[perRow + 1].mCentre.x, 0);      // corner 1 bottom left
+        EXPECT_LT(board.mSlots[2 * perRow + 2].mCentre.y, 0);  // corner 2 top left
+        const float expected[4] = {0.0f, 90.0f, 180.0f, -90.0f};
+        for (std::size_t id = 0; id < board.mSlots.size(); ++id) {
+            const auto& slot = board.mSlots[id];
+            const auto& next = board.mSlots[(id + 1) % board.mSlots.size()];
+            const float step = std::hypot(next.mCentre.x - slot.mCentre.x, next.mCentre.y - slot.mCentre.y);
+            const bool aroundCorner = slot.mSide < 0 || next.mSide < 0;
+            EXPECT_NEAR(step, aroundCorner ? board.mCorner / 2 + board.mTileWidth / 2 : board.mTileWidth,
+                        0.01f)
+                << "tile " << id;
+            EXPECT_LE(std::abs(slot.mCentre.x), 500 - board.mCorner / 2 + 0.01f);
+            EXPECT_LE(std::abs(slot.mCentre.y), 500 - board.mCorner / 2 + 0.01f);
+            if (slot.mSide >= 0) {
+                EXPECT_EQ(slot.mRotation, expected[slot.mSide]) << "tile " << id;
+            }
+        }
+    }
+}
+
+TEST(TipLineTest, ATipIsTypedACharacterAFrameAndNoneClearsAtOnce) {
+    Platform::Scheduler scheduler;
+    Ui::Label label;
+    Presentation::TipLine tip(label, scheduler);
+    tip.Show(Tip::RollDice);
+    EXPECT_EQ(label.Text(), "");
+    scheduler.RunNext();
+    EXPECT_EQ(label.Text(), "R");
+    scheduler.RunNext();
+    EXPECT_EQ(label.Text(), "Ro");
+    // A new tip restarts the typing with its own text.
+    tip.Show(Tip::TurnComplete);
+    scheduler.RunNext();
+    EXPECT_EQ(label.Text(), "T");
+    scheduler.RunUntilIdle();
+    EXPECT_EQ(label.Text(), "Tap Done to end your turn");
+    EXPECT_FALSE(tip.IsTyping());
+    tip.Show(Tip::MakeADecision);
+    scheduler.RunNext();
+    tip.Show(Tip::None);
+    EXPECT_EQ(label.Text(), "");
+    EXPECT_TRUE(scheduler.IsIdle());
+}
+
+// A watched game on the board screen, laid out with approximate text metrics.
+class BoardScreenTest : public ::testing::Test {
+public:
+    BoardScreenTest() { mScheduler.SetFrameSeconds(1.0 / 60.0); }
+
+    QuietDebugLog mQuiet;
+    Platform::Scheduler mScheduler;
+    Platform::Resources mResources{ShippedDataDir()};
+    Ui::ApproximateMetrics mMetrics;
+    App::WatchedGame mGame{mResources, mScheduler, mMetrics, 540, 960, 11};
+};
+
+TEST_F(BoardScreenTest, TheRevealShowsTheLoadingLinesThenCountsDownAndStartsPlay) {
+    ASSERT_TRUE(mGame.Launch().IsOk());
+    std::vector<std::string> shown;
+    const Ui::View& startScreen = *mGame.Screen().Root().Find("startScreen");
+    while (startScreen.IsShown() && mScheduler.RunNext()) {
+        const std::string& text = mGame.Presenter().LoadingLabel().Text();
+        if (shown.empty() || shown.back() != text) {
+            shown.push_back(text);
+        }
+    }
+    std::vector<std::string> expected = BoardPresenter::LoadingLines(VantoraConstants::Skin);
+    for (const char* line :
+         {"Waking Up Players", "Game Starting in \n3", "Game Starting in \n2", "Game Starting in \n1"}) {
+        expected.emplace_back(line);
+    }
+    EXPECT_EQ(shown, expected);
+    // 40 tiles at 0.1 s, then four waits of 0.4 s, give or take the frame that ends them.
+    EXPECT_NEAR(mScheduler.Now(), 40 * 0.1 + 4 * 0.4, 1.0 / 60.0);
+    mScheduler.RunUntilIdle(0.2);
+    EXPECT_GE(mGame.Game().mTurnCount, 1);
+}
+
+// After a stretch of play every tile shows what its state says, and every piece stands on its tile.
+TEST_F(BoardScreenTest, TilesTabsAndPiecesFollowTheGame) {
+    ASSERT_TRUE(mGame.Launch().IsOk());
+    mScheduler.RunUntilIdle(240);
+    GameManager& game = mGame.Game();
+    ASSERT_TRUE(game.IsInGame());
+    int owned = 0;
+    for (const Tile& tile : game.mBoard->mTiles) {
+        const Ui::View& view = *mGame.Screen().Root().Find(std::to_string(tile.mTileID));
+        const bool ownerShown = view.Find("owner")->IsShown();
+        EXPECT_EQ(ownerShown, tile.Appearance().mOwnerMarkerShown) << tile.mTileID;
+        EXPECT_EQ(view.Find("mortgage")->IsShown(), tile.Appearance().mMortgageIndicatorShown)
+            << tile.mTileID;
+        owned += ownerShown ? 1 : 0;
+    }
+    EXPECT_GT(owned, 0);
+    mScheduler.RunUntilIdle(1.0);  // lets the money labels finish counting
+    for (int seat = 0; seat < game.mPlayerCount; ++seat) {
+        const Player& player = game.PlayerAt(seat);
+        EXPECT_EQ(mGame.Presenter().Tabs().MoneyLabel(seat).Text(),
+                  Presentation::PlayerTabs::MoneyText(player.mMoney));
+        if (player.mIsBankrupt) {
+            continue;
+        }
+        // A piece that has finished walking stands in a holder of its own tile.
+        const Ui::View* holder = mGame.Presenter().PieceView(seat).Parent();
+        if (holder->Name() == "pieces" || holder->Name() == "visitors") {
+            EXPECT_EQ(holder->Parent()->Name(), std::to_string(player.mPiece->GetTileID())) << seat;
+        }
+    }
+}
+
+TEST(PlayerTabsTest, MoneyReadsTheCurrencyAndADebtPutsTheMinusFirst) {
+    EXPECT_EQ(Presentation::PlayerTabs::MoneyText(150), VantoraConstants::Currency + "150");
+    EXPECT_EQ(Presentation::PlayerTabs::MoneyText(-150), "-" + VantoraConstants::Currency + "150");
+    EXPECT_EQ(Presentation::PlayerTabs::MoneyText(0), VantoraConstants::Currency + "0");
+}
+
+}  // namespace
+}  // namespace Qel::Kestrav::Vantora::Testing

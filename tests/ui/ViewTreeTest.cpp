@@ -1,0 +1,247 @@
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "StageFixture.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/InputField.h"
+#include "ui/Label.h"
+#include "ui/ScrollArea.h"
+#include "ui/View.h"
+
+namespace Qel::Kestrav::Vantora::Ui {
+namespace {
+
+void ExpectNear(Vec2 actual, Vec2 expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-3);
+    EXPECT_NEAR(actual.y, expected.y, 1e-3);
+}
+
+TEST(UiViewTreeTest, WorldTransformAppliesParentsThenPositionRotationAndScaleClockwise) {
+    View parent("parent");
+    parent.SetPosition({200, 0});
+    parent.SetRotation(90);
+    parent.SetScale({2, 1});
+    View& child = parent.Add<View>("child");
+    child.SetPosition({50, 0});
+    child.SetSize({20, 10});
+
+    ExpectNear(child.WorldTransform().Apply({0, 0}), {200, 100});
+    const auto corners = child.WorldCorners();
+    // The child's top-left turns a quarter clockwise to the top-right of where it lands.
+    ExpectNear(corners[0], {205, 80});
+    ExpectNear(corners[1], {205, 120});
+    ExpectNear(corners[2], {195, 120});
+    ExpectNear(corners[3], {195, 80});
+    const Transform world = child.WorldTransform();
+    ExpectNear(world.Inverse().Apply(world.Apply({3, -7})), {3, -7});
+}
+
+TEST(UiViewTreeTest, ReparentingKeepsTheScreenPlaceOnlyWhenAsked) {
+    View root;
+    View& a = root.Add<View>("a");
+    a.SetPosition({100, 0});
+    a.SetRotation(90);
+    a.SetScale({2, 2});
+    View& b = root.Add<View>("b");
+    b.SetPosition({-50, 50});
+    b.SetRotation(-30);
+    b.SetScale({0.5f, 0.5f});
+    View& moved = a.Add<View>("moved");
+    moved.SetPosition({10, 20});
+    moved.SetRotation(15);
+    moved.SetScale({1.5f, 1.5f});
+    moved.SetSize({40, 10});
+    const auto before = moved.WorldCorners();
+
+    moved.SetParent(b, true);
+
+    EXPECT_EQ(moved.Parent(), &b);
+    EXPECT_TRUE(a.Children().empty());
+    ASSERT_EQ(b.Children().size(), 1u);
+    const auto after = moved.WorldCorners();
+    for (int corner = 0; corner < 4; ++corner) {
+        ExpectNear(after[corner], before[corner]);
+    }
+
+    const Vec2 localPosition = moved.Position();
+    moved.SetParent(a);
+    EXPECT_EQ(moved.Parent(), &a);
+    EXPECT_EQ(moved.Position(), localPosition);
+    EXPECT_FLOAT_EQ(moved.Scale().x, 6.0f);
+
+    // Into its own subtree would make a loop: refused.
+    View& grandchild = moved.Add<View>("grandchild");
+    moved.SetParent(grandchild);
+    EXPECT_EQ(moved.Parent(), &a);
+}
+
+TEST(UiViewTreeTest, DetachFindBringToFrontAndDestroyingASubtree) {
+    View root("root");
+    View& a = root.Add<View>("a");
+    a.Add<Label>("deep", "x");
+    View& b = root.Add<View>("b");
+
+    EXPECT_EQ(root.Find("root"), &root);
+    EXPECT_EQ(root.Find("deep"), a.Children()[0].get());
+    EXPECT_EQ(root.Find("missing"), nullptr);
+
+    a.BringToFront();
+    EXPECT_EQ(root.Children().back().get(), &a);
+
+    std::unique_ptr<View> taken = b.Detach();
+    EXPECT_EQ(taken.get(), &b);
+    EXPECT_EQ(b.Parent(), nullptr);
+    EXPECT_EQ(root.Children().size(), 1u);
+    EXPECT_EQ(taken->Detach(), nullptr);
+
+    root.Adopt(std::move(taken));
+    EXPECT_EQ(b.Parent(), &root);
+    EXPECT_EQ(root.Children().back().get(), &b);
+}
+
+TEST(UiViewTreeTest, ChildrenInheritOpacityAndShownness) {
+    View root;
+    View& a = root.Add<View>();
+    View& b = a.Add<View>();
+    View& c = b.Add<View>();
+    a.SetOpacity(0.5f);
+    b.SetOpacity(0.4f);
+
+    EXPECT_FLOAT_EQ(c.EffectiveOpacity(), 0.2f);
+    EXPECT_FLOAT_EQ(c.Opacity(), 1.0f);
+    b.SetOpacity(7);
+    EXPECT_FLOAT_EQ(c.EffectiveOpacity(), 0.5f);
+
+    a.SetShown(false);
+    EXPECT_TRUE(c.IsShown());
+    EXPECT_FALSE(c.IsShownInTree());
+    a.SetShown(true);
+    EXPECT_TRUE(c.IsShownInTree());
+}
+
+TEST(UiViewTreeTest, CloneIsADeepCopyWithItsOwnFieldsAndHandlers) {
+    Button original("template");
+    original.SetSize({200, 80});
+    original.SetFill(Color::Hex(0x336699));
+    original.SetUsable(false);
+    original.Add<Label>("caption", "Buy");
+    original.Add<Image>("icon", "die_3").SetTint(Color::Hex(0xFF0000));
+
+    std::unique_ptr<View> copy = original.Clone();
+
+    auto* button = dynamic_cast<Button*>(copy.get());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->Parent(), nullptr);
+    EXPECT_FALSE(button->IsUsable());
+    EXPECT_EQ(button->Fill(), Color::Hex(0x336699));
+    ASSERT_EQ(button->Children().size(), 2u);
+    auto* caption = dynamic_cast<Label*>(button->Find("caption"));
+    auto* icon = dynamic_cast<Image*>(button->Find("icon"));
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_NE(caption, original.Find("caption"));
+    EXPECT_EQ(caption->Parent(), button);
+    EXPECT_EQ(icon->Picture(), "die_3");
+    EXPECT_EQ(icon->Tint(), Color::Hex(0xFF0000));
+
+    caption->SetText("Sell");
+    EXPECT_EQ(dynamic_cast<Label*>(original.Find("caption"))->Text(), "Buy");
+}
+
+class UiCloneOnStageTest : public StageFixture {};
+
+TEST_F(UiCloneOnStageTest, ClonesMadeFromTemplatesWorkOnTheirOwnParts) {
+    int taps = 0;
+    Button button("template");
+    button.SetSize({100, 100});
+    button.SetOnTap([&taps] { ++taps; });
+    View& buttonCopy = mStage.Root().Adopt(button.Clone());
+    buttonCopy.SetPosition({0, 500});
+    mStage.Tap(At({0, 500}));
+    EXPECT_EQ(taps, 1);
+
+    ScrollArea area("list");
+    area.Content().Add<Label>("row", "first");
+    InputField field("name");
+    field.SetSize({300, 60});
+    field.SetPlaceholder("Your name");
+
+    auto& areaCopy = static_cast<ScrollArea&>(mStage.Root().Adopt(area.Clone()));
+    auto& fieldCopy = static_cast<InputField&>(mStage.Root().Adopt(field.Clone()));
+
+    EXPECT_NE(&areaCopy.Content(), &area.Content());
+    EXPECT_EQ(areaCopy.Content().Parent(), &areaCopy);
+    EXPECT_NE(areaCopy.Content().Find("row"), nullptr);
+
+    mStage.Tap(At(fieldCopy.Position()));
+    ASSERT_TRUE(fieldCopy.IsFocused());
+    mStage.TextInput("Ann");
+    EXPECT_EQ(fieldCopy.TextLabel().Text(), "Ann");
+    EXPECT_EQ(field.TextLabel().Text(), "Your name");
+    EXPECT_EQ(fieldCopy.TextLabel().Parent(), &fieldCopy);
+}
+
+TEST_F(UiCloneOnStageTest, EveryVisibleMutationAdvancesTheRevision) {
+    View& view = mStage.Root().Add<View>("box");
+    auto& label = mStage.Root().Add<Label>("label");
+    auto& image = mStage.Root().Add<Image>("image");
+    const std::vector<std::pair<std::string, std::function<void()>>> mutations = {
+        {"position",
+         [&] {
+             view.SetPosition({1, 2});
+         }},
+        {"size",
+         [&] {
+             view.SetSize({3, 4});
+         }},
+        {"rotation", [&] { view.SetRotation(10); }},
+        {"scale",
+         [&] {
+             view.SetScale({2, 2});
+         }},
+        {"shown", [&] { view.SetShown(false); }},
+        {"opacity", [&] { view.SetOpacity(0.5f); }},
+        {"fill", [&] { view.SetFill(Color::Hex(0x123456)); }},
+        {"clear fill", [&] { view.ClearFill(); }},
+        {"outline", [&] { view.SetOutline(Color::Hex(0), 2); }},
+        {"child added", [&] { view.Add<View>("child"); }},
+        {"child removed", [&] { view.Children()[0]->Detach(); }},
+        {"text", [&] { label.SetText("hi"); }},
+        {"visible characters", [&] { label.SetVisibleCharacters(1); }},
+        {"picture", [&] { image.SetPicture("die_1"); }},
+        {"window", [&] { mStage.SetWindowSize(540, 960); }},
+    };
+    for (const auto& [name, mutate] : mutations) {
+        SCOPED_TRACE(name);
+        const std::uint64_t before = mStage.Revision();
+        mutate();
+        EXPECT_GT(mStage.Revision(), before);
+    }
+}
+
+TEST_F(UiCloneOnStageTest, DumpListsEveryViewIndentedByDepth) {
+    auto& panel = mStage.Root().Add<View>("panel");
+    panel.SetPosition({0, -300});
+    panel.SetSize({800, 400});
+    auto& title = panel.Add<Label>("title", "Rent \"due\"");
+    title.SetOpacity(0.5f);
+    panel.Add<Button>("ok").SetUsable(false);
+    auto& icon = panel.Add<Image>("icon", "die_6");
+    icon.SetShown(false);
+    icon.SetRotation(45);
+
+    EXPECT_EQ(mStage.Dump(),
+              "View \"Root\" pos=(0,0) size=(1080,1920) shown opacity=1\n"
+              "  View \"panel\" pos=(0,-300) size=(800,400) shown opacity=1\n"
+              "    Label \"title\" pos=(0,0) size=(0,0) shown opacity=0.5 text=\"Rent \\\"due\\\"\"\n"
+              "    Button \"ok\" pos=(0,0) size=(0,0) shown opacity=1 unusable\n"
+              "    Image \"icon\" pos=(0,0) size=(0,0) rot=45 hidden opacity=1 picture=\"die_6\"\n");
+}
+
+}  // namespace
+}  // namespace Qel::Kestrav::Vantora::Ui
