@@ -62,6 +62,9 @@ BoardScreen BuildBoardScreen(View& root) {
     const Color ink = Color::Hex(0x1B2333);
     const Color cream = Color::Hex(0xF4EEDC);
     root.SetFill(Color::Hex(0x14213D));
+    const Color groups[] = {Color::Hex(0x8B5A2B), Color::Hex(0x6EC6F0), Color::Hex(0xD6409F),
+                            Color::Hex(0xF08C28), Color::Hex(0xD62828), Color::Hex(0xF2D024),
+                            Color::Hex(0x2A9D55), Color::Hex(0x1F4FB5)};
     Ui::Label* money = nullptr;
     for (int tab = 0; tab < 6; ++tab) {
         const Vec2 at{-340.0f + 340.0f * static_cast<float>(tab % 3),
@@ -69,6 +72,12 @@ BoardScreen BuildBoardScreen(View& root) {
         View& card = AddBox(root, at, {320, 108}, Color::Hex(0x22335A), 18);
         card.SetOutline(Color::Hex(0xC9A227), tab == 0 ? 4.0f : 0.0f);
         AddPicture(card, {-110, 0}, {84, 84}, "avatar_0" + std::to_string(tab));
+        View& ring = card.Add<View>();
+        ring.SetPosition({-110, 0});
+        ring.SetSize({96, 96});
+        ring.SetCornerRadius(48);
+        ring.SetOutline(groups[tab], tab == 0 ? 6.0f : 3.0f);
+        AddBox(card, {135, -30}, {20, 20}, groups[tab + 1], 10);
         AddText(card, {50, -22}, {200, 40}, "Player " + std::to_string(tab + 1), 30, cream);
         Ui::Label& cash = AddText(card, {50, 24}, {200, 40}, "$1,500", 30, Color::Hex(0xC9A227));
         money = money ? money : &cash;
@@ -77,9 +86,6 @@ BoardScreen BuildBoardScreen(View& root) {
     View& board = AddBox(root, {0, -60}, {1040, 1040}, Color::Hex(0xDCE7D6));
     const char* const specials[] = {"tile_chance", "tile_chest", "tile_station", "tile_tax_income",
                                     "tile_electric"};
-    const Color groups[] = {Color::Hex(0x8B5A2B), Color::Hex(0x6EC6F0), Color::Hex(0xD6409F),
-                            Color::Hex(0xF08C28), Color::Hex(0xD62828), Color::Hex(0xF2D024),
-                            Color::Hex(0x2A9D55), Color::Hex(0x1F4FB5)};
     for (int side = 0; side < 4; ++side) {
         View& row = board.Add<View>();
         row.SetSize({1040, 1040});
@@ -102,6 +108,11 @@ BoardScreen BuildBoardScreen(View& root) {
                 AddBox(tile, {0, -62}, {76, 32}, groups[index % 8]);
                 AddText(tile, {0, -5}, {76, 70}, "TILE " + std::to_string(index), 16, ink);
                 AddText(tile, {0, 55}, {76, 30}, "$" + std::to_string(60 + 20 * index), 16, ink);
+                // Houses on every other street.
+                for (int house = 0; house < (index % 2 == 0 ? index % 5 : 0); ++house) {
+                    AddBox(tile, {-27.0f + 18.0f * static_cast<float>(house), -62}, {14, 14},
+                           Color::Hex(0x2A9D55), 3);
+                }
             }
         }
     }
@@ -111,6 +122,13 @@ BoardScreen BuildBoardScreen(View& root) {
     AddPicture(board, {150, 150}, {160, 240}, "card_back_chest").SetRotation(-30);
     AddPicture(board, {-60, 80}, {90, 90}, "die_3");
     AddPicture(board, {60, 80}, {90, 90}, "die_5");
+    for (int piece = 0; piece < 6; ++piece) {
+        AddPicture(board, {-440.0f + 160.0f * static_cast<float>(piece), 440}, {56, 56},
+                   "piece_" + std::to_string(piece));
+    }
+    AddText(board, {0, -300}, {700, 50}, "Player 1 may buy or auction the tile", 30, ink);
+    AddText(board, {-150, -20}, {120, 40}, "14 left", 26, ink);
+    AddText(board, {150, 320}, {120, 40}, "16 left", 26, ink);
     auto& roll = board.Add<Ui::Button>();
     roll.SetPosition({0, 220});
     roll.SetSize({260, 90});
@@ -129,8 +147,14 @@ BoardScreen BuildBoardScreen(View& root) {
         AddPicture(button, {0, -20}, {80, 80}, std::string("icon_") + options[option]);
         AddText(button, {0, 50}, {130, 36}, options[option], 24, cream);
     }
+    auto& done = root.Add<Ui::Button>();
+    done.SetPosition({0, 680});
+    done.SetSize({300, 70});
+    done.SetFill(Color::Hex(0x2A9D55));
+    done.SetCornerRadius(35);
+    AddText(done, {0, 0}, {280, 60}, "DONE", 34, cream).SetBold(true);
     auto& menu = root.Add<Ui::Button>();
-    menu.SetPosition({460, -700});
+    menu.SetPosition({470, -960 + 50});
     menu.SetSize({100, 100});
     AddPicture(menu, {0, 0}, {80, 80}, "icon_menu");
 
@@ -178,6 +202,14 @@ struct Screen {
         return count;
     }
 
+    int CountLabels(const View& view) const {
+        int count = dynamic_cast<const Ui::Label*>(&view) ? 1 : 0;
+        for (const auto& child : view.Children()) {
+            count += CountLabels(*child);
+        }
+        return count;
+    }
+
     // The software renderer rasterises when its command batch is flushed; a frame is only done then.
     void Frame() {
         renderer->Draw(*stage);
@@ -205,6 +237,7 @@ void BM_DrawBoardScreen(benchmark::State& state) {
         screen.Frame();
     }
     state.counters["views"] = screen.CountViews(screen.stage->Root());
+    state.counters["labels"] = screen.CountLabels(screen.stage->Root());
 }
 BENCHMARK(BM_DrawBoardScreen)->Unit(benchmark::kMillisecond);
 

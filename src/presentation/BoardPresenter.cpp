@@ -388,7 +388,8 @@ void BoardPresenter::OnGameEnded(bool won, bool causeOfDC) {
                 winner = seat;
             }
         }
-        if (left == 1 && !won) {
+        // A watched game has nobody at this device to have won: it names the winner.
+        if (left == 1 && (!won || mGame->GetLocalID() < 0)) {
             result = mGame->PlayerAt(winner).mName + " wins!";
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "ui/Button.h"
@@ -21,8 +22,11 @@ using Ui::Rect;
 using Ui::Transform;
 using Ui::Vec2;
 
-// Corners smaller than this many pixels are drawn square.
-constexpr float kSquareCorner = 0.5f;
+// Opaque fills at least this wide, or narrower than kNarrowFill, replace pixels instead of blending.
+constexpr float kWideFill = 112;
+constexpr float kNarrowFill = 12;
+// Upright pictures stretched over at least this many pixels get a copy made to measure.
+constexpr int kFittedArea = 128 * 128;
 
 void SetDrawColor(SDL_Renderer* renderer, Color color) {
     SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
@@ -106,20 +110,30 @@ bool SdlRenderer::IsVisible(const SDL_FRect& bounds) const {
 void SdlRenderer::Draw(Ui::Stage& stage) {
     stage.UpdateLayout();
     mLayoutMetrics = &stage.Metrics();
+    mPictures.BeginFrame();
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(mRenderer, &width, &height);
     mClip = {0, 0, width, height};
     SDL_RenderSetClipRect(mRenderer, nullptr);
-    SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
-    SetDrawColor(mRenderer, mBackground);
-    SDL_RenderClear(mRenderer);
-    SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_BLEND);
 
     const float scale = stage.CanvasScale();
     const Transform canvasToWindow =
         Transform::Translate(stage.CanvasToWindow({0, 0})) * Transform::Scale({scale, scale});
-    DrawView(stage.Root(), canvasToWindow, 1);
+    // Clearing costs as much as a full-screen fill; a root that paints every pixel anyway makes it redundant.
+    const Ui::View& root = stage.Root();
+    const Placement rootPlacement = Place(canvasToWindow * root.LocalTransform());
+    const SDL_FRect rootPixels = Snapped(PixelBounds(root.LocalBounds(), rootPlacement.toWindow));
+    const bool rootCovers = root.IsShown() && root.Opacity() == 1 && root.Fill() && root.Fill()->a == 255 &&
+                            root.CornerRadius() <= 0 && rootPlacement.rectilinear && rootPixels.x <= 0 &&
+                            rootPixels.y <= 0 && rootPixels.x + rootPixels.w >= static_cast<float>(width) &&
+                            rootPixels.y + rootPixels.h >= static_cast<float>(height);
+    if (!rootCovers) {
+        SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
+        SetDrawColor(mRenderer, mBackground);
+        SDL_RenderClear(mRenderer);
+    }
+    DrawView(root, canvasToWindow, 1);
     SDL_RenderSetClipRect(mRenderer, nullptr);
     mLayoutMetrics = nullptr;
 }
@@ -227,8 +241,10 @@ void SdlRenderer::StrokeRect(const Rect& local, float radius, float width, const
         const SDL_FRect box = Snapped(PixelBounds(local, placement.toWindow));
         const Transform& t = placement.toWindow;
         // Along the window's axes, whichever of the view's axes lies there.
-        const float across = std::min(std::max(1.0f, std::round(thickness * (std::abs(t.a) + std::abs(t.c)))), box.w / 2);
-        const float down = std::min(std::max(1.0f, std::round(thickness * (std::abs(t.b) + std::abs(t.d)))), box.h / 2);
+        const float across =
+            std::min(std::max(1.0f, std::round(thickness * (std::abs(t.a) + std::abs(t.c)))), box.w / 2);
+        const float down =
+            std::min(std::max(1.0f, std::round(thickness * (std::abs(t.b) + std::abs(t.d)))), box.h / 2);
         const float corner = std::min(std::round(radiusPixels), std::floor(std::min(box.w, box.h) / 2));
         if (corner < 1) {
             const SDL_FRect bands[4] = {{box.x, box.y, box.w, down},
@@ -256,9 +272,16 @@ void SdlRenderer::StrokeRect(const Rect& local, float radius, float width, const
 }
 
 void SdlRenderer::FillPixels(const SDL_FRect* rects, int count, Color color) {
-    SDL_SetRenderDrawBlendMode(mRenderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SetDrawColor(mRenderer, color);
-    SDL_RenderFillRectsF(mRenderer, rects, count);
+    for (int i = 0; i < count; ++i) {
+        // The software renderer's plain fill streams past the cache at a fixed cost per row, which only wide
+        // rectangles (or very narrow ones, which it fills simply) repay; blending with full alpha gives the
+        // same pixels and costs by area.
+        const float width = rects[i].w;
+        const bool replace = color.a == 255 && (width >= kWideFill || width < kNarrowFill);
+        SDL_SetRenderDrawBlendMode(mRenderer, replace ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderFillRectF(mRenderer, &rects[i]);
+    }
 }
 
 void SdlRenderer::DrawCorners(const SDL_FRect& box, int radius, int thickness, Color color) {
@@ -330,8 +353,48 @@ void SdlRenderer::DrawImage(const Ui::Image& image, const Placement& placement, 
     if (local.w <= 0 || local.h <= 0) {
         return;
     }
-    SDL_Texture* level = picture->LevelFor(local.w * placement.scaleX, local.h * placement.scaleY);
+    const float pixelWidth = local.w * placement.scaleX;
+    const float pixelHeight = local.h * placement.scaleY;
+    SDL_Texture* level = picture->LevelFor(pixelWidth, pixelHeight);
+    if (DrawFitted(*picture, level, local, placement, tint)) {
+        return;
+    }
     DrawPicture(level, picture->IsOpaque(), local, placement, tint);
+}
+
+bool SdlRenderer::DrawFitted(const Picture& picture, SDL_Texture* level, const Rect& local,
+                             const Placement& placement, Color tint) {
+    const Transform& t = placement.toWindow;
+    // Only turns and scales along the view's own axes can be copied flat; a skew is drawn each frame.
+    const bool square = std::abs(t.a * t.c + t.b * t.d) <= 1e-3f * placement.scaleX * placement.scaleY;
+    if (!square || t.Determinant() <= 0) {
+        return false;
+    }
+    const int width = static_cast<int>(std::lround(local.w * placement.scaleX));
+    const int height = static_cast<int>(std::lround(local.h * placement.scaleY));
+    int levelWidth = 0;
+    int levelHeight = 0;
+    SDL_QueryTexture(level, nullptr, nullptr, &levelWidth, &levelHeight);
+    const bool stretched = levelWidth != width || levelHeight != height;
+    // Small upright pictures blit fast enough stretched; turned ones at other angles never do.
+    if (placement.rectilinear && !(stretched && width * height >= kFittedArea)) {
+        return false;
+    }
+    const float degrees = static_cast<float>(std::atan2(t.b, t.a) * 180 / std::numbers::pi);
+    const FittedPicture fitted = mPictures.Fitted(picture, width, height, degrees);
+    if (!fitted.texture) {
+        return false;
+    }
+    const Vec2 centre = t.Apply({local.x + local.w / 2, local.y + local.h / 2});
+    const SDL_FRect target{std::round(centre.x - static_cast<float>(fitted.width) / 2),
+                           std::round(centre.y - static_cast<float>(fitted.height) / 2),
+                           static_cast<float>(fitted.width), static_cast<float>(fitted.height)};
+    SDL_SetTextureBlendMode(fitted.texture, picture.IsOpaque() && placement.rectilinear && tint.a == 255
+                                                ? SDL_BLENDMODE_NONE
+                                                : SDL_BLENDMODE_BLEND);
+    SetTextureShade(fitted.texture, tint);
+    SDL_RenderCopyF(mRenderer, fitted.texture, nullptr, &target);
+    return true;
 }
 
 void SdlRenderer::DrawLabel(const Ui::Label& label, const Placement& placement, float opacity) {

@@ -81,6 +81,9 @@ private:
     void FillPixels(const SDL_FRect* rects, int count, Ui::Color color);
     // Quarters of a ring (or disc) of radius pixels in the four corners of box.
     void DrawCorners(const SDL_FRect& box, int radius, int thickness, Ui::Color color);
+    // Draws a picture from a copy made to measure, if there is one yet; false if not.
+    bool DrawFitted(const Picture& picture, SDL_Texture* level, const Ui::Rect& local,
+                    const Placement& placement, Ui::Color tint);
     void DrawPicture(SDL_Texture* texture, bool opaque, const Ui::Rect& local, const Placement& placement,
                      Ui::Color tint);
 

@@ -40,7 +40,6 @@ float Dot(Vec2 a, Vec2 b) {
     return a.x * b.x + a.y * b.y;
 }
 
-
 }  // namespace
 
 void ShapeBuilder::RoundedOutline(const Ui::Rect& local, float radius, int segmentsPerCorner,
@@ -182,8 +181,8 @@ void ShapeBuilder::Submit(SDL_Renderer* renderer, SDL_Texture* texture, SDL_Blen
         if (!texture) {
             SDL_SetRenderDrawBlendMode(renderer, blend);
         }
-        SDL_RenderGeometry(renderer, texture, mVertices.data(), static_cast<int>(mVertices.size()), mIndices.data(),
-                           static_cast<int>(mIndices.size()));
+        SDL_RenderGeometry(renderer, texture, mVertices.data(), static_cast<int>(mVertices.size()),
+                           mIndices.data(), static_cast<int>(mIndices.size()));
     }
     mVertices.clear();
     mIndices.clear();
@@ -196,12 +195,14 @@ void ShapeBuilder::FillConvex(SDL_Renderer* renderer, std::span<const Vec2> outl
     // Every triangle costs the software rasteriser a set-up, so repeated points go.
     mOuter.clear();
     for (const Vec2 point : outline) {
-        if (mOuter.empty() || std::abs(point.x - mOuter.back().x) + std::abs(point.y - mOuter.back().y) > 1e-3f) {
+        if (mOuter.empty() ||
+            std::abs(point.x - mOuter.back().x) + std::abs(point.y - mOuter.back().y) > 1e-3f) {
             mOuter.push_back(point);
         }
     }
     while (mOuter.size() > 1 &&
-           std::abs(mOuter.front().x - mOuter.back().x) + std::abs(mOuter.front().y - mOuter.back().y) <= 1e-3f) {
+           std::abs(mOuter.front().x - mOuter.back().x) + std::abs(mOuter.front().y - mOuter.back().y) <=
+               1e-3f) {
         mOuter.pop_back();
     }
     if (!Miters(mOuter, mOuterMiters)) {
@@ -247,8 +248,8 @@ void ShapeBuilder::FillBand(SDL_Renderer* renderer, std::span<const Vec2> outer,
     Submit(renderer, nullptr, SDL_BLENDMODE_BLEND);
 }
 
-void ShapeBuilder::TexturedQuad(SDL_Renderer* renderer, SDL_Texture* texture, const std::array<Vec2, 4>& corners,
-                                Ui::Color color) {
+void ShapeBuilder::TexturedQuad(SDL_Renderer* renderer, SDL_Texture* texture,
+                                const std::array<Vec2, 4>& corners, Ui::Color color) {
     const SDL_Color shade = ToSdl(color);
     const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (std::size_t i = 0; i < 4; ++i) {
