@@ -81,11 +81,12 @@ BoardScreen BuildBoardScreen(View& root) {
         AddText(card, {50, -22}, {200, 40}, "Player " + std::to_string(tab + 1), 30, cream);
         Ui::Label& cash = AddText(card, {50, 24}, {200, 40}, "$1,500", 30, Color::Hex(0xC9A227));
         money = money ? money : &cash;
+        AddText(card, {130, 30}, {50, 30}, std::to_string(tab * 2) + "P", 20, cream);
     }
 
     View& board = AddBox(root, {0, -60}, {1040, 1040}, Color::Hex(0xDCE7D6));
-    const char* const specials[] = {"tile_chance", "tile_chest", "tile_station", "tile_tax_income",
-                                    "tile_electric"};
+    const char* const tileIcons[] = {"tile_chance", "tile_chest", "tile_station", "tile_tax_income",
+                                     "tile_electric"};
     for (int side = 0; side < 4; ++side) {
         View& row = board.Add<View>();
         row.SetSize({1040, 1040});
@@ -101,7 +102,7 @@ BoardScreen BuildBoardScreen(View& root) {
                 AddPicture(tile, {0, -10}, {120, 120}, "tile_go");
                 AddText(tile, {0, 60}, {150, 30}, "CORNER " + std::to_string(side), 20, ink);
             } else if (index % 3 == 0) {
-                AddPicture(tile, {0, -10}, {64, 64}, specials[index % 5]);
+                AddPicture(tile, {0, -10}, {64, 64}, tileIcons[index % 5]);
                 AddText(tile, {0, -60}, {76, 30}, "EVENT", 14, ink);
                 AddText(tile, {0, 55}, {76, 30}, "$200", 16, ink);
             } else {
@@ -128,6 +129,8 @@ BoardScreen BuildBoardScreen(View& root) {
     }
     AddText(board, {0, -300}, {700, 50}, "Player 1 may buy or auction the tile", 30, ink);
     AddText(board, {-150, -20}, {120, 40}, "14 left", 26, ink);
+    AddText(board, {0, 380}, {400, 40}, "Turn 12", 26, ink);
+    AddText(board, {0, -380}, {400, 40}, "Doubles!", 30, ink).SetBold(true);
     AddText(board, {150, 320}, {120, 40}, "16 left", 26, ink);
     auto& roll = board.Add<Ui::Button>();
     roll.SetPosition({0, 220});

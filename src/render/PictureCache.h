@@ -23,7 +23,6 @@ public:
     int Height() const { return mHeight; }
     // The smallest level still at least pixelWidth x pixelHeight (the full picture when it is smaller).
     SDL_Texture* LevelFor(float pixelWidth, float pixelHeight) const;
-    std::size_t LevelCount() const { return mLevels.size(); }
     // Every pixel fully covers what lies below.
     bool IsOpaque() const { return mOpaque; }
 

@@ -33,7 +33,8 @@ public:
     // A button that cannot be used is drawn, with everything in it, at this share of its opacity.
     static constexpr float kUnusableOpacity = 0.45f;
 
-    // Fonts and pictures come from dataDirectory (fonts/, pictures/).
+    // Fonts and pictures come from dataDirectory (fonts/, pictures/). The SDL renderer must outlive this
+    // object, which owns textures made with it.
     SdlRenderer(SDL_Renderer* renderer, std::filesystem::path dataDirectory);
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;

@@ -110,10 +110,4 @@ void TextCache::Evict() {
     }
 }
 
-void TextCache::Clear() {
-    mIndex.clear();
-    mEntries.clear();
-    mBytes = 0;
-}
-
 }  // namespace Qel::Kestrav::Vantora::Render

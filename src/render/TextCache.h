@@ -38,7 +38,6 @@ public:
 
     std::size_t Bytes() const { return mBytes; }
     std::size_t Count() const { return mEntries.size(); }
-    void Clear();
 
 private:
     struct Key {

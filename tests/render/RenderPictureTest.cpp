@@ -57,13 +57,17 @@ TEST_F(RenderPictureTest, PictureTurnsWithItsView) {
         Ui::Image& image = AddImage("split", {400, 200});
         image.SetPosition({50, 100});
         image.SetRotation(degrees);
-        Draw();
-        EXPECT_TRUE(Near(At(image, {-100, 0}), kLeft, 8));
-        EXPECT_TRUE(Near(At(image, {-170, -70}), kLeft, 8));
-        EXPECT_TRUE(Near(At(image, {100, 0}), kRight, 8));
-        EXPECT_TRUE(Near(At(image, {170, 70}), kRight, 8));
-        EXPECT_TRUE(Near(At(image, {0, 130}), kBackground));
-        EXPECT_TRUE(Near(At(image, {240, 0}), kBackground));
+        // The second frame may draw from a copy made to measure.
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame);
+            Draw();
+            EXPECT_TRUE(Near(At(image, {-100, 0}), kLeft, 8));
+            EXPECT_TRUE(Near(At(image, {-170, -70}), kLeft, 8));
+            EXPECT_TRUE(Near(At(image, {100, 0}), kRight, 8));
+            EXPECT_TRUE(Near(At(image, {170, 70}), kRight, 8));
+            EXPECT_TRUE(Near(At(image, {0, 130}), kBackground));
+            EXPECT_TRUE(Near(At(image, {240, 0}), kBackground));
+        }
         image.Detach();
     }
 }
@@ -71,12 +75,15 @@ TEST_F(RenderPictureTest, PictureTurnsWithItsView) {
 TEST_F(RenderPictureTest, PreservedAspectLeavesBandsAndStretchFillsTheView) {
     for (const bool preserve : {true, false}) {
         SCOPED_TRACE(preserve);
-        Ui::Image& image = AddImage("split", {400, 400});
+        Ui::Image& image = AddImage("split", {700, 700});
         image.SetPreserveAspect(preserve);
-        Draw();
-        EXPECT_TRUE(Near(At(image, {-100, 0}), kLeft, 8));
-        EXPECT_TRUE(Near(At(image, {-100, 160}), preserve ? kBackground : kLeft, 8));
-        EXPECT_TRUE(Near(At(image, {100, -160}), preserve ? kBackground : kRight, 8));
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame);
+            Draw();
+            EXPECT_TRUE(Near(At(image, {-175, 0}), kLeft, 8));
+            EXPECT_TRUE(Near(At(image, {-175, 280}), preserve ? kBackground : kLeft, 8));
+            EXPECT_TRUE(Near(At(image, {175, -280}), preserve ? kBackground : kRight, 8));
+        }
         image.Detach();
     }
 }
@@ -88,13 +95,37 @@ TEST_F(RenderPictureTest, TintAndOpacityMultiplyThePicture) {
         image.SetTint(Color{255, 128, 0, 255});
         image.SetOpacity(0.5f);
         image.SetRotation(degrees);
-        Draw();
         const Color expected{static_cast<std::uint8_t>((255 + kBackground.r) / 2),
                              static_cast<std::uint8_t>((128 + kBackground.g) / 2),
                              static_cast<std::uint8_t>((0 + kBackground.b) / 2), 255};
-        EXPECT_TRUE(Near(At(image, {0, 0}), expected, 4));
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame);
+            Draw();
+            EXPECT_TRUE(Near(At(image, {0, 0}), expected, 4));
+        }
         image.Detach();
     }
+}
+
+TEST_F(RenderPictureTest, CopiesToMeasureAreMadeOnlyForPicturesThatStayPut) {
+    PictureCache& pictures = mRenderer->Pictures();
+    const Picture* split = pictures.Get("split");
+    ASSERT_NE(split, nullptr);
+    for (int frame = 0; frame < 4; ++frame) {
+        pictures.BeginFrame();
+        EXPECT_EQ(pictures.Fitted(*split, 100 + frame, 50, 30).texture, nullptr);
+    }
+    EXPECT_EQ(pictures.FittedBytes(), 0u);
+
+    pictures.BeginFrame();
+    EXPECT_EQ(pictures.Fitted(*split, 100, 50, 30).texture, nullptr);
+    pictures.BeginFrame();
+    const FittedPicture made = pictures.Fitted(*split, 100, 50, 30);
+    ASSERT_NE(made.texture, nullptr);
+    // The bounding box of 100 x 50 turned by 30 degrees.
+    EXPECT_NEAR(made.width, 112, 2);
+    EXPECT_NEAR(made.height, 94, 2);
+    EXPECT_EQ(pictures.FittedBytes(), static_cast<std::size_t>(made.width * made.height * 4));
 }
 
 TEST_F(RenderPictureTest, MissingPictureDrawsNothingAndIsLoggedOnce) {
