@@ -331,12 +331,16 @@ void NetworkManager::OnPlayNetworkCall() {
             mDroppedCalls.push_back(head);
             DebugLog::Write(LogCategory::CallQueue, "dropped a call that does not parse: " + head);
         }
-        mNetworkQueue.pop_front();
-        mSenders.pop_front();
-        ++mHeadEntry;
-        if (mOnCallFinished) {
-            mOnCallFinished();
-        }
+        FinishHead();
+    }
+}
+
+void NetworkManager::FinishHead() {
+    mNetworkQueue.pop_front();
+    mSenders.pop_front();
+    ++mHeadEntry;
+    if (mOnCallFinished) {
+        mOnCallFinished();
     }
 }
 
@@ -345,12 +349,7 @@ void NetworkManager::OnNetworkCallComplete(std::uint64_t entry) {
         DebugLog::Write(LogCategory::CallQueue, "a call's completion was invoked again and is ignored");
         return;
     }
-    mNetworkQueue.pop_front();
-    mSenders.pop_front();
-    ++mHeadEntry;
-    if (mOnCallFinished) {
-        mOnCallFinished();
-    }
+    FinishHead();
     OnPlayNetworkCall();
 }
 

@@ -93,6 +93,8 @@ private:
     void OnPlayNetworkCall();
     // The completion of entry `entry`; a second invocation finds a different head and is ignored.
     void OnNetworkCallComplete(std::uint64_t entry);
+    // The head entry has run to its end or was dropped: it leaves the queue.
+    void FinishHead();
     // Runs the call; false when it is malformed, in which case nothing has run.
     bool Execute(const std::vector<std::string_view>& fields, JobQueueComplete onComplete);
     // Whether the device of `sender` may send this (well-formed) call now.

@@ -25,7 +25,8 @@ constexpr const char* kOptionNames[8] = {"Menu",   "Build", "Sell", "Mortgage",
                                          "Redeem", "Trade", "Log",  "Chat"};
 constexpr const char* kOptionIcons[8] = {"icon_menu",   "icon_build", "icon_sell", "icon_mortgage",
                                          "icon_redeem", "icon_trade", "icon_log",  "icon_chat"};
-constexpr std::size_t kLogOption = 6;
+// Positions of the option controls in their row.
+enum OptionSlot : std::size_t { kMenu, kBuild, kSell, kMortgage, kRedeem, kTrade, kLog, kChat };
 
 }  // namespace
 
@@ -219,11 +220,11 @@ void BoardPresenter::BuildControls() {
         caption.SetColor(mPalette.mPanelText);
         mOptions[k] = &button;
         // Build, sell, mortgage, redeem and trade work only in the local participant's turn.
-        if (k >= 1 && k <= 5) {
+        if (k >= kBuild && k <= kTrade) {
             button.SetUsable(false);
         }
     }
-    mOptions[kLogOption]->SetOnTap([this] { OpenLog(!mEventLog->IsOpen()); });
+    mOptions[kLog]->SetOnTap([this] { OpenLog(!mEventLog->IsOpen()); });
 
     mDone = &mScreen->Add<Ui::Button>("done");
     mDone->SetPosition({0, (boardBottom + 100 + rowY - 75) / 2});
@@ -453,14 +454,14 @@ void BoardPresenter::OnDiceControlChanged(bool shown) {
 }
 
 void BoardPresenter::OnPlayerOptionsChanged(bool enabled) {
-    for (std::size_t k = 1; k <= 4; ++k) {
+    for (std::size_t k : {kBuild, kSell, kMortgage, kRedeem}) {
         mOptions[k]->SetUsable(enabled);
     }
     mFallback->OnPlayerOptionsChanged(enabled);
 }
 
 void BoardPresenter::OnTradeControlChanged(bool usable) {
-    mOptions[5]->SetUsable(usable);
+    mOptions[kTrade]->SetUsable(usable);
     mFallback->OnTradeControlChanged(usable);
 }
 

@@ -36,10 +36,8 @@ PlayerTabs::PlayerTabs(Ui::View& band, const Palette& palette, Platform::Schedul
     : mPalette(&palette), mScheduler(&scheduler) {
     for (std::size_t k = 0; k < mTabs.size(); ++k) {
         Tab& tab = mTabs[k];
-        const float column = static_cast<float>(k % 3) - 1.0f;
-        const float row = k < 3 ? -0.5f : 0.5f;
+        // Placed by SetActive, which knows how many seats there are.
         tab.mRoot = &band.Add<Ui::View>("tab" + std::to_string(k));
-        tab.mRoot->SetPosition({column * (kTabSize.x + kGap), row * (kTabSize.y + kGap)});
         tab.mRoot->SetSize(kTabSize);
         tab.mRoot->SetFill(palette.mPanel);
         tab.mRoot->SetCornerRadius(22);

@@ -49,7 +49,7 @@ std::string_view TilePictureName(int picture) {
 }
 
 TileView::TileView(Ui::View& board, const TileSlot& slot, int tileID, const Palette& palette)
-    : mPalette(&palette) {
+    : mPalette(&palette), mIsCorner(slot.mSide < 0) {
     const Vec2 size = slot.mSize;
     mRoot = &board.Add<Ui::View>(std::to_string(tileID));
     mRoot->SetPosition(slot.mCentre);
@@ -164,7 +164,7 @@ void TileView::Refresh(const Tile& tile) {
     const Vec2 frame = quarter ? Vec2{frameHeight, size.x} : Vec2{size.x, frameHeight};
     mUpright->SetSize(frame);
 
-    const bool corner = size.x == size.y;
+    const bool corner = mIsCorner;
     const bool picture = look.mPicture.has_value();
     mPicture->SetShown(picture);
     if (picture) {

@@ -37,6 +37,7 @@ public:
 
 private:
     const Palette* mPalette;
+    bool mIsCorner;
     Ui::View* mRoot;
     Ui::View* mStrip;
     Ui::View* mOwnerMarker;

@@ -575,28 +575,27 @@ def tile_tax_income(p):
     return g(receipt, coin)
 
 
+def cut_gem(girdle, t0, t1, tip, colours, facet_line, outline_line):
+    """A brilliant seen from the side: a five-point girdle, two table corners and the tip below."""
+    facets = [[girdle[0], t0, girdle[2]], [t0, t1, girdle[2]], [t1, girdle[4], girdle[2]],
+              [girdle[0], girdle[1], tip], [girdle[1], girdle[2], tip], [girdle[2], girdle[3], tip],
+              [girdle[3], girdle[4], tip]]
+    return g(
+        "".join(path(poly(pts), fill=colour, stroke=facet_line[0], stroke_width=facet_line[1],
+                     stroke_linejoin="round") for pts, colour in zip(facets, colours)),
+        path(poly([girdle[0], t0, t1, girdle[4], tip]), fill="none", stroke=outline_line[0],
+             stroke_width=outline_line[1], stroke_linejoin="round"),
+    )
+
+
 def tile_tax_luxury(p):
     gold = "#e7ad2a"
     band = (
         "M128 104 A64 60 0 1 1 127.9 104 Z M128 122 A46 43 0 1 0 128.1 122 Z"
     )
-    girdle = [(76, 60), (102, 60), (128, 60), (154, 60), (180, 60)]
-    t0, t1, tip = (104, 28), (152, 28), (128, 110)
-    facets = [
-        ([girdle[0], t0, girdle[2]], "#dff8ff"),
-        ([t0, t1, girdle[2]], "#f6fdff"),
-        ([t1, girdle[4], girdle[2]], "#8fdcf2"),
-        ([girdle[0], girdle[1], tip], "#a6e6f6"),
-        ([girdle[1], girdle[2], tip], "#6ccbea"),
-        ([girdle[2], girdle[3], tip], "#41a9d6"),
-        ([girdle[3], girdle[4], tip], "#2a86b8"),
-    ]
-    outline = [girdle[0], t0, t1, girdle[4], tip]
-    gem = g(
-        "".join(path(poly(pts), fill=colour, stroke="#2b7fa8", stroke_width=2.0, stroke_linejoin="round")
-                for pts, colour in facets),
-        path(poly(outline), fill="none", stroke="#1d5f86", stroke_width=SW, stroke_linejoin="round"),
-    )
+    gem = cut_gem([(76, 60), (102, 60), (128, 60), (154, 60), (180, 60)], (104, 28), (152, 28), (128, 110),
+                  ["#dff8ff", "#f6fdff", "#8fdcf2", "#a6e6f6", "#6ccbea", "#41a9d6", "#2a86b8"],
+                  ("#2b7fa8", 2.0), ("#1d5f86", SW))
     setting = path(rounded_poly([(104, 98), (152, 98), (160, 118), (96, 118)], 4),
                    fill=p.shade(gold, 0.4, 0.2), stroke="#7a4f0a", stroke_width=5.0)
     return g(
@@ -846,22 +845,10 @@ def piece_shield(p):
 
 
 def piece_gem(p):
-    girdle = [(28, 50), (46, 50), (64, 50), (82, 50), (100, 50)]
-    t0, t1, tip = (46, 26), (82, 26), (64, 99)
-    facets = [
-        ([girdle[0], t0, girdle[2]], "#f4f4f4"),
-        ([t0, t1, girdle[2]], "#ffffff"),
-        ([t1, girdle[4], girdle[2]], "#c9c9c9"),
-        ([girdle[0], girdle[1], tip], "#e2e2e2"),
-        ([girdle[1], girdle[2], tip], "#cdcdcd"),
-        ([girdle[2], girdle[3], tip], "#ababab"),
-        ([girdle[3], girdle[4], tip], "#8f8f8f"),
-    ]
     return g(
-        "".join(path(poly(pts), fill=colour, stroke="#7a7a7a", stroke_width=1.5, stroke_linejoin="round")
-                for pts, colour in facets),
-        path(poly([girdle[0], t0, t1, girdle[4], tip]), fill="none", stroke=PIECE_LINE, stroke_width=PIECE_W,
-             stroke_linejoin="round"),
+        cut_gem([(28, 50), (46, 50), (64, 50), (82, 50), (100, 50)], (46, 26), (82, 26), (64, 99),
+                ["#f4f4f4", "#ffffff", "#c9c9c9", "#e2e2e2", "#cdcdcd", "#ababab", "#8f8f8f"],
+                ("#7a7a7a", 1.5), (PIECE_LINE, PIECE_W)),
         sparkle(50, 34, 6),
     )
 
