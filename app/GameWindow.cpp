@@ -32,6 +32,9 @@ GameWindow::~GameWindow() {
 Platform::Status GameWindow::Open(const Options& options, const std::filesystem::path& dataDirectory) {
     if (options.mHeadless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // Otherwise SDL shows the software renderer's pixels through an OpenGL texture of its own, which
+        // on a machine without a display is itself drawn in software and costs more than the frame.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return SdlError("cannot start SDL");

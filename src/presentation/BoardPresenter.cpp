@@ -75,9 +75,14 @@ void BoardPresenter::BuildScreen() {
     mBoard = &mScreen->Add<Ui::View>("board");
     mBoard->SetSize({side, side});
     mBoard->SetPosition({0, -canvas.y / 2 + kTopBand + kMargin + side / 2});
-    mBoard->SetFill(mPalette.mBoardFace);
-    mBoard->SetCornerRadius(10);
-    mBoard->SetOutline(mPalette.mTileEdge, 4);
+    // What stays put between moves, drawn once while it does; dice, pieces on the move and overlays are
+    // drawn above it.
+    mSurface = &mBoard->Add<Ui::View>("surface");
+    mSurface->SetSize({side, side});
+    mSurface->SetFill(mPalette.mBoardFace);
+    mSurface->SetCornerRadius(10);
+    mSurface->SetOutline(mPalette.mTileEdge, 4);
+    mSurface->SetCachedOver(mPalette.mBackground);
 
     Ui::View& band = mScreen->Add<Ui::View>("tabs");
     band.SetPosition({0, -canvas.y / 2 + kTopBand / 2 + kMargin / 2});
@@ -121,7 +126,7 @@ void BoardPresenter::BuildScreen() {
 void BoardPresenter::BuildBoard() {
     const int perRow = mGame->mBoard->mNumberOfTilesInEachRow;
     mGeometry = LayOutBoard(mBoard->Size().x, perRow);
-    Ui::View& ring = mBoard->Add<Ui::View>("tiles");
+    Ui::View& ring = mSurface->Add<Ui::View>("tiles");
     ring.SetSize(mBoard->Size());
     for (std::size_t id = 0; id < mGeometry.mSlots.size(); ++id) {
         mTiles.push_back(
@@ -149,14 +154,16 @@ void BoardPresenter::BuildBoard() {
 
 void BoardPresenter::BuildCentre() {
     const float inner = mBoard->Size().x - 2 * mGeometry.mCorner;
-    Ui::Image& emblem = mBoard->Add<Ui::Image>("emblem", "board_centre");
+    Ui::Image& emblem = mSurface->Add<Ui::Image>("emblem", "board_centre");
     emblem.SetSize({inner * 0.9f, inner * 0.9f});
     emblem.SetOpacity(0.8f);
+    // Faded over the face, it would blend every pixel every frame while the board around it changes.
+    emblem.SetCachedOver(mPalette.mBoardFace);
 
     const Vec2 card = {inner * 0.2f, inner * 0.3f};
     const char* backs[2] = {"card_back_chance", "card_back_chest"};
     for (std::size_t k = 0; k < 2; ++k) {
-        Ui::Image& deck = mBoard->Add<Ui::Image>(k == 0 ? "chanceDeck" : "chestDeck", backs[k]);
+        Ui::Image& deck = mSurface->Add<Ui::Image>(k == 0 ? "chanceDeck" : "chestDeck", backs[k]);
         deck.SetSize(card);
         deck.SetPosition({(k == 0 ? -1.0f : 1.0f) * inner * 0.28f, -inner * 0.2f});
         deck.SetRotation(k == 0 ? -10.0f : 10.0f);
@@ -209,6 +216,7 @@ void BoardPresenter::BuildControls() {
         button.SetSize({width - 10, 150});
         button.SetCornerRadius(24);
         button.SetFill(mPalette.mPanel);
+        button.SetCachedOver(mPalette.mBackground);
         Ui::Image& icon = button.Add<Ui::Image>("icon", kOptionIcons[k]);
         icon.SetSize({70, 70});
         icon.SetPosition({0, -22});

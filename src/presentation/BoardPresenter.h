@@ -106,6 +106,7 @@ private:
     BoardGeometry mGeometry;
     Ui::View* mScreen = nullptr;
     Ui::View* mBoard = nullptr;
+    Ui::View* mSurface = nullptr;
     Ui::View* mPieceLayer = nullptr;
     Ui::View* mBoardOverlay = nullptr;
     std::vector<std::unique_ptr<TileView>> mTiles;

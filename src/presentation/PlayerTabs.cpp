@@ -42,6 +42,8 @@ PlayerTabs::PlayerTabs(Ui::View& band, const Palette& palette, Platform::Schedul
         tab.mRoot->SetFill(palette.mPanel);
         tab.mRoot->SetCornerRadius(22);
         tab.mRoot->SetShown(false);
+        // Only the tab whose turn it is changes every frame.
+        tab.mRoot->SetCachedOver(palette.mBackground);
 
         const Ui::Color seat = palette.Seat(static_cast<int>(k));
         Ui::View& stripe = tab.mRoot->Add<Ui::View>("colour");
@@ -122,6 +124,8 @@ void PlayerTabs::SetPlayer(int seat, const std::string& name, const std::string&
     tab.mRoot->SetShown(true);
     tab.mName->SetText(name.empty() ? "Guest" : name);
     tab.mPicture->SetPicture(AvatarPicture(picture));
+    mNamedSeats = std::max(mNamedSeats, seat + 1);
+    Arrange(mNamedSeats);
 }
 
 void PlayerTabs::SetMoney(int seat, int from, int to, bool keepColour, bool immediately) {
@@ -168,17 +172,23 @@ void PlayerTabs::ColourMoney(Tab& tab) const {
     tab.mMoney->SetColor(debt ? mPalette->mDebt : tab.mActive ? mPalette->mAccent : mPalette->mPanelText);
 }
 
-void PlayerTabs::SetActive(int activeSeat, int seatCount) {
+void PlayerTabs::Arrange(int seatCount) {
     // Up to three seats in one row; more share two rows as evenly as they can.
     const int perRow = seatCount <= 3 ? seatCount : (seatCount + 1) / 2;
     const int rows = seatCount <= 3 ? 1 : 2;
     for (int seat = 0; seat < static_cast<int>(mTabs.size()); ++seat) {
-        Tab& tab = mTabs[Slot(seat)];
         const int row = perRow > 0 ? seat / perRow : 0;
         const int inRow = row == rows - 1 ? seatCount - row * perRow : perRow;
         const float column = static_cast<float>(seat - row * perRow) - (static_cast<float>(inRow) - 1) / 2;
         const float line = static_cast<float>(row) - (static_cast<float>(rows) - 1) / 2;
-        tab.mRoot->SetPosition({column * (kTabSize.x + kGap), line * (kTabSize.y + kGap)});
+        mTabs[Slot(seat)].mRoot->SetPosition({column * (kTabSize.x + kGap), line * (kTabSize.y + kGap)});
+    }
+}
+
+void PlayerTabs::SetActive(int activeSeat, int seatCount) {
+    Arrange(seatCount);
+    for (int seat = 0; seat < static_cast<int>(mTabs.size()); ++seat) {
+        Tab& tab = mTabs[Slot(seat)];
         tab.mActive = seat == activeSeat && seat < seatCount;
         tab.mRoot->SetOutline(mPalette->mAccent, tab.mActive ? 6.0f : 0.0f);
         tab.mRoot->SetOpacity(tab.mActive ? 1.0f : 0.82f);

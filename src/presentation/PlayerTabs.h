@@ -60,11 +60,15 @@ private:
     static std::size_t Slot(int seat) { return static_cast<std::size_t>(seat); }
     void ColourMoney(Tab& tab) const;
     void Count(double now);
+    // Places the first seatCount tabs.
+    void Arrange(int seatCount);
 
     const Palette* mPalette;
     Platform::Scheduler* mScheduler;
     std::array<Tab, 6> mTabs;
     float mTimerWidth = 0.0f;
+    // Seats named so far, so that tabs shown before the first turn already stand apart.
+    int mNamedSeats = 0;
     Platform::CallHandle mCounting;
 };
 

@@ -55,11 +55,15 @@ TileView::TileView(Ui::View& board, const TileSlot& slot, int tileID, const Pale
     mRoot->SetPosition(slot.mCentre);
     mRoot->SetSize(size);
     mRoot->SetRotation(slot.mRotation);
-    mRoot->SetFill(palette.mTileFace);
-    mRoot->SetOutline(palette.mTileEdge, 1.5f);
+    // The face changes only with the tile; the pieces standing on it stay out of its picture.
+    Ui::View& face = mRoot->Add<Ui::View>("face");
+    face.SetSize(size);
+    face.SetFill(palette.mTileFace);
+    face.SetOutline(palette.mTileEdge, 1.5f);
+    face.SetCachedOver(palette.mBoardFace);
 
     const float strip = size.y * kStripShare;
-    mStrip = &mRoot->Add<Ui::View>("strip");
+    mStrip = &face.Add<Ui::View>("strip");
     mStrip->SetPosition({0, -size.y / 2 + strip / 2});
     mStrip->SetSize({size.x, strip});
     mStrip->SetShown(false);
@@ -79,14 +83,14 @@ TileView::TileView(Ui::View& board, const TileSlot& slot, int tileID, const Pale
     mHotel->SetShown(false);
 
     const float marker = size.y * kMarkerShare;
-    mOwnerMarker = &mRoot->Add<Ui::View>("owner");
+    mOwnerMarker = &face.Add<Ui::View>("owner");
     mOwnerMarker->SetPosition({0, size.y / 2 - marker / 2});
     mOwnerMarker->SetSize({size.x - 4, marker});
     mOwnerMarker->SetCornerRadius(marker / 2);
     mOwnerMarker->SetShown(false);
 
     // The labels and the picture live in a frame turned back upright.
-    mUpright = &mRoot->Add<Ui::View>("upright");
+    mUpright = &face.Add<Ui::View>("upright");
     mUpright->SetRotation(-slot.mRotation);
     mCaption = &mUpright->Add<Ui::Label>("caption");
     mName = &mUpright->Add<Ui::Label>("name");
@@ -101,13 +105,13 @@ TileView::TileView(Ui::View& board, const TileSlot& slot, int tileID, const Pale
     mPicture = &mUpright->Add<Ui::Image>("picture");
     mPicture->SetPreserveAspect(true);
 
-    mMortgage = &mRoot->Add<Ui::Image>("mortgage", "mortgage");
+    mMortgage = &face.Add<Ui::Image>("mortgage", "mortgage");
     const float lock = std::min(size.x, size.y) * 0.55f;
     mMortgage->SetSize({lock, lock});
     mMortgage->SetRotation(-slot.mRotation);
     mMortgage->SetShown(false);
 
-    mOverlay = &mRoot->Add<Ui::View>("overlay");
+    mOverlay = &face.Add<Ui::View>("overlay");
     mOverlay->SetSize(size);
     mOverlay->SetFill(Ui::Color::Hex(0x000000).WithAlpha(kOverlayOpacity));
     mOverlay->SetShown(false);

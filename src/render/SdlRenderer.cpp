@@ -37,10 +37,16 @@ void SetTextureShade(SDL_Texture* texture, Color color) {
     SDL_SetTextureAlphaMod(texture, color.a);
 }
 
+// The nearest pixel edge, halves up: unlike std::round, shifting by whole pixels shifts the result by
+// exactly as much, so a view drawn into its cached picture lands on the same pixels as drawn directly.
+float PixelEdge(float position) {
+    return std::floor(position + 0.5f);
+}
+
 // The software renderer truncates fractional rectangles; rounding here keeps neighbouring edges shared and
 // sizes exact.
 SDL_FRect Snapped(const SDL_FRect& bounds) {
-    return {std::round(bounds.x), std::round(bounds.y), std::round(bounds.w), std::round(bounds.h)};
+    return {PixelEdge(bounds.x), PixelEdge(bounds.y), std::round(bounds.w), std::round(bounds.h)};
 }
 
 }  // namespace
@@ -51,7 +57,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path dataDirec
       mMetrics(mFonts),
       mPictures(renderer, std::move(dataDirectory)),
       mTexts(renderer, mFonts),
-      mCorners(renderer) {}
+      mCorners(renderer),
+      mLayers(renderer) {}
 
 Platform::Status SdlRenderer::Load() {
     return mFonts.Load();
@@ -135,6 +142,7 @@ void SdlRenderer::Draw(Ui::Stage& stage) {
     }
     DrawView(root, canvasToWindow, 1);
     SDL_RenderSetClipRect(mRenderer, nullptr);
+    mLayers.EndFrame();
     mLayoutMetrics = nullptr;
 }
 
@@ -154,6 +162,14 @@ void SdlRenderer::DrawView(const Ui::View& view, const Transform& parentToWindow
     if (placement.scaleX <= 0 || placement.scaleY <= 0) {
         return;
     }
+    if (view.CacheBackdrop()) {
+        DrawCachedView(view, placement, opacity, parentOpacity >= 1);
+    } else {
+        DrawContent(view, placement, opacity);
+    }
+}
+
+void SdlRenderer::DrawContent(const Ui::View& view, const Placement& placement, float opacity) {
     const Rect bounds = view.LocalBounds();
     const SDL_FRect pixels = PixelBounds(bounds, placement.toWindow);
     // A label's text may spill out of its bounds, so labels cull line by line instead.
@@ -176,30 +192,95 @@ void SdlRenderer::DrawView(const Ui::View& view, const Transform& parentToWindow
     }
 
     if (!view.Children().empty()) {
-        const SDL_Rect outerClip = mClip;
+        std::optional<SDL_Rect> outerClip;
         if (view.ClipsChildren()) {
-            const SDL_FRect snapped = Snapped(pixels);
-            const SDL_Rect own{static_cast<int>(snapped.x), static_cast<int>(snapped.y),
-                               static_cast<int>(snapped.w), static_cast<int>(snapped.h)};
-            SDL_Rect inner{};
-            if (!SDL_IntersectRect(&outerClip, &own, &inner)) {
+            outerClip = PushClip(pixels);
+            if (!outerClip) {
                 return;
             }
-            mClip = inner;
-            SDL_RenderSetClipRect(mRenderer, &mClip);
         }
         for (const auto& child : view.Children()) {
             DrawView(*child, placement.toWindow, opacity);
         }
-        if (view.ClipsChildren()) {
-            mClip = outerClip;
-            SDL_RenderSetClipRect(mRenderer, &mClip);
+        if (outerClip) {
+            PopClip(*outerClip);
         }
     }
 
     if (const auto* field = dynamic_cast<const Ui::InputField*>(&view); field && field->IsFocused()) {
         DrawCaret(*field, placement.toWindow, opacity);
     }
+}
+
+void SdlRenderer::DrawCachedView(const Ui::View& view, const Placement& placement, float opacity,
+                                 bool opaqueAbove) {
+    const SDL_FRect box = Snapped(PixelBounds(view.LocalBounds(), placement.toWindow));
+    const std::optional<SDL_Rect> outerClip = PushClip(box);
+    if (!outerClip) {
+        return;
+    }
+    // A picture is copied pixel for pixel over what is below, so only a view turned by quarters that nothing
+    // above makes see-through can use one.
+    LayerCache::Layer layer;
+    if (placement.rectilinear && opaqueAbove) {
+        const Transform& t = placement.toWindow;
+        const LayerKey key{
+            view.ContentRevision(), t.a, t.b, t.c, t.d, t.tx - box.x, t.ty - box.y, static_cast<int>(box.w),
+            static_cast<int>(box.h)};
+        layer = mLayers.Get(view, key);
+        if (layer.texture && !layer.filled && !FillLayer(layer.texture, view, placement, opacity, box)) {
+            mLayers.Drop(view);
+            layer.texture = nullptr;
+        }
+    }
+    if (layer.texture) {
+        const SDL_Rect inside{kLayerMargin, kLayerMargin, static_cast<int>(box.w), static_cast<int>(box.h)};
+        SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_NONE);
+        SDL_RenderCopyF(mRenderer, layer.texture, &inside, &box);
+    } else {
+        DrawContent(view, placement, opacity);
+    }
+    PopClip(*outerClip);
+}
+
+bool SdlRenderer::FillLayer(SDL_Texture* layer, const Ui::View& view, const Placement& placement,
+                            float opacity, const SDL_FRect& box) {
+    SDL_Texture* outerTarget = SDL_GetRenderTarget(mRenderer);
+    if (SDL_SetRenderTarget(mRenderer, layer) != 0) {
+        return false;
+    }
+    const SDL_Rect outerClip = mClip;
+    SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
+    SetDrawColor(mRenderer, *view.CacheBackdrop());
+    SDL_RenderClear(mRenderer);
+    mClip = {kLayerMargin, kLayerMargin, static_cast<int>(box.w), static_cast<int>(box.h)};
+    SDL_RenderSetClipRect(mRenderer, &mClip);
+    const auto margin = static_cast<float>(kLayerMargin);
+    DrawContent(view, Place(Transform::Translate({margin - box.x, margin - box.y}) * placement.toWindow),
+                opacity);
+    mClip = outerClip;
+    const bool restored = SDL_SetRenderTarget(mRenderer, outerTarget) == 0;
+    SDL_RenderSetClipRect(mRenderer, &mClip);
+    return restored;
+}
+
+std::optional<SDL_Rect> SdlRenderer::PushClip(const SDL_FRect& box) {
+    const SDL_FRect snapped = Snapped(box);
+    const SDL_Rect own{static_cast<int>(snapped.x), static_cast<int>(snapped.y), static_cast<int>(snapped.w),
+                       static_cast<int>(snapped.h)};
+    SDL_Rect inner{};
+    if (!SDL_IntersectRect(&mClip, &own, &inner)) {
+        return std::nullopt;
+    }
+    const SDL_Rect outer = mClip;
+    mClip = inner;
+    SDL_RenderSetClipRect(mRenderer, &mClip);
+    return outer;
+}
+
+void SdlRenderer::PopClip(const SDL_Rect& outer) {
+    mClip = outer;
+    SDL_RenderSetClipRect(mRenderer, &mClip);
 }
 
 void SdlRenderer::FillRect(const Rect& local, float radius, const Placement& placement, Color color) {
@@ -327,8 +408,7 @@ void SdlRenderer::DrawPicture(SDL_Texture* texture, bool opaque, const Rect& loc
     const Vec2 centre = placement.toWindow.Apply({local.x + local.w / 2, local.y + local.h / 2});
     const float width = std::round(local.w * placement.scaleX);
     const float height = std::round(local.h * placement.scaleY);
-    const SDL_FRect target{std::round(centre.x - width / 2), std::round(centre.y - height / 2), width,
-                           height};
+    const SDL_FRect target{PixelEdge(centre.x - width / 2), PixelEdge(centre.y - height / 2), width, height};
     SDL_RenderCopyExF(mRenderer, texture, nullptr, &target, 90.0 * placement.quarterTurns, nullptr,
                       SDL_FLIP_NONE);
 }
@@ -386,8 +466,8 @@ bool SdlRenderer::DrawFitted(const Picture& picture, SDL_Texture* level, const R
         return false;
     }
     const Vec2 centre = t.Apply({local.x + local.w / 2, local.y + local.h / 2});
-    const SDL_FRect target{std::round(centre.x - static_cast<float>(fitted.width) / 2),
-                           std::round(centre.y - static_cast<float>(fitted.height) / 2),
+    const SDL_FRect target{PixelEdge(centre.x - static_cast<float>(fitted.width) / 2),
+                           PixelEdge(centre.y - static_cast<float>(fitted.height) / 2),
                            static_cast<float>(fitted.width), static_cast<float>(fitted.height)};
     SDL_SetTextureBlendMode(fitted.texture, picture.IsOpaque() && placement.rectilinear && tint.a == 255
                                                 ? SDL_BLENDMODE_NONE

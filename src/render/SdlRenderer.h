@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include <SDL.h>
@@ -8,6 +9,7 @@
 #include "platform/Result.h"
 #include "render/CornerCache.h"
 #include "render/FontSet.h"
+#include "render/LayerCache.h"
 #include "render/PictureCache.h"
 #include "render/ShapeBuilder.h"
 #include "render/TextCache.h"
@@ -70,6 +72,18 @@ private:
     bool IsVisible(const SDL_FRect& bounds) const;
 
     void DrawView(const Ui::View& view, const Ui::Transform& parentToWindow, float parentOpacity);
+    // The view's own drawing and its children's, at its placement and effective opacity.
+    void DrawContent(const Ui::View& view, const Placement& placement, float opacity);
+    // A view cached over a backdrop, from its picture or directly inside its bounds; opaqueAbove when its
+    // ancestors are drawn at full opacity.
+    void DrawCachedView(const Ui::View& view, const Placement& placement, float opacity, bool opaqueAbove);
+    // Draws the view over its backdrop into layer, box kLayerMargin pixels in; false if it cannot.
+    bool FillLayer(SDL_Texture* layer, const Ui::View& view, const Placement& placement, float opacity,
+                   const SDL_FRect& box);
+    // Narrows the clip to box for what follows; returns the clip to restore, or nothing if nothing of box
+    // is inside the clip.
+    std::optional<SDL_Rect> PushClip(const SDL_FRect& box);
+    void PopClip(const SDL_Rect& outer);
     void DrawLabel(const Ui::Label& label, const Placement& placement, float opacity);
     void DrawImage(const Ui::Image& image, const Placement& placement, float opacity);
     void DrawSlider(const Ui::Slider& slider, const Placement& placement, float opacity);
@@ -95,6 +109,7 @@ private:
     TextCache mTexts;
     ShapeBuilder mShapes;
     CornerCache mCorners;
+    LayerCache mLayers;
     std::vector<Ui::Vec2> mOuterOutline;
     std::vector<Ui::Vec2> mInnerOutline;
 

@@ -162,7 +162,14 @@ void Stage::SetFocus(InputField* field) {
     if (field == FocusedField()) {
         return;
     }
+    // The caret moves from one field to the other.
+    if (InputField* previous = FocusedField()) {
+        previous->Changed();
+    }
     mFocused = field ? ViewRef(*field) : ViewRef();
+    if (field) {
+        field->Changed();
+    }
     ++mRevision;
 }
 

@@ -33,6 +33,7 @@ View::View(const View& other)
       mOutlineColor(other.mOutlineColor),
       mOutlineWidth(other.mOutlineWidth),
       mClipsChildren(other.mClipsChildren),
+      mCacheBackdrop(other.mCacheBackdrop),
       mOnTap(other.mOnTap),
       mBlocksInput(other.mBlocksInput) {}
 
@@ -283,6 +284,13 @@ void View::SetClipsChildren(bool clips) {
     }
 }
 
+void View::SetCachedOver(Color backdrop) {
+    if (mCacheBackdrop != backdrop) {
+        mCacheBackdrop = backdrop;
+        Changed();
+    }
+}
+
 void View::SetOnTap(TapHandler handler) {
     mOnTap = std::move(handler);
 }
@@ -292,8 +300,14 @@ void View::SetBlocksInput(bool blocks) {
 }
 
 void View::Changed() {
-    if (Stage* stage = FindStage()) {
-        stage->mRevision++;
+    View* root = this;
+    ++mContentRevision;
+    while (root->mParent) {
+        root = root->mParent;
+        ++root->mContentRevision;
+    }
+    if (root->mStage) {
+        root->mStage->mRevision++;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -117,6 +118,14 @@ public:
     void SetClipsChildren(bool clips);
     bool ClipsChildren() const { return mClipsChildren; }
 
+    // Still content on a flat colour may be drawn once over that colour into a picture that is reused until
+    // something in the subtree changes. The subtree is then drawn only inside this view's bounds, and the
+    // colour must be what lies below them.
+    void SetCachedOver(Color backdrop);
+    const std::optional<Color>& CacheBackdrop() const { return mCacheBackdrop; }
+    // Changes whenever this view or anything in its subtree changes how it is drawn.
+    std::uint64_t ContentRevision() const { return mContentRevision; }
+
     void SetOnTap(TapHandler handler);
     bool HasOnTap() const { return static_cast<bool>(mOnTap); }
     // A modal backdrop: a tap on it never reaches what lies below (its own tap handler still runs).
@@ -129,7 +138,7 @@ protected:
 
     // Adds deep copies of this view's children to copy; every Clone() ends with it.
     void CloneChildrenInto(View& copy) const;
-    // Counts a visible change on the stage, if there is one.
+    // Counts a visible change in this view, its ancestors and the stage, if there is one.
     void Changed();
     // Asks for Arrange() before the next layout query.
     void MarkLayoutDirty() { mLayoutDirty = true; }
@@ -172,6 +181,8 @@ private:
     Color mOutlineColor;
     float mOutlineWidth = 0;
     bool mClipsChildren = false;
+    std::optional<Color> mCacheBackdrop;
+    std::uint64_t mContentRevision = 0;
     TapHandler mOnTap;
     bool mBlocksInput = false;
     bool mLayoutDirty = true;

@@ -107,6 +107,15 @@ inline ::testing::AssertionResult Near(Ui::Color actual, Ui::Color expected, int
     return ::testing::AssertionSuccess();
 }
 
+// What alpha blending of color over what is below gives.
+inline Ui::Color Over(Ui::Color color, float alpha, Ui::Color below = RenderFixture::kBackground) {
+    const auto mix = [&](std::uint8_t top, std::uint8_t bottom) {
+        return static_cast<std::uint8_t>(static_cast<float>(bottom) +
+                                         (static_cast<float>(top) - bottom) * alpha + 0.5f);
+    };
+    return {mix(color.r, below.r), mix(color.g, below.g), mix(color.b, below.b), 255};
+}
+
 // A folder of its own under the system's temporary one, removed afterwards.
 class ScratchFolder {
 public:

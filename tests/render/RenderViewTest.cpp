@@ -22,15 +22,6 @@ constexpr Color kGreen{30, 200, 60, 255};
 constexpr Color kBlue{40, 60, 230, 255};
 constexpr Color kWhite{255, 255, 255, 255};
 
-// What alpha blending of color over the background gives.
-Color Over(Color color, float alpha, Color below = RenderFixture::kBackground) {
-    const auto mix = [&](std::uint8_t top, std::uint8_t bottom) {
-        return static_cast<std::uint8_t>(static_cast<float>(bottom) +
-                                         (static_cast<float>(top) - bottom) * alpha + 0.5f);
-    };
-    return {mix(color.r, below.r), mix(color.g, below.g), mix(color.b, below.b), 255};
-}
-
 View& AddBox(View& parent, Vec2 position, Vec2 size, Color fill) {
     View& box = parent.Add<View>();
     box.SetPosition(position);
