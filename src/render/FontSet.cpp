@@ -16,8 +16,8 @@ constexpr int kProbeSize = 16;
 }  // namespace
 
 FontSet::FontSet(std::filesystem::path dataDirectory) {
-    mFaces[0].path = dataDirectory / "fonts" / "DejaVuSans.ttf";
-    mFaces[1].path = std::move(dataDirectory) / "fonts" / "DejaVuSans-Bold.ttf";
+    mFaces[0].path = dataDirectory / "fonts" / "VantoraSans.ttf";
+    mFaces[1].path = std::move(dataDirectory) / "fonts" / "VantoraSans-Bold.ttf";
 }
 
 FontSet::~FontSet() {

@@ -144,22 +144,22 @@ TEST(RenderFontTest, MissingOrBrokenFontFileIsAnErrorNamingIt) {
         const char* named;
     };
     const Case cases[] = {
-        {"no fonts", false, false, false, "DejaVuSans.ttf"},
-        {"regular not a font", true, true, true, "DejaVuSans.ttf"},
-        {"bold missing", true, false, false, "DejaVuSans-Bold.ttf"},
+        {"no fonts", false, false, false, "VantoraSans.ttf"},
+        {"regular not a font", true, true, true, "VantoraSans.ttf"},
+        {"bold missing", true, false, false, "VantoraSans-Bold.ttf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder data;
         std::filesystem::create_directories(data.Path() / "fonts");
         if (c.regular && c.brokenRegular) {
-            std::ofstream(data.Path() / "fonts" / "DejaVuSans.ttf") << "not a font";
+            std::ofstream(data.Path() / "fonts" / "VantoraSans.ttf") << "not a font";
         } else if (c.regular) {
-            std::filesystem::copy_file(real / "DejaVuSans.ttf", data.Path() / "fonts" / "DejaVuSans.ttf");
+            std::filesystem::copy_file(real / "VantoraSans.ttf", data.Path() / "fonts" / "VantoraSans.ttf");
         }
         if (c.bold) {
-            std::filesystem::copy_file(real / "DejaVuSans-Bold.ttf",
-                                       data.Path() / "fonts" / "DejaVuSans-Bold.ttf");
+            std::filesystem::copy_file(real / "VantoraSans-Bold.ttf",
+                                       data.Path() / "fonts" / "VantoraSans-Bold.ttf");
         }
         FontSet fonts(data.Path());
         const Platform::Status status = fonts.Load();
