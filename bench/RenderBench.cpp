@@ -23,6 +23,7 @@ using Ui::View;
 
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
+const Color kScreenColour = Color::Hex(0x14213D);
 
 View& AddBox(View& parent, Vec2 position, Vec2 size, Color fill, float radius = 0) {
     View& box = parent.Add<View>();
@@ -61,7 +62,7 @@ struct BoardScreen {
 BoardScreen BuildBoardScreen(View& root) {
     const Color ink = Color::Hex(0x1B2333);
     const Color cream = Color::Hex(0xF4EEDC);
-    root.SetFill(Color::Hex(0x14213D));
+    root.SetFill(kScreenColour);
     const Color groups[] = {Color::Hex(0x8B5A2B), Color::Hex(0x6EC6F0), Color::Hex(0xD6409F),
                             Color::Hex(0xF08C28), Color::Hex(0xD62828), Color::Hex(0xF2D024),
                             Color::Hex(0x2A9D55), Color::Hex(0x1F4FB5)};
@@ -259,6 +260,22 @@ void BM_DrawBoardScreenCountingMoney(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawBoardScreenCountingMoney)->Unit(benchmark::kMillisecond);
+
+// The board still between moves, drawn from its cached picture.
+void BM_DrawBoardScreenCachedBoard(benchmark::State& state) {
+    Screen screen;
+    if (!screen.loaded) {
+        state.SkipWithError("fonts did not load");
+        return;
+    }
+    screen.parts.board->SetCachedOver(kScreenColour);
+    screen.Frame();
+    screen.Frame();
+    for (auto _ : state) {
+        screen.Frame();
+    }
+}
+BENCHMARK(BM_DrawBoardScreenCachedBoard)->Unit(benchmark::kMillisecond);
 
 // The whole board turning at an angle that is no quarter turn, so every tile, picture and text goes through
 // textured triangles.
