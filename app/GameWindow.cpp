@@ -84,6 +84,9 @@ bool GameWindow::PumpEvents(Ui::Stage& stage) {
                     stage.SetWindowSize(width, height);
                 }
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+                mRenderer->ForgetCachedViews();
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.which != SDL_TOUCH_MOUSEID) {
                     stage.PointerDown(

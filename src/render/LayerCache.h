@@ -53,6 +53,8 @@ public:
     void Drop(const Ui::View& view);
     // Lets go of the pictures this frame did not ask for.
     void EndFrame();
+    // Lets go of every picture, for when the renderer has lost what its targets held.
+    void Clear() { mEntries.clear(); }
 
 private:
     struct Entry {

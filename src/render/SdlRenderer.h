@@ -52,6 +52,10 @@ public:
     // Lays the stage out, clears to the background and draws the whole tree; the caller presents.
     void Draw(Ui::Stage& stage);
 
+    // The renderer lost what was drawn into its target textures (SDL_RENDER_TARGETS_RESET): cached views
+    // are drawn anew.
+    void ForgetCachedViews() { mLayers.Clear(); }
+
     PictureCache& Pictures() { return mPictures; }
     TextCache& Texts() { return mTexts; }
 

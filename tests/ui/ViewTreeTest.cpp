@@ -186,10 +186,13 @@ TEST_F(UiCloneOnStageTest, ClonesMadeFromTemplatesWorkOnTheirOwnParts) {
     EXPECT_EQ(fieldCopy.TextLabel().Parent(), &fieldCopy);
 }
 
-TEST_F(UiCloneOnStageTest, EveryVisibleMutationAdvancesTheRevision) {
-    View& view = mStage.Root().Add<View>("box");
-    auto& label = mStage.Root().Add<Label>("label");
-    auto& image = mStage.Root().Add<Image>("image");
+TEST_F(UiCloneOnStageTest, EveryVisibleMutationAdvancesTheRevisionAndItsAncestorsContent) {
+    View& group = mStage.Root().Add<View>("group");
+    const View& bystander = mStage.Root().Add<View>("bystander");
+    View& view = group.Add<View>("box");
+    auto& label = group.Add<Label>("label");
+    auto& image = group.Add<Image>("image");
+    auto& field = group.Add<InputField>("field");
     const std::vector<std::pair<std::string, std::function<void()>>> mutations = {
         {"position",
          [&] {
@@ -214,13 +217,21 @@ TEST_F(UiCloneOnStageTest, EveryVisibleMutationAdvancesTheRevision) {
         {"text", [&] { label.SetText("hi"); }},
         {"visible characters", [&] { label.SetVisibleCharacters(1); }},
         {"picture", [&] { image.SetPicture("die_1"); }},
+        {"focus", [&] { mStage.SetFocus(&field); }},
         {"window", [&] { mStage.SetWindowSize(540, 960); }},
     };
     for (const auto& [name, mutate] : mutations) {
         SCOPED_TRACE(name);
         const std::uint64_t before = mStage.Revision();
+        const std::uint64_t groupBefore = group.ContentRevision();
+        const std::uint64_t bystanderBefore = bystander.ContentRevision();
         mutate();
         EXPECT_GT(mStage.Revision(), before);
+        // Resizing the window moves nothing inside the tree.
+        if (name != "window") {
+            EXPECT_GT(group.ContentRevision(), groupBefore);
+        }
+        EXPECT_EQ(bystander.ContentRevision(), bystanderBefore);
     }
 }
 
