@@ -7,6 +7,8 @@ namespace {
 
 // Far below what moves a pixel; float noise from a different route to the same map stays under it.
 constexpr float kTolerance = 1e-3f;
+// Larger views are drawn directly rather than held as pictures of many megabytes.
+constexpr long long kMaxLayerPixels = 2048LL * 2048LL;
 
 bool Near(float a, float b) {
     return std::abs(a - b) <= kTolerance;
@@ -37,7 +39,8 @@ LayerCache::LayerCache(SDL_Renderer* renderer)
       mFormat(renderer != nullptr ? LayerFormat(renderer) : std::uint32_t{SDL_PIXELFORMAT_ARGB8888}) {}
 
 LayerCache::Layer LayerCache::Get(const Ui::View& view, const LayerKey& key) {
-    if (!mSupported || key.width <= 0 || key.height <= 0) {
+    if (!mSupported || key.width <= 0 || key.height <= 0 ||
+        static_cast<long long>(key.width) * key.height > kMaxLayerPixels) {
         return {};
     }
     Entry& entry = mEntries[&view];
