@@ -28,9 +28,10 @@ std::uint32_t LayerFormat(SDL_Renderer* renderer) {
 }  // namespace
 
 bool LayerKey::Matches(const LayerKey& other) const {
-    return revision == other.revision && width == other.width && height == other.height && Near(a, other.a) &&
-           Near(b, other.b) && Near(c, other.c) && Near(d, other.d) && Near(offsetX, other.offsetX) &&
-           Near(offsetY, other.offsetY);
+    const Ui::Transform& m = map;
+    const Ui::Transform& o = other.map;
+    return revision == other.revision && width == other.width && height == other.height && Near(m.a, o.a) &&
+           Near(m.b, o.b) && Near(m.c, o.c) && Near(m.d, o.d) && Near(m.tx, o.tx) && Near(m.ty, o.ty);
 }
 
 LayerCache::LayerCache(SDL_Renderer* renderer)

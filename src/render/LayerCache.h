@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "render/SdlHandles.h"
+#include "ui/Geometry.h"
 #include "ui/View.h"
 
 namespace Qel::Kestrav::Vantora::Render {
@@ -19,14 +20,8 @@ inline constexpr int kLayerMargin = 8;
 // against the pixel grid. The same picture serves any whole-pixel offset.
 struct LayerKey {
     std::uint64_t revision = 0;
-    // The linear part of the view's map to pixels.
-    float a = 1;
-    float b = 0;
-    float c = 0;
-    float d = 1;
-    // The map's offset from the picture's top-left pixel.
-    float offsetX = 0;
-    float offsetY = 0;
+    // The view's map to pixels, counted from the top-left pixel of its box.
+    Ui::Transform map;
     int width = 0;
     int height = 0;
 

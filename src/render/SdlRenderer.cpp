@@ -223,12 +223,11 @@ void SdlRenderer::DrawCachedView(const Ui::View& view, const Placement& placemen
     // above makes see-through can use one.
     LayerCache::Layer layer;
     if (placement.rectilinear && opaqueAbove) {
-        const Transform& t = placement.toWindow;
-        const LayerKey key{
-            view.ContentRevision(), t.a, t.b, t.c, t.d, t.tx - box.x, t.ty - box.y, static_cast<int>(box.w),
-            static_cast<int>(box.h)};
+        const LayerKey key{view.ContentRevision(),
+                           Transform::Translate({-box.x, -box.y}) * placement.toWindow,
+                           static_cast<int>(box.w), static_cast<int>(box.h)};
         layer = mLayers.Get(view, key);
-        if (layer.texture && !layer.filled && !FillLayer(layer.texture, view, placement, opacity, box)) {
+        if (layer.texture && !layer.filled && !FillLayer(layer.texture, view, key.map, opacity, box)) {
             mLayers.Drop(view);
             layer.texture = nullptr;
         }
@@ -243,8 +242,8 @@ void SdlRenderer::DrawCachedView(const Ui::View& view, const Placement& placemen
     PopClip(*outerClip);
 }
 
-bool SdlRenderer::FillLayer(SDL_Texture* layer, const Ui::View& view, const Placement& placement,
-                            float opacity, const SDL_FRect& box) {
+bool SdlRenderer::FillLayer(SDL_Texture* layer, const Ui::View& view, const Transform& fromBox, float opacity,
+                            const SDL_FRect& box) {
     SDL_Texture* outerTarget = SDL_GetRenderTarget(mRenderer);
     if (SDL_SetRenderTarget(mRenderer, layer) != 0) {
         return false;
@@ -256,8 +255,7 @@ bool SdlRenderer::FillLayer(SDL_Texture* layer, const Ui::View& view, const Plac
     mClip = {kLayerMargin, kLayerMargin, static_cast<int>(box.w), static_cast<int>(box.h)};
     SDL_RenderSetClipRect(mRenderer, &mClip);
     const auto margin = static_cast<float>(kLayerMargin);
-    DrawContent(view, Place(Transform::Translate({margin - box.x, margin - box.y}) * placement.toWindow),
-                opacity);
+    DrawContent(view, Place(Transform::Translate({margin, margin}) * fromBox), opacity);
     mClip = outerClip;
     const bool restored = SDL_SetRenderTarget(mRenderer, outerTarget) == 0;
     SDL_RenderSetClipRect(mRenderer, &mClip);

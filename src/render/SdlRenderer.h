@@ -81,8 +81,9 @@ private:
     // A view cached over a backdrop, from its picture or directly inside its bounds; opaqueAbove when its
     // ancestors are drawn at full opacity.
     void DrawCachedView(const Ui::View& view, const Placement& placement, float opacity, bool opaqueAbove);
-    // Draws the view over its backdrop into layer, box kLayerMargin pixels in; false if it cannot.
-    bool FillLayer(SDL_Texture* layer, const Ui::View& view, const Placement& placement, float opacity,
+    // Draws the view over its backdrop into layer, box kLayerMargin pixels in; fromBox maps the view's units
+    // to pixels counted from the box's top-left. False if it cannot.
+    bool FillLayer(SDL_Texture* layer, const Ui::View& view, const Ui::Transform& fromBox, float opacity,
                    const SDL_FRect& box);
     // Narrows the clip to box for what follows; returns the clip to restore, or nothing if nothing of box
     // is inside the clip.

@@ -170,7 +170,6 @@ void Stage::SetFocus(InputField* field) {
     if (field) {
         field->Changed();
     }
-    ++mRevision;
 }
 
 void Stage::TextInput(std::string_view utf8) {
