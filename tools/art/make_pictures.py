@@ -177,38 +177,25 @@ class Picture:
             out.append(el("stop", offset=float(offset), stop_color=colour, stop_opacity=opacity))
         return "".join(out)
 
-    def linear(self, stops, x1=0.0, y1=0.0, x2=0.0, y2=1.0, user=False):
-        ident = self.uid("lg")
+    def gradient(self, kind, prefix, stops, user, **geometry):
+        """Adds a gradient definition and returns the fill that refers to it."""
+        ident = self.uid(prefix)
         self.defs.append(
             el(
-                "linearGradient",
+                kind,
                 self.stops(stops),
                 id=ident,
-                x1=float(x1),
-                y1=float(y1),
-                x2=float(x2),
-                y2=float(y2),
+                **{name: None if value is None else float(value) for name, value in geometry.items()},
                 gradientUnits="userSpaceOnUse" if user else None,
             )
         )
         return "url(#%s)" % ident
 
+    def linear(self, stops, x1=0.0, y1=0.0, x2=0.0, y2=1.0, user=False):
+        return self.gradient("linearGradient", "lg", stops, user, x1=x1, y1=y1, x2=x2, y2=y2)
+
     def radial(self, stops, cx=0.5, cy=0.5, r=0.5, fx=None, fy=None, user=False):
-        ident = self.uid("rg")
-        self.defs.append(
-            el(
-                "radialGradient",
-                self.stops(stops),
-                id=ident,
-                cx=float(cx),
-                cy=float(cy),
-                r=float(r),
-                fx=None if fx is None else float(fx),
-                fy=None if fy is None else float(fy),
-                gradientUnits="userSpaceOnUse" if user else None,
-            )
-        )
-        return "url(#%s)" % ident
+        return self.gradient("radialGradient", "rg", stops, user, cx=cx, cy=cy, r=r, fx=fx, fy=fy)
 
     def shade(self, base, lift=0.3, drop=0.22):
         """Body fill lit from the top-left."""
