@@ -8,7 +8,7 @@
 #include "platform/Result.h"
 #include "platform/Scheduler.h"
 #include "presentation/BoardPresenter.h"
-#include "rules/GameScene.h"
+#include "scene/GameScene.h"
 #include "ui/Stage.h"
 #include "ui/TextMetrics.h"
 

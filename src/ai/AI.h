@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/Random.h"
+#include "ports/Callbacks.h"
 #include "ports/ComputerOpponent.h"
-#include "rules/Callbacks.h"
 
 namespace Qel::Kestrav::Vantora {
 

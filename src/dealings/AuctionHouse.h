@@ -5,7 +5,7 @@
 
 #include "platform/Random.h"
 #include "platform/Scheduler.h"
-#include "rules/Callbacks.h"
+#include "ports/Callbacks.h"
 
 namespace Qel::Kestrav::Vantora {
 

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "ports/Callbacks.h"
 #include "ports/NetworkPort.h"
-#include "rules/Callbacks.h"
 
 namespace Qel::Kestrav::Vantora {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "rules/Callbacks.h"
+#include "ports/Callbacks.h"
 
 namespace Qel::Kestrav::Vantora {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/Callbacks.h"
+#include "ports/Callbacks.h"
 
 namespace Qel::Kestrav::Vantora {
 

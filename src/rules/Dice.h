@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rules/Callbacks.h"
+#include "ports/Callbacks.h"
 
 namespace Qel::Kestrav::Vantora {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ports/AudioPort.h"
-#include "rules/Callbacks.h"
+#include "ports/Callbacks.h"
 #include "rules/Game.h"
 
 namespace Qel::Kestrav::Vantora {

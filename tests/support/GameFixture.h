@@ -17,8 +17,8 @@
 #include "rules/Card.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
-#include "rules/GameScene.h"
 #include "rules/VantoraConstants.h"
+#include "scene/GameScene.h"
 #include "support/QuietDebugLog.h"
 
 namespace Qel::Kestrav::Vantora::Testing {

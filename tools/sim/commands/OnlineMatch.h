@@ -14,7 +14,7 @@
 #include "rooms/LocalRoom.h"
 #include "rooms/RoomService.h"
 #include "rules/GameManager.h"
-#include "rules/GameScene.h"
+#include "scene/GameScene.h"
 
 namespace Qel::Kestrav::Vantora {
 

@@ -9,9 +9,9 @@
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
 #include "rules/GameManager.h"
-#include "rules/GameScene.h"
 #include "rules/GameState.h"
 #include "rules/VantoraConstants.h"
+#include "scene/GameScene.h"
 
 namespace Qel::Kestrav::Vantora {
 namespace {

@@ -11,8 +11,8 @@
 #include "platform/Scheduler.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
-#include "rules/GameScene.h"
 #include "rules/GameState.h"
+#include "scene/GameScene.h"
 
 namespace Qel::Kestrav::Vantora {
 namespace {

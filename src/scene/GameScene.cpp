@@ -1,4 +1,4 @@
-#include "rules/GameScene.h"
+#include "scene/GameScene.h"
 
 #include "ai/AI.h"
 #include "dealings/AuctionHouse.h"
