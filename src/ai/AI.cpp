@@ -98,6 +98,11 @@ void AI::OnPreRollDecisionsComplete() {
 }
 
 void AI::OnRollDice() {
+    // A deal made before the roll may have left the seat owing money, and a seat in debt may not roll.
+    if (mAIPlayer->mMoney < 0) {
+        HandleInDebt();
+        return;
+    }
     mGame->OnRollDice();
 }
 
@@ -308,6 +313,8 @@ void AI::DeclineOffer() {
 }
 
 void AI::OnPerformMove(Tile& tile) {
+    // The move may be another device's turn carried on here, so the seat is always the active one.
+    mAIPlayer = &mGame->ActivePlayer();
     mCurrentTile = &tile;
     Later(kDecisionSeconds, mAIPlayer->mID, [this] { PerformMove(); });
 }
@@ -317,7 +324,6 @@ void AI::PerformMove() {
     if (!mGame->mBoard->IsAPropertyTile(tile.GetID())) {
         return;
     }
-    mGame->SetCurrentTileID(tile.GetID());
     // The last coin is never spent on a purchase: with exactly the price the property goes to auction.
     if (mAIPlayer->mMoney <= mGame->GetProperty(tile.GetID()).mBuyout) {
         mGame->AuctionSite();
@@ -343,6 +349,7 @@ void AI::DecideOnPayOrTakeAChance() {
 }
 
 void AI::OnTurnComplete() {
+    mAIPlayer = &mGame->ActivePlayer();
     Later(kDecisionSeconds, mAIPlayer->mID, [this] { EndTurn(); });
 }
 

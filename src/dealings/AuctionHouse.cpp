@@ -123,6 +123,12 @@ void AuctionHouse::OnBidSession() {
         mGame->mHandleBidTimeOutFlag = false;
         mGame->mTimeController->StartAuctionRound();
     }
+    // A bidder who cannot pay the minimum folds at once, computer or person: every device knows the cash,
+    // while which device plays a seat differs from device to device.
+    if (player.mMoney < mCurrentBidAmount) {
+        OnPlayerFolded(bidder, {});
+        return;
+    }
     if (player.IsAI() && mGame->mPorts.mComputer != nullptr) {
         const int turn = mBidTurn;
         mGame->After(kAIDecisionSeconds, [this, turn] {
@@ -130,9 +136,6 @@ void AuctionHouse::OnBidSession() {
                 OnAIBidSession();
             }
         });
-    } else if (player.IsPlayer() && player.mMoney < mCurrentBidAmount) {
-        OnPlayerFolded(bidder, {});
-        return;
     } else {
         const bool localTurn = bidder == mGame->mLocalID;
         SetBidEnabled(localTurn);

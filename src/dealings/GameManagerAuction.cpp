@@ -14,7 +14,51 @@ namespace Qel::Kestrav::Vantora {
 void GameManager::AuctionSite() {
     const int tileID = mCurrentTileID;
     const int id = mActiveID;
-    Act(CallText("OnAuctionSite", tileID, id), [this, tileID, id] { OnAuctionSite(tileID, id, {}); });
+    Act(CallText("OnAuctionSite", tileID, id));
+}
+
+Platform::Status GameManager::CheckAuctionSite(int tileID, int id) const {
+    if (id != mActiveID) {
+        return Platform::Status::Error("only seat " + std::to_string(mActiveID) +
+                                       " may send its offer to auction");
+    }
+    if (!mAuctionHouse->IsClosed()) {
+        return Platform::Status::Error("an auction is running already");
+    }
+    return CheckPurchaseOffer(tileID);
+}
+
+Platform::Status GameManager::CheckBid(int money, int id) const {
+    const AuctionHouse& auction = *mAuctionHouse;
+    if (!auction.IsAwaitingBid() || auction.mCurrentBidSessionID != id || auction.IsFolded(id)) {
+        return Platform::Status::Error("the auction does not await a bid of seat " + std::to_string(id));
+    }
+    // A bid below the current floor stays allowed: the computer's bid, capped by its cash, may be one.
+    if (money < 1 || money > PlayerAt(id).mMoney) {
+        return Platform::Status::Error("seat " + std::to_string(id) + " cannot bid " + std::to_string(money));
+    }
+    return Platform::Status::Ok();
+}
+
+Platform::Status GameManager::CheckFold(int id) const {
+    if (!mAuctionHouse->IsAwaitingBid() || mAuctionHouse->IsFolded(id)) {
+        return Platform::Status::Error("seat " + std::to_string(id) + " is not bidding in a running auction");
+    }
+    return Platform::Status::Ok();
+}
+
+Platform::Status GameManager::CheckAuctionWon(int money, int id) const {
+    const AuctionHouse& auction = *mAuctionHouse;
+    if (!auction.IsAwaitingResult()) {
+        return Platform::Status::Error("no auction is waiting for its result");
+    }
+    const int winner = auction.GetHighestID();
+    if (id != winner || auction.IsFolded(id) || money != auction.GetHighestAmount()) {
+        return Platform::Status::Error("the auction was won by seat " + std::to_string(winner) + " for " +
+                                       std::to_string(auction.GetHighestAmount()) + ", not by seat " +
+                                       std::to_string(id) + " for " + std::to_string(money));
+    }
+    return Platform::Status::Ok();
 }
 
 void GameManager::OnAuctionSite(int tileID, int id, JobQueueComplete onJobComplete) {
@@ -44,6 +88,7 @@ void GameManager::OnAuctionSite(int tileID, int id, JobQueueComplete onJobComple
         Player& player = PlayerAt(seat);
         player.ToggleAuctionMode(!player.mIsBankrupt);
     }
+    mIsPurchaseOffered = false;
     mIngameMode = Game::IngameMode::Auction;
     mScreen->OpenWindow(Window::Auction);
     mCurrentTileID = tileID;
@@ -59,11 +104,11 @@ void GameManager::Bid() {
     auction.OnEditAuctionField();
     const int amount = auction.BidFieldAmount();
     const int id = mLocalID;
-    Act(CallText("OnBid", amount, id), [this, amount, id] { OnBid(amount, id, {}); });
+    Act(CallText("OnBid", amount, id));
 }
 
 void GameManager::AIBid(int id, int money) {
-    Act(CallText("OnBid", money, id), [this, id, money] { OnBid(money, id, {}); });
+    Act(CallText("OnBid", money, id));
 }
 
 void GameManager::OnBid(int money, int id, JobQueueComplete onJobComplete) {
@@ -75,11 +120,11 @@ void GameManager::Fold() {
         return;
     }
     const int id = mLocalID;
-    Act(CallText("OnFold", id), [this, id] { OnFold(id, {}); });
+    Act(CallText("OnFold", id));
 }
 
 void GameManager::AIFold(int id) {
-    Act(CallText("OnFold", id), [this, id] { OnFold(id, {}); });
+    Act(CallText("OnFold", id));
 }
 
 void GameManager::OnFold(int id, JobQueueComplete onJobComplete) {
@@ -87,7 +132,7 @@ void GameManager::OnFold(int id, JobQueueComplete onJobComplete) {
 }
 
 void GameManager::AuctionWon(int money, int id) {
-    Act(CallText("OnAuctionWon", money, id), [this, money, id] { OnAuctionWon(money, id, {}); });
+    Act(CallText("OnAuctionWon", money, id));
 }
 
 void GameManager::OnAuctionWon(int money, int id, JobQueueComplete onJobComplete) {
@@ -161,7 +206,7 @@ void GameManager::HandleBidTimeOuts() {
         return;
     }
     const int id = mAuctionHouse->mCurrentBidSessionID;
-    Act(CallText("OnFold", id), [this, id] { OnFold(id, {}); });
+    Act(CallText("OnFold", id));
 }
 
 }  // namespace Qel::Kestrav::Vantora

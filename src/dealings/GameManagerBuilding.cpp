@@ -1,7 +1,11 @@
+#include <algorithm>
+#include <string>
+
 #include "platform/DebugLog.h"
 #include "rules/Board.h"
 #include "rules/BoardScreen.h"
 #include "rules/CallText.h"
+#include "rules/Card.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
 #include "rules/Piece.h"
@@ -103,6 +107,167 @@ Tile* GameManager::CardTile(int tileIndex) {
     return tile;
 }
 
+namespace {
+
+using Platform::Status;
+
+int Level(const Tile& tile) {
+    return tile.mHouses + (tile.mHasHotel ? 1 : 0);
+}
+
+// The lowest and highest building level over the cities of a tile's colour group.
+struct GroupLevels {
+    int mLowest = 5;
+    int mHighest = 0;
+};
+
+GroupLevels LevelsOfGroup(const Board& board, const Tile& tile) {
+    GroupLevels levels;
+    for (const Tile& other : board.mTiles) {
+        if (other.mTileType == Game::TileTypes::City && other.mGroup == tile.mGroup) {
+            levels.mLowest = std::min(levels.mLowest, Level(other));
+            levels.mHighest = std::max(levels.mHighest, Level(other));
+        }
+    }
+    return levels;
+}
+
+// The tile must be a city of seat `id`, which acts in its own turn.
+Status CheckOwnCity(const GameManager& game, int tileIndex, int id) {
+    const Tile& tile = *game.mBoard->TileAt(tileIndex);
+    if (id != game.mActiveID) {
+        return Status::Error("seat " + std::to_string(id) + " may build and sell only in its own turn");
+    }
+    if (tile.mTileType != Game::TileTypes::City || tile.mCard == nullptr) {
+        return Status::Error("tile " + std::to_string(tileIndex) + " is no city");
+    }
+    if (tile.mTileOwner != OwnerOfSeat(id)) {
+        return Status::Error("seat " + std::to_string(id) + " does not own tile " +
+                             std::to_string(tileIndex));
+    }
+    return Status::Ok();
+}
+
+Status WrongAmounts(int tileIndex, const std::string& expected) {
+    return Status::Error("the amounts for tile " + std::to_string(tileIndex) + " are not the board's (" +
+                         expected + ")");
+}
+
+}  // namespace
+
+Status GameManager::CheckBuild(int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel,
+                               int id) const {
+    if (Status own = CheckOwnCity(*this, tileIndex, id); !own) {
+        return own;
+    }
+    const Tile& tile = *mBoard->TileAt(tileIndex);
+    for (const Tile& other : mBoard->mTiles) {
+        const bool groupCity = other.mTileType == Game::TileTypes::City && other.mGroup == tile.mGroup;
+        if (groupCity &&
+            (other.mTileOwner != tile.mTileOwner || other.mCard == nullptr || !other.mCard->IsCardInPlay())) {
+            return Status::Error("seat " + std::to_string(id) + " does not hold the whole group of tile " +
+                                 std::to_string(tileIndex) + " unmortgaged");
+        }
+    }
+    const int price = GetProperty(tileIndex).mConstruction;
+    const GroupLevels levels = LevelsOfGroup(*mBoard, tile);
+    if (buildHotel) {
+        if (houseCost != 0 || hotelCost != price || houses != 0) {
+            return WrongAmounts(tileIndex, "a hotel costs " + std::to_string(price));
+        }
+        if (tile.mHouses != 4 || tile.mHasHotel) {
+            return Status::Error("a hotel needs four houses on tile " + std::to_string(tileIndex) +
+                                 " and no hotel yet");
+        }
+        if (levels.mLowest < 4) {
+            return Status::Error("the group of tile " + std::to_string(tileIndex) +
+                                 " must have four houses on every city before a hotel");
+        }
+    } else {
+        if (houseCost != price || hotelCost != price || houses != 1) {
+            return WrongAmounts(tileIndex, "one house at " + std::to_string(price));
+        }
+        if (tile.mHouses >= 4 || tile.mHasHotel) {
+            return Status::Error("tile " + std::to_string(tileIndex) + " takes no further house");
+        }
+        if (Level(tile) != levels.mLowest) {
+            return Status::Error("houses are built evenly: tile " + std::to_string(tileIndex) +
+                                 " has more than another city of its group");
+        }
+    }
+    if (PlayerAt(id).mMoney < price) {
+        return Status::Error("seat " + std::to_string(id) + " cannot pay " + std::to_string(price));
+    }
+    return Status::Ok();
+}
+
+Status GameManager::CheckSell(int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel,
+                              int id) const {
+    if (Status own = CheckOwnCity(*this, tileIndex, id); !own) {
+        return own;
+    }
+    const Tile& tile = *mBoard->TileAt(tileIndex);
+    const int refund = GetProperty(tileIndex).mConstruction / 2;
+    if (sellHotel) {
+        if (houseCost != 0 || hotelCost != refund || houses != 0) {
+            return WrongAmounts(tileIndex, "a hotel sells for " + std::to_string(refund));
+        }
+        if (!tile.mHasHotel) {
+            return Status::Error("tile " + std::to_string(tileIndex) + " has no hotel to sell");
+        }
+        return Status::Ok();
+    }
+    if (houseCost != refund || hotelCost != 0 || houses != 1) {
+        return WrongAmounts(tileIndex, "one house sells for " + std::to_string(refund));
+    }
+    if (tile.mHouses == 0 || tile.mHasHotel) {
+        return Status::Error("tile " + std::to_string(tileIndex) + " has no house to sell");
+    }
+    if (Level(tile) != LevelsOfGroup(*mBoard, tile).mHighest) {
+        return Status::Error("houses are sold evenly: another city of the group of tile " +
+                             std::to_string(tileIndex) + " has more");
+    }
+    return Status::Ok();
+}
+
+Status GameManager::CheckMortgage(int tileIndex, int id) const {
+    const Tile& tile = *mBoard->TileAt(tileIndex);
+    if (id != mActiveID) {
+        return Status::Error("seat " + std::to_string(id) + " may mortgage only in its own turn");
+    }
+    if (tile.mCard == nullptr || tile.mTileOwner != OwnerOfSeat(id)) {
+        return Status::Error("seat " + std::to_string(id) + " does not own tile " +
+                             std::to_string(tileIndex));
+    }
+    if (!tile.mCard->IsCardInPlay()) {
+        return Status::Error("tile " + std::to_string(tileIndex) + " is mortgaged already");
+    }
+    if (tile.mTileType == Game::TileTypes::City && LevelsOfGroup(*mBoard, tile).mHighest > 0) {
+        return Status::Error("the group of tile " + std::to_string(tileIndex) +
+                             " has buildings; sell them first");
+    }
+    return Status::Ok();
+}
+
+Status GameManager::CheckRedeem(int tileIndex, int id) const {
+    const Tile& tile = *mBoard->TileAt(tileIndex);
+    if (id != mActiveID) {
+        return Status::Error("seat " + std::to_string(id) + " may redeem only in its own turn");
+    }
+    if (tile.mCard == nullptr || tile.mTileOwner != OwnerOfSeat(id)) {
+        return Status::Error("seat " + std::to_string(id) + " does not own tile " +
+                             std::to_string(tileIndex));
+    }
+    if (!tile.mCard->IsCardInMortgage()) {
+        return Status::Error("tile " + std::to_string(tileIndex) + " is not mortgaged");
+    }
+    if (PlayerAt(id).mMoney < tile.mCard->mProperty->mRedeemValue) {
+        return Status::Error("seat " + std::to_string(id) + " cannot pay the redeem value of tile " +
+                             std::to_string(tileIndex));
+    }
+    return Status::Ok();
+}
+
 void GameManager::OnTileClick(Tile& tile) {
     switch (mIngameMode) {
         case Game::IngameMode::None:
@@ -139,8 +304,7 @@ void GameManager::BuildHousesAndHotel(Tile& tile) {
 void GameManager::BuildHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses,
                                       bool buildHotel) {
     const int id = mActiveID;
-    Act(CallText("OnBuildHousesAndHotel", tileIndex, houseCost, hotelCost, houses, buildHotel, id),
-        [=, this] { OnBuildHousesAndHotel(tileIndex, houseCost, hotelCost, houses, buildHotel, id, {}); });
+    Act(CallText("OnBuildHousesAndHotel", tileIndex, houseCost, hotelCost, houses, buildHotel, id));
 }
 
 void GameManager::OnBuildHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses,
@@ -184,8 +348,7 @@ void GameManager::SellHousesAndHotel(Tile& tile) {
 void GameManager::SellHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses,
                                      bool sellHotel) {
     const int id = mActiveID;
-    Act(CallText("OnSellHousesAndHotel", tileIndex, houseCost, hotelCost, houses, sellHotel, id),
-        [=, this] { OnSellHousesAndHotel(tileIndex, houseCost, hotelCost, houses, sellHotel, id, {}); });
+    Act(CallText("OnSellHousesAndHotel", tileIndex, houseCost, hotelCost, houses, sellHotel, id));
 }
 
 void GameManager::OnSellHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses,
@@ -214,7 +377,7 @@ void GameManager::OnSellHousesAndHotel(int tileIndex, int houseCost, int hotelCo
 void GameManager::MortgageCard(Tile& tile) {
     const int tileIndex = tile.GetID();
     const int id = mActiveID;
-    Act(CallText("OnMortgageCard", tileIndex, id), [=, this] { OnMortgageCard(tileIndex, id, {}); });
+    Act(CallText("OnMortgageCard", tileIndex, id));
 }
 
 void GameManager::OnMortgageCard(int tileIndex, int id, JobQueueComplete onJobComplete) {
@@ -243,7 +406,7 @@ void GameManager::RedeemCard(Tile& tile) {
     }
     const int tileIndex = tile.GetID();
     const int id = mActiveID;
-    Act(CallText("OnRedeemCard", tileIndex, id), [=, this] { OnRedeemCard(tileIndex, id, {}); });
+    Act(CallText("OnRedeemCard", tileIndex, id));
 }
 
 void GameManager::OnRedeemCard(int tileIndex, int id, JobQueueComplete onJobComplete) {

@@ -21,19 +21,6 @@ void CloseIfOpen(BoardScreen& screen, Window window) {
     }
 }
 
-// A call from another device names seats by number; one that names no seat of this game is ignored.
-bool NamesSeats(const GameManager& game, std::initializer_list<int> seats, const char* call) {
-    for (int seat : seats) {
-        if (seat < 0 || seat >= game.mPlayerCount) {
-            Platform::DebugLog::Write(
-                Platform::LogCategory::GameEvents,
-                std::string(call) + " names no seat " + std::to_string(seat) + "; ignored");
-            return false;
-        }
-    }
-    return true;
-}
-
 // Moves the cards from the giver's ledger and tiles to the receiver's and returns the mortgaged ones. A card
 // the giver no longer holds (its seat left the game meanwhile) stays where it is.
 std::vector<Card*> HandOver(GameManager& game, const std::vector<Card*>& cards, int giver, int receiver) {
@@ -89,25 +76,101 @@ void GameManager::OnOfferTrade() {
 void GameManager::OfferTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney,
                              int deciderID, const std::vector<Card*>& initiatorCards, int deciderMoney) {
     CloseIfOpen(*mScreen, Window::TradeOffer);
-    const std::string deciderSyntax = RetrieveSyntax(deciderCards);
-    const std::string initiatorSyntax = RetrieveSyntax(initiatorCards);
-    Act(CallText("OnLoadTrade", initiatorID, deciderSyntax, initiatorMoney, deciderID, initiatorSyntax,
-                 deciderMoney),
-        [=, this] {
-            if (IsSingleplayer() && deciderID != mLocalID) {
-                if (mPorts.mComputer == nullptr) {
-                    return;
-                }
-                // Marked as on the devices of an online match, so that nothing is built on or mortgaged
-                // while the computer thinks.
-                OnPutCardsInTrade(deciderCards, initiatorCards, {});
-                mPorts.mComputer->DecideOnTrade(initiatorID, deciderCards, initiatorMoney, deciderID,
-                                                initiatorCards, deciderMoney, {});
-            } else if (IsSingleplayer() || IsLocalMultiplayer()) {
-                OnLoadTrade(initiatorID, deciderSyntax, initiatorMoney, deciderID, initiatorSyntax,
-                            deciderMoney, {});
-            }
-        });
+    Act(CallText("OnLoadTrade", initiatorID, RetrieveSyntax(deciderCards), initiatorMoney, deciderID,
+                 RetrieveSyntax(initiatorCards), deciderMoney));
+}
+
+namespace {
+
+Platform::Status CheckHolder(const GameManager& game, std::string_view cards, int holder) {
+    for (const Card* card : game.RetrieveCardList(cards)) {
+        if (card->GetOwner() != OwnerOfSeat(holder)) {
+            return Platform::Status::Error("seat " + std::to_string(holder) + " does not hold card " +
+                                           std::to_string(card->GetCardID()));
+        }
+    }
+    return Platform::Status::Ok();
+}
+
+Platform::Status CheckPayable(const GameManager& game, int money, int payer) {
+    if (money > std::max(0, game.PlayerAt(payer).mMoney)) {
+        return Platform::Status::Error("seat " + std::to_string(payer) + " cannot give " +
+                                       std::to_string(money));
+    }
+    return Platform::Status::Ok();
+}
+
+}  // namespace
+
+Platform::Status GameManager::CheckTradeOffer(int initiatorID, std::string_view deciderCards,
+                                              int initiatorMoney, int deciderID,
+                                              std::string_view initiatorCards, int deciderMoney) const {
+    if (initiatorID != mActiveID) {
+        return Platform::Status::Error("only seat " + std::to_string(mActiveID) +
+                                       ", whose turn it is, may offer");
+    }
+    if (deciderID == initiatorID || PlayerAt(deciderID).mIsBankrupt) {
+        return Platform::Status::Error("seat " + std::to_string(deciderID) +
+                                       " cannot take an offer of seat " + std::to_string(initiatorID));
+    }
+    for (const Platform::Status& status :
+         {CheckHolder(*this, deciderCards, deciderID), CheckHolder(*this, initiatorCards, initiatorID),
+          CheckPayable(*this, initiatorMoney, initiatorID), CheckPayable(*this, deciderMoney, deciderID)}) {
+        if (!status) {
+            return status;
+        }
+    }
+    return Platform::Status::Ok();
+}
+
+Platform::Status GameManager::CheckTradeAnswer(std::string_view incoming,
+                                               std::optional<int> initiatorTransferAmount, int initiatorID,
+                                               std::string_view outgoing,
+                                               std::optional<int> deciderTransferAmount,
+                                               int deciderID) const {
+    const bool matches =
+        mPendingTrade && mPendingTrade->mInitiatorID == initiatorID &&
+        mPendingTrade->mDeciderID == deciderID && mPendingTrade->mDeciderCards == incoming &&
+        mPendingTrade->mInitiatorCards == outgoing &&
+        initiatorTransferAmount.value_or(mPendingTrade->mInitiatorMoney) == mPendingTrade->mInitiatorMoney &&
+        deciderTransferAmount.value_or(mPendingTrade->mDeciderMoney) == mPendingTrade->mDeciderMoney;
+    if (!matches) {
+        return Platform::Status::Error("the answer of seat " + std::to_string(deciderID) +
+                                       " does not match the offer on the table");
+    }
+    if (!initiatorTransferAmount) {
+        return Platform::Status::Ok();
+    }
+    if (Platform::Status held = CheckHolder(*this, incoming, deciderID); !held) {
+        return held;
+    }
+    return CheckHolder(*this, outgoing, initiatorID);
+}
+
+void GameManager::RouteTradeOffer(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney,
+                                  int deciderID, const std::string& initiatorCardSyntax, int deciderMoney,
+                                  JobQueueComplete onJobComplete) {
+    mPendingTrade = TradeOffer{initiatorID,         deciderID,      deciderCardSyntax,
+                               initiatorCardSyntax, initiatorMoney, deciderMoney};
+    // A person who decides at this device gets the decision window; in a local game that is every person.
+    const Player& decider = PlayerAt(deciderID);
+    if (decider.IsPlayer() && (deciderID == mLocalID || IsLocalMultiplayer())) {
+        OnLoadTrade(initiatorID, deciderCardSyntax, initiatorMoney, deciderID, initiatorCardSyntax,
+                    deciderMoney, std::move(onJobComplete));
+        return;
+    }
+    const std::vector<Card*> deciderCards = RetrieveCardList(deciderCardSyntax);
+    const std::vector<Card*> initiatorCards = RetrieveCardList(initiatorCardSyntax);
+    if (decider.IsAI() && IsMasterClient() && mPorts.mComputer != nullptr) {
+        // Marked as on every other device, so that nothing is built on or mortgaged while the computer
+        // thinks.
+        OnPutCardsInTrade(deciderCards, initiatorCards, {});
+        // The queue waits for the computer's answer, which goes out from this device.
+        mPorts.mComputer->DecideOnTrade(initiatorID, deciderCards, initiatorMoney, deciderID, initiatorCards,
+                                        deciderMoney, std::move(onJobComplete));
+        return;
+    }
+    OnPutCardsInTrade(deciderCards, initiatorCards, std::move(onJobComplete));
 }
 
 std::string GameManager::RetrieveSyntax(const std::vector<Card*>& cards) {
@@ -146,10 +209,6 @@ std::vector<Card*> GameManager::RetrieveCardList(std::string_view syntax) const 
 void GameManager::OnLoadTrade(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney,
                               int deciderID, const std::string& initiatorCardSyntax, int deciderMoney,
                               JobQueueComplete onJobComplete) {
-    if (!NamesSeats(*this, {initiatorID, deciderID}, "OnLoadTrade")) {
-        Signal(onJobComplete);
-        return;
-    }
     CloseIfOpen(*mScreen, Window::TradeOffer);
     const std::vector<Card*> deciderCards = RetrieveCardList(deciderCardSyntax);
     const std::vector<Card*> initiatorCards = RetrieveCardList(initiatorCardSyntax);
@@ -184,20 +243,13 @@ void GameManager::AcceptTrade(const std::vector<Card*>& incoming, int initiatorT
                               int initiatorID, const std::vector<Card*>& outgoing, int deciderTransferAmount,
                               int deciderID) {
     Act(CallText("OnAcceptTrade", RetrieveSyntax(incoming), initiatorTransferAmount, initiatorID,
-                 RetrieveSyntax(outgoing), deciderTransferAmount, deciderID),
-        [=, this] {
-            OnAcceptTrade(incoming, initiatorTransferAmount, initiatorID, outgoing, deciderTransferAmount,
-                          deciderID, {});
-        });
+                 RetrieveSyntax(outgoing), deciderTransferAmount, deciderID));
 }
 
 void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount,
                                 int initiatorID, const std::vector<Card*>& outgoing,
                                 int deciderTransferAmount, int deciderID, JobQueueComplete onJobComplete) {
-    if (!NamesSeats(*this, {initiatorID, deciderID}, "OnAcceptTrade")) {
-        Signal(onJobComplete);
-        return;
-    }
+    mPendingTrade.reset();
     CloseIfOpen(*mScreen, Window::TradeDecision);
     CreditMoney(deciderID, initiatorTransferAmount, false);
     DeductMoney(initiatorID, initiatorTransferAmount, false);
@@ -233,20 +285,19 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
 void GameManager::DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing,
                                int initiatorID, int deciderID) {
     Act(CallText("OnDeclineTrade", RetrieveSyntax(incoming), RetrieveSyntax(outgoing), initiatorID,
-                 deciderID),
-        [=, this] { OnDeclineTrade(incoming, outgoing, initiatorID, deciderID, {}); });
+                 deciderID));
 }
 
 void GameManager::OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing,
                                  int initiatorID, int deciderID, JobQueueComplete onJobComplete) {
+    mPendingTrade.reset();
     CloseIfOpen(*mScreen, Window::TradeDecision);
     CardManager::SetCardsPlayable(incoming);
     CardManager::SetCardsPlayable(outgoing);
     if (mLocalID == initiatorID || mLocalID == deciderID || IsSingleplayer()) {
         AddNotification(NotificationType::TradeDeclined, initiatorID, deciderID);
     }
-    if (IsSingleplayer() && NamesSeats(*this, {initiatorID}, "OnDeclineTrade") &&
-        PlayerAt(initiatorID).IsAI() && mPorts.mComputer != nullptr) {
+    if (IsSingleplayer() && PlayerAt(initiatorID).IsAI() && mPorts.mComputer != nullptr) {
         mPorts.mComputer->OnTradeStatusComplete();
     }
     Signal(onJobComplete);
@@ -319,36 +370,36 @@ void GameManager::OnTradedMortgagedTiles(const std::vector<Card*>& cards) {
 }
 
 void GameManager::RedeemAllMortgagedSites() {
-    const int id = mLocalID;
-    const int cost = mRedeemAllCost;
-    const std::vector<Card*> cards = mTradedMortgagedTile;
-    Act(CallText("OnRedeemAllMortgagedSites", id, cost, mTradeMortgageSyntax),
-        [=, this] { OnRedeemAllMortgagedSites(id, cost, cards, {}); });
+    Act(CallText("OnRedeemAllMortgagedSites", mLocalID, mRedeemAllCost, mTradeMortgageSyntax));
 }
 
 void GameManager::KeepSitesMortgaged() {
-    const int id = mLocalID;
-    const int cost = mKeepMortgagedCost;
-    const std::vector<Card*> cards = mTradedMortgagedTile;
-    Act(CallText("OnKeepSitesMortgaged", id, cost, mTradeMortgageSyntax),
-        [=, this] { OnKeepSitesMortgaged(id, cost, cards, {}); });
+    Act(CallText("OnKeepSitesMortgaged", mLocalID, mKeepMortgagedCost, mTradeMortgageSyntax));
+}
+
+Platform::Status GameManager::CheckTradedMortgages(int id, int cost, std::string_view cards,
+                                                   bool redeemAll) const {
+    const std::vector<Card*> list = RetrieveCardList(cards);
+    for (const Card* card : list) {
+        if (card->GetOwner() != OwnerOfSeat(id) || !card->IsCardInMortgage()) {
+            return Platform::Status::Error("card " + std::to_string(card->GetCardID()) +
+                                           " is no mortgaged card of seat " + std::to_string(id));
+        }
+    }
+    const int fee = redeemAll ? GetRedeemValue(list) : GetMortgagedValue(list);
+    if (cost != fee) {
+        return Platform::Status::Error("the cards cost " + std::to_string(fee) + ", not " +
+                                       std::to_string(cost));
+    }
+    return Platform::Status::Ok();
 }
 
 void GameManager::AIKeepSitesMortgaged(int id) {
-    Act(CallText("OnKeepSitesMortgaged", id, mKeepMortgagedCost, mTradeMortgageSyntax),
-        [this, id] { OnAIKeepSitesMortgaged(id); });
-}
-
-void GameManager::OnAIKeepSitesMortgaged(int id) {
-    OnKeepSitesMortgaged(id, mKeepMortgagedCost, mTradedMortgagedTile, {});
+    Act(CallText("OnKeepSitesMortgaged", id, mKeepMortgagedCost, mTradeMortgageSyntax));
 }
 
 void GameManager::OnRedeemAllMortgagedSites(int id, int cost, const std::vector<Card*>& cards,
                                             JobQueueComplete onJobComplete) {
-    if (!NamesSeats(*this, {id}, "OnRedeemAllMortgagedSites")) {
-        Signal(onJobComplete);
-        return;
-    }
     CloseTradedMortgages(*this);
     for (Card* card : cards) {
         if (card->mTile != nullptr) {
@@ -367,10 +418,6 @@ void GameManager::OnRedeemAllMortgagedSites(int id, int cost, const std::vector<
 
 void GameManager::OnKeepSitesMortgaged(int id, int cost, const std::vector<Card*>& cards,
                                        JobQueueComplete onJobComplete) {
-    if (!NamesSeats(*this, {id}, "OnKeepSitesMortgaged")) {
-        Signal(onJobComplete);
-        return;
-    }
     CloseTradedMortgages(*this);
     DeductMoney(id, cost, false);
     LogEvent(Game::LogType::KeepMortgaged, OwnerOfSeat(id), "", cost);

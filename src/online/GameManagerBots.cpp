@@ -1,4 +1,5 @@
 #include "dealings/AuctionHouse.h"
+#include "rules/Board.h"
 #include "rules/GameManager.h"
 
 namespace Qel::Kestrav::Vantora {
@@ -31,13 +32,17 @@ void GameManager::OnMasterClientSwitched() {
         return;
     }
     // The decisions the previous master was taking for a computer seat go on here: a turn not yet rolled
-    // starts again, a rolled one ends, and an awaited bid is given.
+    // starts again, a finished move ends its turn, an offered purchase is decided, a move under way is this
+    // device's to finish, and an awaited bid is given.
     Player& active = ActivePlayer();
     if (active.IsAI()) {
-        if (mHasRolled) {
-            mPorts.mComputer->OnTurnComplete();
-        } else {
+        mIsLocalPlayerMove = mHasRolled;
+        if (!mHasRolled) {
             mPorts.mComputer->OnCurrentTurn(active);
+        } else if (mIsMoveComplete) {
+            mPorts.mComputer->OnTurnComplete();
+        } else if (mIsPurchaseOffered) {
+            mPorts.mComputer->OnPerformMove(*mBoard->TileAt(mCurrentTileID));
         }
     }
     if (mAuctionHouse->IsAwaitingBid() && PlayerAt(mAuctionHouse->mCurrentBidSessionID).IsAI()) {

@@ -1,10 +1,8 @@
 #include "online/NetworkManager.h"
 
 #include <charconv>
-#include <map>
 
 #include "platform/DebugLog.h"
-#include "rules/BoardScreen.h"
 #include "rules/CallText.h"
 #include "rules/GameManager.h"
 
@@ -13,20 +11,7 @@ namespace {
 
 using Platform::DebugLog;
 using Platform::LogCategory;
-
-constexpr double kDrawWaitSeconds = 1.0;
-
-std::vector<std::string_view> SplitFields(std::string_view call) {
-    std::vector<std::string_view> fields;
-    while (true) {
-        const std::size_t comma = call.find(',');
-        fields.push_back(call.substr(0, comma));
-        if (comma == std::string_view::npos) {
-            return fields;
-        }
-        call.remove_prefix(comma + 1);
-    }
-}
+using Platform::Status;
 
 std::optional<int> Int(std::string_view field) {
     int value = 0;
@@ -36,56 +21,6 @@ std::optional<int> Int(std::string_view field) {
     }
     return value;
 }
-
-bool Bool(std::string_view field) {
-    return field == "True";
-}
-
-bool FieldsFit(const std::vector<std::string_view>& fields, std::string_view kinds) {
-    if (fields.size() != kinds.size() + 1) {
-        return false;
-    }
-    for (std::size_t i = 0; i < kinds.size(); ++i) {
-        if (kinds[i] == 'i' && !Int(fields[i + 1])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-// The argument kinds of each queued call, one letter each: i a whole number, b a boolean, s a card-list text.
-const std::map<std::string_view, std::string_view>& NetworkManager::CallKinds() {
-    static const std::map<std::string_view, std::string_view> kKinds = {{"OnRollDice", "iib"},
-                                                                        {"OnBuySite", "i"},
-                                                                        {"OnBuyStation", "i"},
-                                                                        {"OnBuyUtility", "i"},
-                                                                        {"OnPayCC10Fine", "i"},
-                                                                        {"OnTakeAChance", "i"},
-                                                                        {"OnLoadTrade", "isiisi"},
-                                                                        {"OnAcceptTrade", "siisii"},
-                                                                        {"OnDeclineTrade", "ssii"},
-                                                                        {"OnBuildHousesAndHotel", "iiiibi"},
-                                                                        {"OnSellHousesAndHotel", "iiiibi"},
-                                                                        {"OnMortgageCard", "ii"},
-                                                                        {"OnRedeemCard", "ii"},
-                                                                        {"OnAuctionSite", "ii"},
-                                                                        {"OnBid", "ii"},
-                                                                        {"OnFold", "i"},
-                                                                        {"OnAuctionWon", "ii"},
-                                                                        {"OnPayJail100Fine", "i"},
-                                                                        {"OnUseJailFreeCard", "i"},
-                                                                        {"OnRedeemAllMortgagedSites", "iis"},
-                                                                        {"OnKeepSitesMortgaged", "iis"},
-                                                                        {"OnDeclareBankruptcy", "ib"},
-                                                                        {"OnRepayDebt", "i"},
-                                                                        {"OnEndTurn", "bb"},
-                                                                        {"OnTimeOut", "bbi"}};
-    return kKinds;
-}
-
-namespace {
 
 constexpr std::string_view kShuffleLists = "SendShuffleLists";
 constexpr std::string_view kChat = "OnSendChat";
@@ -118,42 +53,42 @@ std::string SpacedText(const std::vector<int>& numbers) {
 }  // namespace
 
 std::optional<WireCall> NetworkManager::ToWire(const std::string& callText) {
-    const std::vector<std::string_view> fields = SplitFields(callText);
-    WireCall call{std::string(fields[0]), {}};
-    if (fields[0] == kShuffleLists) {
-        if (fields.size() != 3) {
+    const CallFields fields(callText);
+    WireCall call{std::string(fields.Name()), {}};
+    if (fields.Name() == kShuffleLists) {
+        if (fields.Count() != 3) {
             return std::nullopt;
         }
-        call.mArguments = {SpacedNumbers(fields[1]), SpacedNumbers(fields[2])};
+        call.mArguments = {SpacedNumbers(fields.Text(1)), SpacedNumbers(fields.Text(2))};
         return call;
     }
-    if (!IsWellFormed(fields)) {
+    const CallDefinition* definition = FindQueuedCall(fields.Name());
+    if (definition == nullptr || !IsWellFormed(*definition, fields)) {
         return std::nullopt;
     }
-    const std::string_view kinds = CallKinds().at(fields[0]);
-    for (std::size_t k = 0; k < kinds.size(); ++k) {
-        const std::string_view field = fields[k + 1];
-        if (kinds[k] == 'i') {
-            call.mArguments.emplace_back(*Int(field));
-        } else if (kinds[k] == 'b') {
-            call.mArguments.emplace_back(Bool(field));
+    for (std::size_t k = 1; k < fields.Count(); ++k) {
+        const char kind = WireKind(definition->mKinds[k - 1]);
+        if (kind == 'i') {
+            call.mArguments.emplace_back(fields.Int(k));
+        } else if (kind == 'b') {
+            call.mArguments.emplace_back(fields.Bool(k));
         } else {
-            call.mArguments.emplace_back(std::string(field));
+            call.mArguments.emplace_back(std::string(fields.Text(k)));
         }
     }
     return call;
 }
 
 std::optional<std::string> NetworkManager::FromWire(const WireCall& call) {
-    const auto kinds = CallKinds().find(call.mName);
+    const CallDefinition* definition = FindQueuedCall(call.mName);
     const bool shuffle = call.mName == kShuffleLists;
-    if (!shuffle && (kinds == CallKinds().end() || kinds->second.size() != call.mArguments.size())) {
+    if (!shuffle && (definition == nullptr || definition->mKinds.size() != call.mArguments.size())) {
         return std::nullopt;
     }
     std::string text = call.mName;
     for (std::size_t k = 0; k < call.mArguments.size(); ++k) {
         const WireArgument& argument = call.mArguments[k];
-        const char kind = shuffle ? 'a' : kinds->second[k];
+        const char kind = shuffle ? 'a' : WireKind(definition->mKinds[k]);
         text += ',';
         if (kind == 'i' && std::holds_alternative<int>(argument)) {
             text += std::to_string(std::get<int>(argument));
@@ -172,7 +107,10 @@ std::optional<std::string> NetworkManager::FromWire(const WireCall& call) {
 
 void NetworkManager::Send(const std::string& callText) {
     if (mTransport == nullptr) {
-        DebugLog::Write(LogCategory::Network, "not connected; call not sent: " + callText);
+        // The deck order is this device's own offline; there is nobody to deal it to.
+        if (!callText.starts_with(kShuffleLists)) {
+            OnNetworkCallQueue(callText);
+        }
         return;
     }
     const std::optional<WireCall> call = ToWire(callText);
@@ -248,7 +186,7 @@ void NetworkManager::SetSeatHasDevice(int seat, bool hasDevice) {
 
 void NetworkManager::OnMemberLeft(int seat) {
     SetSeatHasDevice(seat, false);
-    if (mGame->IsInGame() && mGame->IsMasterClient()) {
+    if (seat >= 0 && seat < mGame->mPlayerCount && mGame->IsInGame() && mGame->IsMasterClient()) {
         Send(CallText("OnDeclareBankruptcy", seat, true));
     }
 }
@@ -259,33 +197,33 @@ bool NetworkManager::ActsFor(int sender, int seat) const {
     return sender == seat || (!hasDevice && sender == mMasterSeat);
 }
 
-bool NetworkManager::MaySend(const std::vector<std::string_view>& f, int sender) const {
-    const std::string_view name = f[0];
-    const auto seatAt = [&f](std::size_t k) { return *Int(f[k]); };
-    const int active = mGame->mActiveID;
-    if (name == "OnTimeOut" || name == "OnAuctionWon") {
-        return sender == mMasterSeat;
+Status NetworkManager::CheckSender(const CallDefinition& call, const CallFields& fields, int sender) const {
+    const auto refuse = [sender](const std::string& who) {
+        return Status::Error("the device of seat " + std::to_string(sender) + " may not act for " + who);
+    };
+    switch (call.mSender) {
+        case SenderRule::ActiveSeat:
+            return ActsFor(sender, mGame->mActiveID)
+                       ? Status::Ok()
+                       : refuse("seat " + std::to_string(mGame->mActiveID) + ", whose turn it is");
+        case SenderRule::NamedSeat:
+        case SenderRule::NamedSeatOrMaster: {
+            const int seat = fields.Int(call.mSeatArgument);
+            const bool master = call.mSender == SenderRule::NamedSeatOrMaster && sender == mMasterSeat;
+            return ActsFor(sender, seat) || master ? Status::Ok() : refuse("seat " + std::to_string(seat));
+        }
+        case SenderRule::Master:
+            return sender == mMasterSeat ? Status::Ok() : refuse("the master client");
+        case SenderRule::NamedSeatOrMasterForDeparture: {
+            const int seat = fields.Int(call.mSeatArgument);
+            if (fields.Bool(call.mSeatArgument + 1)) {
+                return sender == mMasterSeat ? Status::Ok()
+                                             : refuse("the master client, which removes a departed device");
+            }
+            return ActsFor(sender, seat) ? Status::Ok() : refuse("seat " + std::to_string(seat));
+        }
     }
-    if (name == "OnBid" || name == "OnFold") {
-        const int bidder = seatAt(name == "OnBid" ? 2 : 1);
-        // The master folds a bidder whose bid time ran out.
-        return ActsFor(sender, bidder) || (name == "OnFold" && sender == mMasterSeat);
-    }
-    if (name == "OnLoadTrade") {
-        return ActsFor(sender, seatAt(1));
-    }
-    if (name == "OnAcceptTrade" || name == "OnDeclineTrade") {
-        return ActsFor(sender, seatAt(name == "OnAcceptTrade" ? 6 : 4));
-    }
-    if (name == "OnRedeemAllMortgagedSites" || name == "OnKeepSitesMortgaged") {
-        return ActsFor(sender, seatAt(1));
-    }
-    if (name == "OnDeclareBankruptcy") {
-        // Only the master removes the seat of a device that left.
-        return Bool(f[2]) ? sender == mMasterSeat : ActsFor(sender, seatAt(1));
-    }
-    // Every other call is an action of the seat whose turn it is.
-    return ActsFor(sender, active);
+    return Status::Ok();
 }
 
 void NetworkManager::SetOfflineMode() {
@@ -313,26 +251,39 @@ void NetworkManager::OnNetworkCallQueue(std::string call, std::optional<int> sen
 }
 
 void NetworkManager::OnPlayNetworkCall() {
-    // A malformed entry is dropped and the queue moves on, so that one bad call never stops the game.
+    // A refused entry is dropped and the queue moves on, so that one bad call never stops the game.
     while (!mNetworkQueue.empty()) {
         const std::string& head = mNetworkQueue.front();
-        mExecutedQueueList.push_back(head);
-        DebugLog::Write(LogCategory::CallQueue, "run " + head);
-        const std::uint64_t entry = mHeadEntry;
-        const std::vector<std::string_view> fields = SplitFields(head);
+        const CallFields fields(head);
+        const CallDefinition* call = FindQueuedCall(fields.Name());
         const std::optional<int> sender = mSenders.front();
-        if (sender && IsWellFormed(fields) && !MaySend(fields, *sender)) {
-            mDroppedCalls.push_back(head);
-            DebugLog::Write(LogCategory::CallQueue, "dropped a call the device of seat " +
-                                                        std::to_string(*sender) + " may not send: " + head);
-        } else if (Execute(fields, [this, entry] { OnNetworkCallComplete(entry); })) {
-            return;
+        Status verdict = Status::Ok();
+        if (call == nullptr || !IsWellFormed(*call, fields)) {
+            verdict = Status::Error("no call of the table has this name and these kinds of arguments");
+        } else if (Status range = CheckArgumentRanges(*call, fields, *mGame); !range) {
+            verdict = std::move(range);
+        } else if (Status from = sender ? CheckSender(*call, fields, *sender) : Status::Ok(); !from) {
+            verdict = std::move(from);
         } else {
-            mDroppedCalls.push_back(head);
-            DebugLog::Write(LogCategory::CallQueue, "dropped a call that does not parse: " + head);
+            verdict = call->mCheck(*mGame, fields);
         }
+        if (verdict) {
+            mExecutedQueueList.push_back(head);
+            if (DebugLog::IsEnabled(LogCategory::CallQueue)) {
+                DebugLog::Write(LogCategory::CallQueue, "run " + head);
+            }
+            const std::uint64_t entry = mHeadEntry;
+            call->mExecute(*mGame, fields, [this, entry] { OnNetworkCallComplete(entry); });
+            return;
+        }
+        Drop(head, verdict.Message());
         FinishHead();
     }
+}
+
+void NetworkManager::Drop(const std::string& call, const std::string& why) {
+    mDroppedCalls.push_back(call);
+    DebugLog::Write(LogCategory::CallQueue, "dropped " + call + ": " + why);
 }
 
 void NetworkManager::FinishHead() {
@@ -351,134 +302,6 @@ void NetworkManager::OnNetworkCallComplete(std::uint64_t entry) {
     }
     FinishHead();
     OnPlayNetworkCall();
-}
-
-bool NetworkManager::IsWellFormed(const std::vector<std::string_view>& fields) {
-    const auto kinds = CallKinds().find(fields[0]);
-    return kinds != CallKinds().end() && FieldsFit(fields, kinds->second);
-}
-
-bool NetworkManager::Execute(const std::vector<std::string_view>& f, JobQueueComplete cb) {
-    if (!IsWellFormed(f)) {
-        return false;
-    }
-    GameManager& game = *mGame;
-    const std::string_view name = f[0];
-    const auto i = [&f](std::size_t k) { return *Int(f[k]); };
-    const auto b = [&f](std::size_t k) { return Bool(f[k]); };
-    const auto cards = [&f, &game](std::size_t k) { return game.RetrieveCardList(f[k]); };
-
-    if (name == "OnRollDice") {
-        game.OnRollDisplay(i(1), i(2), b(3), std::move(cb));
-    } else if (name == "OnBuySite" || name == "OnBuyStation" || name == "OnBuyUtility") {
-        game.SetCurrentTileID(i(1));
-        if (name == "OnBuySite") {
-            game.OnBuySite(-1, -1, std::move(cb));
-        } else if (name == "OnBuyStation") {
-            game.OnBuyStation(-1, -1, std::move(cb));
-        } else {
-            game.OnBuyUtility(-1, -1, std::move(cb));
-        }
-    } else if (name == "OnPayCC10Fine") {
-        game.OnPayCC10Fine(i(1), std::move(cb));
-    } else if (name == "OnTakeAChance") {
-        game.OnTakeAChance(i(1), std::move(cb));
-    } else if (name == "OnLoadTrade") {
-        RouteTrade(f, std::move(cb));
-    } else if (name == "OnAcceptTrade") {
-        game.OnAcceptTrade(cards(1), i(2), i(3), cards(4), i(5), i(6), std::move(cb));
-    } else if (name == "OnDeclineTrade") {
-        game.OnDeclineTrade(cards(1), cards(2), i(3), i(4), std::move(cb));
-    } else if (name == "OnBuildHousesAndHotel") {
-        game.OnBuildHousesAndHotel(i(1), i(2), i(3), i(4), b(5), i(6), std::move(cb));
-    } else if (name == "OnSellHousesAndHotel") {
-        game.OnSellHousesAndHotel(i(1), i(2), i(3), i(4), b(5), i(6), std::move(cb));
-    } else if (name == "OnMortgageCard") {
-        game.OnMortgageCard(i(1), i(2), std::move(cb));
-    } else if (name == "OnRedeemCard") {
-        game.OnRedeemCard(i(1), i(2), std::move(cb));
-    } else if (name == "OnAuctionSite") {
-        game.OnAuctionSite(i(1), i(2), std::move(cb));
-    } else if (name == "OnBid") {
-        game.OnBid(i(1), i(2), std::move(cb));
-    } else if (name == "OnFold") {
-        game.OnFold(i(1), std::move(cb));
-    } else if (name == "OnAuctionWon") {
-        game.OnAuctionWon(i(1), i(2), std::move(cb));
-    } else if (name == "OnPayJail100Fine") {
-        game.OnPayJail100Fine(i(1), std::move(cb));
-    } else if (name == "OnUseJailFreeCard") {
-        game.OnUseJailFreeCard(i(1), std::move(cb));
-    } else if (name == "OnRedeemAllMortgagedSites") {
-        game.OnRedeemAllMortgagedSites(i(1), i(2), cards(3), std::move(cb));
-    } else if (name == "OnKeepSitesMortgaged") {
-        game.OnKeepSitesMortgaged(i(1), i(2), cards(3), std::move(cb));
-    } else if (name == "OnDeclareBankruptcy") {
-        game.OnDeclareBankruptcy(i(1), b(2), std::move(cb));
-    } else if (name == "OnRepayDebt") {
-        game.OnRepayDebt(i(1), std::move(cb));
-    } else if (name == "OnEndTurn") {
-        game.OnEndTurn(b(1), b(2), std::move(cb));
-    } else if (name == "OnTimeOut") {
-        RouteTimeOut(b(1), b(2), i(3), std::move(cb));
-    } else {
-        return false;
-    }
-    return true;
-}
-
-void NetworkManager::RouteTrade(const std::vector<std::string_view>& f, JobQueueComplete cb) {
-    GameManager& game = *mGame;
-    const int initiator = *Int(f[1]);
-    const int initiatorMoney = *Int(f[3]);
-    const int decider = *Int(f[4]);
-    const int deciderMoney = *Int(f[6]);
-    if (decider == game.mLocalID) {
-        game.OnLoadTrade(initiator, std::string(f[2]), initiatorMoney, decider, std::string(f[5]),
-                         deciderMoney, std::move(cb));
-        return;
-    }
-    const std::vector<Card*> deciderCards = game.RetrieveCardList(f[2]);
-    const std::vector<Card*> initiatorCards = game.RetrieveCardList(f[5]);
-    const bool computerDecides = decider >= 0 && decider < game.mPlayerCount && game.PlayerAt(decider).IsAI();
-    if (computerDecides && game.IsMasterClient() && game.mPorts.mComputer != nullptr) {
-        game.OnPutCardsInTrade(deciderCards, initiatorCards, {});
-        // The queue waits for the computer's answer, which goes out from this device.
-        game.mPorts.mComputer->DecideOnTrade(initiator, deciderCards, initiatorMoney, decider, initiatorCards,
-                                             deciderMoney, std::move(cb));
-        return;
-    }
-    game.OnPutCardsInTrade(deciderCards, initiatorCards, std::move(cb));
-}
-
-void NetworkManager::RouteTimeOut(bool skipDouble, bool isAfk, int seat, JobQueueComplete cb) {
-    GameManager& game = *mGame;
-    if (!game.mIsDrawingCard) {
-        game.OnTimeOut(skipDouble, isAfk, seat, std::move(cb));
-        return;
-    }
-    // No draw will finish a decision that waits for a person, so it lapses and the turn ends now.
-    if (game.mIsPayOrTakeAChancePending) {
-        game.mIsDrawingCard = false;
-        game.mIsPayOrTakeAChancePending = false;
-        if (game.mScreen->IsOpen(Window::PayOrTakeAChance)) {
-            game.mScreen->CloseWindow(Window::PayOrTakeAChance);
-        }
-        game.OnTimeOut(skipDouble, isAfk, seat, std::move(cb));
-        return;
-    }
-    game.mTimedOut = true;
-    WaitForDrawCardToEnd(skipDouble, std::move(cb));
-}
-
-void NetworkManager::WaitForDrawCardToEnd(bool skipDouble, JobQueueComplete cb) {
-    mGame->mJailSkipDouble = skipDouble;
-    if (!mGame->mIsDrawingCard) {
-        Signal(cb);
-        return;
-    }
-    mGame->After(kDrawWaitSeconds,
-                 [this, skipDouble, cb = std::move(cb)] { WaitForDrawCardToEnd(skipDouble, cb); });
 }
 
 }  // namespace Qel::Kestrav::Vantora

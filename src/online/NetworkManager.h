@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "online/CallTable.h"
+#include "platform/Result.h"
 #include "ports/Callbacks.h"
 #include "ports/NetworkPort.h"
 
@@ -40,23 +42,22 @@ public:
     virtual void SetOfflineMode() = 0;
 };
 
-// Replicates actions online: the action operations send call texts through it, and every device runs the
-// calls it receives one at a time from its queue, each call's executor releasing the next.
+// Runs every device's actions one at a time from its queue, each call's executor releasing the next. Online
+// the action operations' call texts travel through the room; a game without a room (offline) hands them
+// straight back to its own queue, so that both take the same road. Before a call runs, its sender and its
+// arguments are checked against the call table and the rules; a call that fails is dropped on every device.
 class NetworkManager final : public NetworkPort {
 public:
-    // The 25 queued calls and the kinds of their arguments.
-    static const std::map<std::string_view, std::string_view>& CallKinds();
-    // A known call name with arguments of the right number and kinds.
-    static bool IsWellFormed(const std::vector<std::string_view>& fields);
     // A call text as the named call with typed arguments that the room carries, and back. Only well-formed
     // queued calls and "SendShuffleLists" convert; anything else gives nothing. Chat travels only typed,
     // since its text may hold commas.
     static std::optional<WireCall> ToWire(const std::string& callText);
     static std::optional<std::string> FromWire(const WireCall& call);
 
+    // Without a transport the game plays offline: every call comes back to this device at once.
     NetworkManager(GameManager& game, RoomTransport* transport) : mGame(&game), mTransport(transport) {}
 
-    bool IsMasterClient() const override { return mTransport != nullptr && mTransport->IsMasterClient(); }
+    bool IsMasterClient() const override { return mTransport == nullptr || mTransport->IsMasterClient(); }
     void Send(const std::string& callText) override;
     void SendChat(int seat, const std::string& text) override;
     std::optional<std::string> MemberName(int seat) const override;
@@ -72,19 +73,20 @@ public:
 
     // A call received from the room: queued, and run at once when nothing else runs. The room names the
     // seat of the device that sent it; a call from a device that may not send it is dropped when its turn
-    // comes, on every device alike. Without a sender (a replay of checked calls) every call is allowed.
+    // comes, on every device alike. Without a sender (offline, or a replay) no sender rule applies; the
+    // rules' checks always do.
     void OnNetworkCallQueue(std::string call, std::optional<int> senderSeat = std::nullopt);
     // What the room has said, in its order, about who is master and which seats have a device.
     void OnMasterSeatChanged(int seat) { mMasterSeat = seat; }
     void SetSeatHasDevice(int seat, bool hasDevice);
     // A member left the room. During the match its seat is removed as disconnected: the master sends that
-    // removal for everybody. Before or after the match a departure changes nothing here.
+    // removal for everybody. A member that plays no seat of the game leaves nothing to remove.
     void OnMemberLeft(int seat);
     bool IsIdle() const { return mNetworkQueue.empty(); }
     const std::deque<std::string>& Queue() const { return mNetworkQueue; }
-    // Every call that began execution, in order.
-    const std::vector<std::string>& ExecutedCalls() const { return mExecutedQueueList; }
-    // Calls that were dropped because they did not parse or came from a device that may not send them.
+    // Every call that passed its checks and ran, in order: what a replay feeds back in.
+    const std::vector<std::string>& ExecutedCalls() const override { return mExecutedQueueList; }
+    // Calls that were dropped: malformed, from a device that may not send them, or refused by the rules.
     const std::vector<std::string>& DroppedCalls() const { return mDroppedCalls; }
     // Runs each time an entry has left the queue, run to its end or dropped.
     void SetOnCallFinished(std::function<void()> observer) { mOnCallFinished = std::move(observer); }
@@ -95,15 +97,11 @@ private:
     void OnNetworkCallComplete(std::uint64_t entry);
     // The head entry has run to its end or was dropped: it leaves the queue.
     void FinishHead();
-    // Runs the call; false when it is malformed, in which case nothing has run.
-    bool Execute(const std::vector<std::string_view>& fields, JobQueueComplete onComplete);
-    // Whether the device of `sender` may send this (well-formed) call now.
-    bool MaySend(const std::vector<std::string_view>& fields, int sender) const;
+    // Why the device of `sender` may not send this call now; Ok when it may.
+    Platform::Status CheckSender(const CallDefinition& call, const CallFields& fields, int sender) const;
     // A seat's own device acts for it; the master acts for the seats no device plays.
     bool ActsFor(int sender, int seat) const;
-    void RouteTrade(const std::vector<std::string_view>& fields, JobQueueComplete onComplete);
-    void RouteTimeOut(bool skipDouble, bool isAfk, int seat, JobQueueComplete onComplete);
-    void WaitForDrawCardToEnd(bool skipDouble, JobQueueComplete onComplete);
+    void Drop(const std::string& call, const std::string& why);
 
     GameManager* mGame;
     RoomTransport* mTransport;

@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Qel::Kestrav::Vantora {
 
-// The room the action operations send through when a game is online.
+// The call queue the action operations send through: over the room when a game is online, straight back
+// to this device when it is not.
 class NetworkPort {
 public:
     virtual ~NetworkPort() = default;
@@ -21,6 +23,8 @@ public:
     virtual void SetNewMasterClient() = 0;
     // The person is alone: the match goes on with this device only, every call coming back to it.
     virtual void SetOfflineMode() = 0;
+    // The call texts this device has run, in order.
+    virtual const std::vector<std::string>& ExecutedCalls() const = 0;
 };
 
 }  // namespace Qel::Kestrav::Vantora

@@ -1,5 +1,6 @@
 #include "rules/GameManager.h"
 
+#include "platform/DebugLog.h"
 #include "platform/Scheduler.h"
 #include "rules/Board.h"
 #include "rules/TimeController.h"
@@ -35,15 +36,17 @@ bool GameManager::IsMasterClient() const {
     return !IsOnlineMultiplayer() || (mPorts.mNetwork != nullptr && mPorts.mNetwork->IsMasterClient());
 }
 
-void GameManager::Act(const std::string& callText, const std::function<void()>& executor) {
-    if (IsOnlineMultiplayer()) {
-        if (mPorts.mNetwork != nullptr) {
-            mPorts.mNetwork->Send(callText);
-        }
+void GameManager::Act(const std::string& callText) {
+    if (mPorts.mNetwork == nullptr) {
+        Platform::DebugLog::Write(Platform::LogCategory::CallQueue, "no call queue; not sent: " + callText);
         return;
     }
-    mRecordedCalls.push_back(callText);
-    executor();
+    mPorts.mNetwork->Send(callText);
+}
+
+const std::vector<std::string>& GameManager::RecordedCalls() const {
+    static const std::vector<std::string> kNone;
+    return mPorts.mNetwork != nullptr ? mPorts.mNetwork->ExecutedCalls() : kNone;
 }
 
 void GameManager::After(double seconds, std::function<void()> action) const {

@@ -198,6 +198,9 @@ public:
     void AIDeclareBankruptcy();
     void OnDeclareBankruptcy(int id, bool causeOfDC, JobQueueComplete onJobComplete);
     bool IsOnlyPlayerIngame() const;
+    // The game has started and at least two seats still play. Unlike the device's own state, which ends
+    // when its own participant is out, every device agrees on this.
+    bool IsMatchRunning() const;
     int GetOnlyPlayerIngame() const;
     // A seat's place in the standings from mKOOrder (1 = winner); none while it is still playing.
     std::optional<int> PlaceOf(int seat) const;
@@ -290,7 +293,6 @@ public:
     void RedeemAllMortgagedSites();
     void KeepSitesMortgaged();
     void AIKeepSitesMortgaged(int id);
-    void OnAIKeepSitesMortgaged(int id);
     void OnRedeemAllMortgagedSites(int id, int cost, const std::vector<Card*>& cards,
                                    JobQueueComplete onJobComplete);
     void OnKeepSitesMortgaged(int id, int cost, const std::vector<Card*>& cards,
@@ -307,6 +309,16 @@ public:
 
     TradeController* mTrade = nullptr;
     TradeController* mTradeDecision = nullptr;
+    // The offer that was made and is not answered yet; an answer must match it.
+    struct TradeOffer {
+        int mInitiatorID = -1;
+        int mDeciderID = -1;
+        std::string mDeciderCards;
+        std::string mInitiatorCards;
+        int mInitiatorMoney = 0;
+        int mDeciderMoney = 0;
+    };
+    std::optional<TradeOffer> mPendingTrade;
     std::vector<Card*> mTradedMortgagedTile;
     std::string mTradeMortgageSyntax;
     int mRedeemAllCost = 0;
@@ -319,6 +331,45 @@ public:
     int mPlayer2InTrade = -1;
     // The seat that holds the device again once every receiver has answered.
     int mPostTradeLocalID = -1;
+
+    // What the rules ask of each queued call before it runs, on every device alike: Ok, or why the call is
+    // refused, in words for the log. Each is implemented beside the executor it guards. The arguments are
+    // already known to lie in their ranges (seats of this game, tiles of this board, dice, amounts).
+    Platform::Status CheckRollDice() const;
+    Platform::Status CheckEndTurn() const;
+    Platform::Status CheckTimeOut(int seat) const;
+    Platform::Status CheckPurchase(int tileID) const;
+    // The active seat stands on the bank's tile `tileID`, which is offered to it.
+    Platform::Status CheckPurchaseOffer(int tileID) const;
+    Platform::Status CheckRepayDebt(int id) const;
+    Platform::Status CheckPayJailFine(int id) const;
+    Platform::Status CheckUseJailFreeCard(int id) const;
+    Platform::Status CheckPayOrTakeAChance(int id) const;
+    Platform::Status CheckDeclareBankruptcy(int id) const;
+    Platform::Status CheckBuild(int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel,
+                                int id) const;
+    Platform::Status CheckSell(int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel,
+                               int id) const;
+    Platform::Status CheckMortgage(int tileIndex, int id) const;
+    Platform::Status CheckRedeem(int tileIndex, int id) const;
+    Platform::Status CheckAuctionSite(int tileID, int id) const;
+    Platform::Status CheckBid(int money, int id) const;
+    Platform::Status CheckFold(int id) const;
+    Platform::Status CheckAuctionWon(int money, int id) const;
+    Platform::Status CheckTradeOffer(int initiatorID, std::string_view deciderCards, int initiatorMoney,
+                                     int deciderID, std::string_view initiatorCards, int deciderMoney) const;
+    // An acceptance names the offer's money; a refusal does not.
+    Platform::Status CheckTradeAnswer(std::string_view incoming, std::optional<int> initiatorTransferAmount,
+                                      int initiatorID, std::string_view outgoing,
+                                      std::optional<int> deciderTransferAmount, int deciderID) const;
+    Platform::Status CheckTradedMortgages(int id, int cost, std::string_view cards, bool redeemAll) const;
+
+    // The executors of "OnLoadTrade" and "OnTimeOut" route by who decides and by what the turn is doing.
+    void RouteTradeOffer(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney,
+                         int deciderID, const std::string& initiatorCardSyntax, int deciderMoney,
+                         JobQueueComplete onJobComplete);
+    void RouteTimeOut(bool skipDouble, bool isAfk, int seat, JobQueueComplete onJobComplete);
+    void WaitForDrawCardToEnd(bool skipDouble, JobQueueComplete onJobComplete);
 
     // The event log.
     void LogEvent(Game::LogType logType, Game::Owner player, const std::string& text, int cost);
@@ -346,8 +397,8 @@ public:
     void PlaySound(Sound sound) const;
     void AddNotification(NotificationType type, int player1, int player2 = -1, int card = -1, int cost = 0,
                          std::string text = {});
-    // The call texts of every action run on this device, in order: what a replay feeds back in.
-    const std::vector<std::string>& RecordedCalls() const { return mRecordedCalls; }
+    // The call texts of every action this device has run, in order: what a replay feeds back in.
+    const std::vector<std::string>& RecordedCalls() const;
 
     Game::GameMode mMode = Game::GameMode::Singleplayer;
     State mState = State::PreGame;
@@ -363,6 +414,10 @@ public:
     int mDoublesCount = 0;
     // The active seat has rolled in this turn (a double starts a new one).
     bool mHasRolled = false;
+    // The active seat's move has ended: what it landed on is settled and only ending the turn is left.
+    bool mIsMoveComplete = false;
+    // The active seat stands on the bank's property mCurrentTileID and may buy or auction it.
+    bool mIsPurchaseOffered = false;
     bool mIsLocalPlayerMove = false;
     bool mFastForward = false;
     bool mIsDrawingCard = false;
@@ -411,8 +466,9 @@ private:
     void OpenInsufficientFundBoard(Window modeWindow);
     // The tile of an executed call, or none when the number names no tile with a card.
     Tile* CardTile(int tileIndex);
-    // Sends the call when online; otherwise records it and runs the executor at once.
-    void Act(const std::string& callText, const std::function<void()>& executor);
+    // Every action takes one road: its call text goes to the call queue, online through the room and
+    // offline straight back to this device, and only the queue runs the executor.
+    void Act(const std::string& callText);
     void OnBuyProperty(int activeID, int auctionCost, JobQueueComplete onJobComplete);
     void LandOnJail(Piece& piece);
     // A move made by a card or a jump to jail: fast mode, then the walk.
@@ -421,7 +477,6 @@ private:
 
     std::optional<Platform::Random> mSeedSequence;
     std::shared_ptr<const bool> mAlive = std::make_shared<const bool>(true);
-    std::vector<std::string> mRecordedCalls;
 };
 
 }  // namespace Qel::Kestrav::Vantora

@@ -18,12 +18,19 @@ constexpr double kDisconnectDelaySeconds = 4.0;
 
 void GameManager::DeclareBankruptcy() {
     const int seat = IsOnlineMultiplayer() ? mLocalID : mActiveID;
-    Act(CallText("OnDeclareBankruptcy", seat, false), [this, seat] { OnDeclareBankruptcy(seat, false, {}); });
+    Act(CallText("OnDeclareBankruptcy", seat, false));
 }
 
 void GameManager::AIDeclareBankruptcy() {
     const int seat = mActiveID;
-    Act(CallText("OnDeclareBankruptcy", seat, false), [this, seat] { OnDeclareBankruptcy(seat, false, {}); });
+    Act(CallText("OnDeclareBankruptcy", seat, false));
+}
+
+Platform::Status GameManager::CheckDeclareBankruptcy(int /*id*/) const {
+    if (!IsMatchRunning()) {
+        return Platform::Status::Error("the game is not running");
+    }
+    return Platform::Status::Ok();
 }
 
 void GameManager::OnDeclareBankruptcy(int id, bool causeOfDC, JobQueueComplete onJobComplete) {
@@ -116,6 +123,17 @@ bool GameManager::IsOnlyPlayerIngame() const {
         }
     }
     return inGame == 1;
+}
+
+bool GameManager::IsMatchRunning() const {
+    if (IsPreGame()) {
+        return false;
+    }
+    int inGame = 0;
+    for (int seat = 0; seat < mPlayerCount; ++seat) {
+        inGame += PlayerAt(seat).mIsBankrupt ? 0 : 1;
+    }
+    return inGame >= 2;
 }
 
 int GameManager::GetOnlyPlayerIngame() const {

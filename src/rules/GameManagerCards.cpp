@@ -219,14 +219,26 @@ void GameManager::WalkTo(Piece& piece, int destination, bool forward, JobQueueCo
     mMovement->Move(piece, destination, forward, std::move(onJobComplete));
 }
 
+Platform::Status GameManager::CheckPayOrTakeAChance(int id) const {
+    if (!mIsPayOrTakeAChancePending) {
+        return Platform::Status::Error("no card asks seat " + std::to_string(id) +
+                                       " to pay or take a chance");
+    }
+    if (id != mActiveID) {
+        return Platform::Status::Error("the card was drawn by seat " + std::to_string(mActiveID) +
+                                       ", not seat " + std::to_string(id));
+    }
+    return Platform::Status::Ok();
+}
+
 void GameManager::PayCC10Fine() {
     const int seat = mActiveID;
-    Act(CallText("OnPayCC10Fine", seat), [this, seat] { OnPayCC10Fine(seat, {}); });
+    Act(CallText("OnPayCC10Fine", seat));
 }
 
 void GameManager::TakeAChance() {
     const int seat = mActiveID;
-    Act(CallText("OnTakeAChance", seat), [this, seat] { OnTakeAChance(seat, {}); });
+    Act(CallText("OnTakeAChance", seat));
 }
 
 void GameManager::OnPayCC10Fine(int playerID, JobQueueComplete onJobComplete) {

@@ -87,12 +87,41 @@ bool GameManager::IsAValidMove() {
     return true;
 }
 
+namespace {
+
+Platform::Status CheckJailed(const GameManager& game, int id) {
+    if (id != game.mActiveID) {
+        return Platform::Status::Error("seat " + std::to_string(id) + " may leave jail only in its own turn");
+    }
+    if (!game.PlayerAt(id).mIsInJail) {
+        return Platform::Status::Error("seat " + std::to_string(id) + " is not in jail");
+    }
+    return Platform::Status::Ok();
+}
+
+}  // namespace
+
+Platform::Status GameManager::CheckPayJailFine(int id) const {
+    return CheckJailed(*this, id);
+}
+
+Platform::Status GameManager::CheckUseJailFreeCard(int id) const {
+    if (Platform::Status jailed = CheckJailed(*this, id); !jailed) {
+        return jailed;
+    }
+    const Player& player = PlayerAt(id);
+    if (!player.mHasGetOutOfJailChanceCard && !player.mHasGetOutOfJailCommunityChestCard) {
+        return Platform::Status::Error("seat " + std::to_string(id) + " holds no get-out-of-jail card");
+    }
+    return Platform::Status::Ok();
+}
+
 void GameManager::PayJail100Fine() {
-    Act(CallText("OnPayJail100Fine", mActiveID), [this] { OnPayJail100Fine(mActiveID, {}); });
+    Act(CallText("OnPayJail100Fine", mActiveID));
 }
 
 void GameManager::UseJailFreeCard() {
-    Act(CallText("OnUseJailFreeCard", mActiveID), [this] { OnUseJailFreeCard(mActiveID, {}); });
+    Act(CallText("OnUseJailFreeCard", mActiveID));
 }
 
 namespace {

@@ -70,12 +70,7 @@ void GameManager::PaidOffDebts(int id) {
 }
 
 void GameManager::OnShowPossibleOptions(Piece& piece) {
-    mCurrentTileID = piece.GetTileID();
-    if (!mBoard->IsAPropertyTile(mCurrentTileID)) {
-        return;
-    }
-    if (!mBoard->IsBankOwned(mCurrentTileID) || mTimedOut) {
-        OnTurnComplete();
+    if (piece.GetTileID() != mCurrentTileID || !mIsPurchaseOffered) {
         return;
     }
     const Tile& tile = *mBoard->TileAt(mCurrentTileID);
@@ -91,16 +86,58 @@ void GameManager::OnShowPossibleOptions(Piece& piece) {
     mScreen->OpenWindow(Window::ForSale);
 }
 
+Platform::Status GameManager::CheckPurchase(int tileID) const {
+    if (Platform::Status offered = CheckPurchaseOffer(tileID); !offered) {
+        return offered;
+    }
+    if (PlayerAt(mActiveID).mMoney < GetProperty(tileID).mBuyout) {
+        return Platform::Status::Error("seat " + std::to_string(mActiveID) +
+                                       " cannot pay the price of tile " + std::to_string(tileID));
+    }
+    return Platform::Status::Ok();
+}
+
+Platform::Status GameManager::CheckPurchaseOffer(int tileID) const {
+    if (!mIsPurchaseOffered || tileID != mCurrentTileID) {
+        return Platform::Status::Error("tile " + std::to_string(tileID) +
+                                       " is not offered for sale to seat " + std::to_string(mActiveID));
+    }
+    const Player& buyer = PlayerAt(mActiveID);
+    if (buyer.mPiece == nullptr || buyer.mPiece->GetTileID() != tileID) {
+        return Platform::Status::Error("seat " + std::to_string(mActiveID) + " does not stand on tile " +
+                                       std::to_string(tileID));
+    }
+    if (!mBoard->IsBankOwned(tileID) || mBoard->TileAt(tileID)->mCard == nullptr) {
+        return Platform::Status::Error("tile " + std::to_string(tileID) + " is not the bank's to sell");
+    }
+    return Platform::Status::Ok();
+}
+
+Platform::Status GameManager::CheckRepayDebt(int id) const {
+    if (id != mActiveID) {
+        return Platform::Status::Error("only seat " + std::to_string(mActiveID) +
+                                       ", whose turn it is, repays");
+    }
+    const Player& player = PlayerAt(id);
+    if (player.mMoney >= 0) {
+        return Platform::Status::Error("seat " + std::to_string(id) + " is not in debt");
+    }
+    if (!player.CanRepayDebt(-1)) {
+        return Platform::Status::Error("seat " + std::to_string(id) + " cannot raise enough to repay");
+    }
+    return Platform::Status::Ok();
+}
+
 void GameManager::BuySite() {
-    Act(CallText("OnBuySite", mCurrentTileID), [this] { OnBuySite(-1, -1, {}); });
+    Act(CallText("OnBuySite", mCurrentTileID));
 }
 
 void GameManager::BuyStation() {
-    Act(CallText("OnBuyStation", mCurrentTileID), [this] { OnBuyStation(-1, -1, {}); });
+    Act(CallText("OnBuyStation", mCurrentTileID));
 }
 
 void GameManager::BuyUtility() {
-    Act(CallText("OnBuyUtility", mCurrentTileID), [this] { OnBuyUtility(-1, -1, {}); });
+    Act(CallText("OnBuyUtility", mCurrentTileID));
 }
 
 void GameManager::OnBuySite(int activeID, int auctionCost, JobQueueComplete onJobComplete) {
@@ -127,6 +164,7 @@ void GameManager::OnBuyProperty(int activeID, int auctionCost, JobQueueComplete 
         Signal(onJobComplete);
         return;
     }
+    mIsPurchaseOffered = false;
     const Property& property = GetProperty(mCurrentTileID);
     const int price = auctionCost == -1 ? property.mBuyout : auctionCost;
     const int buyer = activeID == -1 ? mActiveID : activeID;
@@ -253,7 +291,7 @@ void GameManager::OweBankActivity() {
 }
 
 void GameManager::RepayDebt() {
-    Act(CallText("OnRepayDebt", mActiveID), [this] { OnRepayDebt(mActiveID, {}); });
+    Act(CallText("OnRepayDebt", mActiveID));
 }
 
 void GameManager::OnRepayDebt(int /*id*/, JobQueueComplete onJobComplete) {

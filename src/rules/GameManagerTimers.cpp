@@ -3,10 +3,17 @@
 
 #include "dealings/AuctionHouse.h"
 #include "platform/DebugLog.h"
+#include "rules/BoardScreen.h"
 #include "rules/CallText.h"
 #include "rules/GameManager.h"
 
 namespace Qel::Kestrav::Vantora {
+namespace {
+
+// A time-out that finds a card being played out looks again at this interval.
+constexpr double kDrawWaitSeconds = 1.0;
+
+}  // namespace
 
 void GameManager::ReflectRoundTimeChanges(float currentTime, float fullTime) {
     const float fill = fullTime > 0.0f ? std::max(0.0f, currentTime / fullTime) : 0.0f;
@@ -20,30 +27,57 @@ void GameManager::ReflectRoundTimeChanges(float currentTime, float fullTime) {
 }
 
 void GameManager::HandleRoundTimeOuts() {
-    if (mRollOnDice1 == mRollOnDice2) {
-        mJailSkipDouble = true;
-    }
     TimeOut(true);
 }
 
 void GameManager::TimeOut(bool isAfk) {
-    // The timed-out seat gets no further roll, whatever it rolled last.
-    mJailSkipDouble = true;
-    const bool skipDouble = mJailSkipDouble;
-    const int seat = mActiveID;
-    Act(CallText("OnTimeOut", skipDouble, isAfk, seat),
-        [this, skipDouble, isAfk, seat] { OnTimeOut(skipDouble, isAfk, seat, {}); });
+    // The timed-out seat gets no further roll, whatever it rolled last; the executor sets the flag.
+    Act(CallText("OnTimeOut", true, isAfk, mActiveID));
 }
 
-void GameManager::OnTimeOut(bool skipDouble, bool isAfk, int seat, JobQueueComplete onJobComplete) {
+Platform::Status GameManager::CheckTimeOut(int seat) const {
     // The seat's own end of turn got ahead of its time-out in the queue; the next seat must not pay for it.
     if (seat != mActiveID) {
-        Platform::DebugLog::Write(Platform::LogCategory::GameEvents,
-                                  "stale time-out of seat " + std::to_string(seat) + " dropped; seat " +
-                                      std::to_string(mActiveID) + " is playing");
+        return Platform::Status::Error("stale time-out of seat " + std::to_string(seat) + "; seat " +
+                                       std::to_string(mActiveID) + " is playing");
+    }
+    if (!IsMatchRunning()) {
+        return Platform::Status::Error("the game is not running");
+    }
+    return Platform::Status::Ok();
+}
+
+void GameManager::RouteTimeOut(bool skipDouble, bool isAfk, int seat, JobQueueComplete onJobComplete) {
+    if (!mIsDrawingCard) {
+        OnTimeOut(skipDouble, isAfk, seat, std::move(onJobComplete));
+        return;
+    }
+    // No draw will finish a decision that waits for a person, so it lapses and the turn ends now.
+    if (mIsPayOrTakeAChancePending) {
+        mIsDrawingCard = false;
+        mIsPayOrTakeAChancePending = false;
+        if (mScreen->IsOpen(Window::PayOrTakeAChance)) {
+            mScreen->CloseWindow(Window::PayOrTakeAChance);
+        }
+        OnTimeOut(skipDouble, isAfk, seat, std::move(onJobComplete));
+        return;
+    }
+    mTimedOut = true;
+    WaitForDrawCardToEnd(skipDouble, std::move(onJobComplete));
+}
+
+void GameManager::WaitForDrawCardToEnd(bool skipDouble, JobQueueComplete onJobComplete) {
+    mJailSkipDouble = skipDouble;
+    if (!mIsDrawingCard) {
         Signal(onJobComplete);
         return;
     }
+    After(kDrawWaitSeconds, [this, skipDouble, onJobComplete = std::move(onJobComplete)] {
+        WaitForDrawCardToEnd(skipDouble, onJobComplete);
+    });
+}
+
+void GameManager::OnTimeOut(bool skipDouble, bool isAfk, int /*seat*/, JobQueueComplete onJobComplete) {
     OnEndTurn(skipDouble, isAfk, std::move(onJobComplete));
 }
 

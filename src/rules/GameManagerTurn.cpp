@@ -16,6 +16,8 @@ void GameManager::OnCurrentTurn() {
     mJailSkipDouble = false;
     mTimedOut = false;
     mHasRolled = false;
+    mIsMoveComplete = false;
+    mIsPurchaseOffered = false;
     mPorts.mGameView->ReflectTurnIndicatorChanges(mActiveID, mPlayerCount);
     if (HasTimers()) {
         mHandleTimeOutFlag = false;
@@ -67,8 +69,7 @@ void GameManager::PlayRoll(int die1, int die2) {
     OnRolledDice();
     HidePreviewCard();
     HideTileOptions();
-    Act(CallText("OnRollDice", die1, die2, die1 == die2 && !mJailSkipDouble),
-        [this, die1, die2] { OnRollDisplay(die1, die2, false, {}); });
+    Act(CallText("OnRollDice", die1, die2, die1 == die2 && !mJailSkipDouble));
 }
 
 void GameManager::OnRolledDice() {
@@ -208,11 +209,18 @@ void GameManager::OnCompletedMove(Piece& piece, bool isAutomatedMove, bool turnN
         } else if (tile.mTileOwner != Game::Owner::Banker) {
             mScreen->ShowTip(Tip::TurnComplete);
             OnPayRent(piece);
-        } else if (mIsLocalPlayerMove) {
-            if (ActivePlayer().IsPlayer()) {
+        } else if (mTimedOut) {
+            // A turn that ran out of time buys nothing; every device settles the move alike.
+            mScreen->ShowTip(Tip::TurnComplete);
+            OnTurnComplete();
+        } else {
+            mCurrentTileID = tile.GetID();
+            mIsPurchaseOffered = true;
+            // Only the device that rolled asks for the decision.
+            if (mIsLocalPlayerMove && ActivePlayer().IsPlayer()) {
                 mScreen->ShowTip(Tip::MakeADecision);
                 OnShowPossibleOptions(piece);
-            } else if (mPorts.mComputer != nullptr) {
+            } else if (mIsLocalPlayerMove && mPorts.mComputer != nullptr) {
                 mPorts.mComputer->OnPerformMove(tile);
             }
         }
@@ -224,6 +232,8 @@ void GameManager::OnCompletedMove(Piece& piece, bool isAutomatedMove, bool turnN
 }
 
 void GameManager::OnTurnComplete() {
+    mIsMoveComplete = true;
+    mIsPurchaseOffered = false;
     HidePreviewCard();
     HideTileOptions();
     mScreen->ShowTip(Tip::TurnComplete);
@@ -236,8 +246,8 @@ void GameManager::OnTurnComplete() {
         if (IsLocalPlayerTurn()) {
             TogglePlayerOptionButtons(true);
         }
+        // The next turn clears the flag on every device.
         if (mTimedOut) {
-            mTimedOut = false;
             EndTurn(false);
         } else {
             mCardManager->mOptions.mTurnComplete.Show();
@@ -252,10 +262,31 @@ void GameManager::EndTurn(bool isAfk) {
     AIEndTurn(isAfk);
 }
 
+Platform::Status GameManager::CheckRollDice() const {
+    const Player& player = PlayerAt(mActiveID);
+    if (!IsMatchRunning() || player.mIsBankrupt) {
+        return Platform::Status::Error("seat " + std::to_string(mActiveID) + " is not playing");
+    }
+    if (mHasRolled) {
+        return Platform::Status::Error("seat " + std::to_string(mActiveID) +
+                                       " has rolled this turn and no double gives it another roll");
+    }
+    if (player.mMoney < 0) {
+        return Platform::Status::Error("seat " + std::to_string(mActiveID) + " must settle its debt first");
+    }
+    return Platform::Status::Ok();
+}
+
+Platform::Status GameManager::CheckEndTurn() const {
+    if (!IsMatchRunning() || !mIsMoveComplete) {
+        return Platform::Status::Error("seat " + std::to_string(mActiveID) + " has not finished its move");
+    }
+    return Platform::Status::Ok();
+}
+
 void GameManager::AIEndTurn(bool isAfk) {
     const bool skipDouble = mJailSkipDouble;
-    Act(CallText("OnEndTurn", skipDouble, isAfk),
-        [this, skipDouble, isAfk] { OnEndTurn(skipDouble, isAfk, {}); });
+    Act(CallText("OnEndTurn", skipDouble, isAfk));
 }
 
 void GameManager::OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete onJobComplete) {

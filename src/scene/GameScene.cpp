@@ -3,6 +3,7 @@
 #include "ai/AI.h"
 #include "dealings/AuctionHouse.h"
 #include "dealings/TradeController.h"
+#include "online/NetworkManager.h"
 #include "rules/Board.h"
 #include "rules/BoardScreen.h"
 #include "rules/CardManager.h"
@@ -14,7 +15,7 @@
 namespace Qel::Kestrav::Vantora {
 
 GameScene::GameScene(const Platform::Resources& resources, Platform::Scheduler& scheduler, Ports ports,
-                     GameSettings settings)
+                     GameSettings settings, RoomTransport* room)
     : mGameManager(std::make_unique<GameManager>(settings.mSeed)) {
     GameManager& game = *mGameManager;
     mBoard = std::make_unique<Board>(game, resources);
@@ -51,6 +52,11 @@ GameScene::GameScene(const Platform::Resources& resources, Platform::Scheduler& 
     mAI = std::make_unique<AI>(game, game.NewRandom());
     if (game.mPorts.mComputer == nullptr) {
         game.mPorts.mComputer = mAI.get();
+    }
+    // Likewise the actions run through our own call queue unless the caller brings a network of its own.
+    mNetwork = std::make_unique<NetworkManager>(game, room);
+    if (game.mPorts.mNetwork == nullptr) {
+        game.mPorts.mNetwork = mNetwork.get();
     }
 }
 

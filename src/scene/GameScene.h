@@ -22,6 +22,8 @@ class CardManager;
 class Dice;
 class GameManager;
 class MovementManager;
+class NetworkManager;
+class RoomTransport;
 class TimeController;
 
 struct GameSettings {
@@ -36,12 +38,13 @@ struct GameSettings {
     bool mTimersEnabled = true;
 };
 
-// Owns every per-game object and wires their references; a new game is a new scene. The scheduler and
-// everything behind the ports belong to the caller and outlive the scene.
+// Owns every per-game object and wires their references; a new game is a new scene. The scheduler, the
+// room and everything behind the ports belong to the caller and outlive the scene. Every action runs
+// through the scene's call queue: online over `room`, offline (no room) straight back to this device.
 class GameScene {
 public:
     GameScene(const Platform::Resources& resources, Platform::Scheduler& scheduler, Ports ports,
-              GameSettings settings = {});
+              GameSettings settings = {}, RoomTransport* room = nullptr);
     ~GameScene();
     GameScene(const GameScene&) = delete;
     GameScene& operator=(const GameScene&) = delete;
@@ -54,6 +57,7 @@ public:
     CardManager& Cards() { return *mCardManager; }
     BoardScreen& Screen() { return *mScreen; }
     TimeController& Timer() { return *mTimeController; }
+    NetworkManager& Network() { return *mNetwork; }
 
 private:
     std::unique_ptr<GameManager> mGameManager;
@@ -67,6 +71,7 @@ private:
     std::unique_ptr<AuctionHouse> mAuctionHouse;
     std::unique_ptr<TradeController> mTrade;
     std::unique_ptr<TradeController> mTradeDecision;
+    std::unique_ptr<NetworkManager> mNetwork;
 };
 
 }  // namespace Qel::Kestrav::Vantora

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/OnlineMatch.h"
+#include "rules/Tile.h"
 #include "support/GameFixture.h"
 
 namespace Qel::Kestrav::Vantora::Testing {
@@ -209,6 +210,79 @@ TEST_F(MultiDeviceTest, ANewMasterCarriesOnTheComputerSeatsTurn) {
     ASSERT_TRUE(played.IsOk()) << played.Message();
     for (auto& device : match.Devices()) {
         EXPECT_TRUE(device->Network().DroppedCalls().empty());
+    }
+}
+
+// A quick thumb taps the same tile twice before the queue has run the first build: both calls travel, and
+// the second, which would build unevenly, is refused on every device.
+TEST_F(MultiDeviceTest, ASecondTapOfOneBuildIsRefusedEverywhere) {
+    OnlineMatch match(mResources, 2, 9);
+    for (auto& device : match.Devices()) {
+        GameManager& game = device->Game();
+        for (int tile : {1, 3}) {
+            Tile& city = *game.mBoard->TileAt(tile);
+            city.mTileOwner = OwnerOfSeat(0);
+            city.mCard->SetOwner(OwnerOfSeat(0));
+            game.PlayerAt(0).BoughtTile(city);
+        }
+    }
+    GameManager& builder = match.Devices()[0]->Game();
+    builder.BuildHousesAndHotel(*builder.mBoard->TileAt(1));
+    builder.BuildHousesAndHotel(*builder.mBoard->TileAt(1));
+    match.Service().Pump();
+    match.Clock().RunUntilIdle();
+    for (auto& device : match.Devices()) {
+        GameManager& game = device->Game();
+        EXPECT_EQ(game.mBoard->TileAt(1)->mHouses, 1);
+        EXPECT_EQ(game.mBoard->TileAt(3)->mHouses, 0);
+        EXPECT_EQ(game.PlayerAt(0).mMoney, 1000 - 60);
+        EXPECT_EQ(device->Network().DroppedCalls(),
+                  std::vector<std::string>{"OnBuildHousesAndHotel,1,60,60,1,False,0"});
+    }
+}
+
+// Actor numbers grow as members come and go, so a member may leave whose number names no seat of the game.
+TEST_F(MultiDeviceTest, AMemberWithoutASeatLeavingRemovesNobody) {
+    OnlineMatch match(mResources, 4, 5, 2);
+    ASSERT_TRUE(match.Play(2).IsOk());
+    Rooms::RoomEvent left;
+    left.mKind = Rooms::RoomEvent::Kind::MemberLeft;
+    left.mActor = 8;
+    for (auto& device : match.Devices()) {
+        device->OnRoomEvent(left);
+    }
+    const Platform::Status played = match.Play(30);
+    ASSERT_TRUE(played.IsOk()) << played.Message();
+    for (auto& device : match.Devices()) {
+        EXPECT_TRUE(device->Game().mKOOrder.empty());
+        EXPECT_TRUE(device->Network().DroppedCalls().empty());
+    }
+}
+
+// The master leaves at each moment of a computer seat's turn after its roll: the new master must finish
+// that turn, whose start it never saw, without a stall and in step with the other devices.
+TEST_F(MultiDeviceTest, ANewMasterFinishesAComputerTurnItDidNotStart) {
+    struct Moment {
+        const char* name;
+        bool (*reached)(const GameManager&);
+    };
+    const Moment moments[] = {
+        {"walking",
+         [](const GameManager& g) { return g.mHasRolled && !g.mIsMoveComplete && !g.mIsPurchaseOffered; }},
+        {"offered a purchase", [](const GameManager& g) { return g.mIsPurchaseOffered; }},
+        {"move complete", [](const GameManager& g) { return g.mIsMoveComplete; }},
+    };
+    for (const Moment& moment : moments) {
+        OnlineMatch match(mResources, 3, 12, 2);
+        const GameManager& master = match.Devices()[0]->Game();
+        const auto reached = [&master, &moment] { return master.mActiveID == 2 && moment.reached(master); };
+        ASSERT_TRUE(match.Play(60, reached).IsOk()) << moment.name;
+        ASSERT_TRUE(reached()) << moment.name;
+        const int turn = master.mTurnCount;
+        match.Leave(0);
+        const Platform::Status played = match.Play(turn + 6);
+        ASSERT_TRUE(played.IsOk()) << moment.name << ": " << played.Message();
+        EXPECT_GT(match.Devices()[0]->Game().mTurnCount, turn + 1) << moment.name;
     }
 }
 

@@ -106,14 +106,15 @@ TEST_F(NetworkManagerTest, ActionsAreSentAndOnlyTheQueueRunsThem) {
 }
 
 TEST_F(NetworkManagerTest, CallsRunOneAtATimeInArrivalOrder) {
-    Receive("OnRollDice,1,2,False");
+    // Four steps end on the income tax: the move is over once the tax is paid.
+    Receive("OnRollDice,1,3,False");
     Receive("OnEndTurn,False,False");
     EXPECT_EQ(mNetwork->Queue().size(), 2u);  // the roll holds the queue while it animates
-    EXPECT_EQ(mNetwork->ExecutedCalls(), std::vector<std::string>{"OnRollDice,1,2,False"});
+    EXPECT_EQ(mNetwork->ExecutedCalls(), std::vector<std::string>{"OnRollDice,1,3,False"});
     Run();
     EXPECT_TRUE(mNetwork->IsIdle());
     EXPECT_EQ(mNetwork->ExecutedCalls(),
-              (std::vector<std::string>{"OnRollDice,1,2,False", "OnEndTurn,False,False"}));
+              (std::vector<std::string>{"OnRollDice,1,3,False", "OnEndTurn,False,False"}));
     EXPECT_EQ(Manager().mActiveID, 1);
 }
 
@@ -134,6 +135,7 @@ TEST_F(NetworkManagerTest, OnlyTheExactTextTrueIsTrue) {
 }
 
 TEST_F(NetworkManagerTest, CallsThatDoNotParseAreDroppedAndTheQueueMovesOn) {
+    Receive("OnRollDice,1,3,False");
     for (const char* bad :
          {"OnFlyAway,1", "", "OnRollDice,two,3,False", "OnRollDice,1,2", "OnEndTurn,False"}) {
         Receive(bad);
@@ -148,17 +150,19 @@ TEST_F(NetworkManagerTest, CallsThatDoNotParseAreDroppedAndTheQueueMovesOn) {
 TEST_F(NetworkManagerTest, ASecondReleaseOfACompletionDoesNotSkipTheNextCall) {
     Seat(1).mController = Player::Controller::AI;
     Give(1, 6);
+    Receive("OnRollDice,1,3,False");
     Receive("OnLoadTrade,0,6,50,1,,0");
     Receive("OnEndTurn,False,False");
     Run();
     EXPECT_EQ(mNetwork->ExecutedCalls(),
-              (std::vector<std::string>{"OnLoadTrade,0,6,50,1,,0", "OnEndTurn,False,False"}));
+              (std::vector<std::string>{"OnRollDice,1,3,False", "OnLoadTrade,0,6,50,1,,0",
+                                        "OnEndTurn,False,False"}));
     EXPECT_EQ(Manager().mActiveID, 1);
 }
 
 TEST_F(NetworkManagerTest, AnEmptyCardListFieldReadsAsNoCards) {
-    Give(1, 12);
-    Give(1, 14);
+    Give(0, 12);
+    Give(0, 14);
     EXPECT_TRUE(Manager().RetrieveCardList("").empty());
     EXPECT_EQ(Manager().RetrieveCardList("12 14").size(), 2u);
     Receive("OnLoadTrade,0,,50,1,12 14,0");

@@ -27,6 +27,8 @@ public:
     void SendChat(int seat, const std::string& text) override { mChats.emplace_back(seat, text); }
     void SetNewMasterClient() override { ++mMasterHandOvers; }
     void SetOfflineMode() override { mOffline = true; }
+    // Nothing runs here: the calls are only sent.
+    const std::vector<std::string>& ExecutedCalls() const override { return mExecuted; }
 
     bool mMaster;
     bool mOffline = false;
@@ -37,6 +39,7 @@ public:
     std::array<std::optional<std::string>, 6> mPictures;
 
 private:
+    std::vector<std::string> mExecuted;
     static std::size_t Slot(int seat) { return static_cast<std::size_t>(seat); }
 };
 

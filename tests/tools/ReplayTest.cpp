@@ -28,7 +28,11 @@ public:
 TEST_F(ReplayTest, RecordedGamesReplayToTheIdenticalFinalState) {
     SimulationOptions options;
     options.mSeats = 4;
+    int timeOuts = 0;
     for (int index = 0; index < 40; ++index) {
+        // Every fourth game is the disguised match with countdowns short enough to time turns and bids out,
+        // also while a card is being drawn.
+        options.mFakeMatchSeconds = index % 4 == 0 ? std::optional<float>(3.0f) : std::nullopt;
         const std::uint64_t seed = GameSeed(17, index);
         const auto recorded = RecordGame(mResources, options, seed);
         ASSERT_TRUE(recorded.IsOk()) << recorded.Message();
@@ -37,7 +41,11 @@ TEST_F(ReplayTest, RecordedGamesReplayToTheIdenticalFinalState) {
         EXPECT_TRUE(replayed.Value().mDroppedCalls.empty()) << "seed " << seed;
         ASSERT_EQ(Comparable(replayed.Value().mState), Comparable(recorded.Value().mFinalState))
             << "seed " << seed;
+        for (const std::string call : recorded.Value().mReplay["calls"]) {
+            timeOuts += call.rfind("OnTimeOut,", 0) == 0 ? 1 : 0;
+        }
     }
+    EXPECT_GT(timeOuts, 0);
 }
 
 TEST_F(ReplayTest, MalformedReplaysAreRefusedNamingTheEntry) {

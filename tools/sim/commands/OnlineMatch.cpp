@@ -26,9 +26,7 @@ MatchDevice::MatchDevice(Rooms::RoomService& service, Platform::Scheduler& sched
     settings.mTimersEnabled = turnSeconds > 0.0f;
     settings.mTimeEachRound = turnSeconds;
     settings.mTimeEachBidSession = turnSeconds;
-    mScene = std::make_unique<GameScene>(resources, scheduler, mView.AsPorts(), settings);
-    mNetwork = std::make_unique<NetworkManager>(Game(), this);
-    Game().mPorts.mNetwork = mNetwork.get();
+    mScene = std::make_unique<GameScene>(resources, scheduler, mView.AsPorts(), settings, this);
     Game().SetPlayerID(seat);
     Game().mPlayerProfile.name = "Seat" + std::to_string(seat);
     mClient = mService->Connect(kVersion, this).Value();
@@ -73,22 +71,22 @@ void MatchDevice::HandMasterToNext() {
 void MatchDevice::OnRoomEvent(const Rooms::RoomEvent& event) {
     // Devices joined in seat order, so actor n is seat n - 1.
     if (event.mKind == Rooms::RoomEvent::Kind::MemberLeft) {
-        mNetwork->OnMemberLeft(event.mActor - 1);
+        Network().OnMemberLeft(event.mActor - 1);
         return;
     }
     if (event.mKind == Rooms::RoomEvent::Kind::MasterClientSwitched) {
-        mNetwork->OnMasterSeatChanged(event.mActor - 1);
+        Network().OnMasterSeatChanged(event.mActor - 1);
         Game().OnMasterClientSwitched();
         return;
     }
     if (event.mKind == Rooms::RoomEvent::Kind::CallReceived) {
-        mNetwork->OnCallReceived(WireCall{event.mCallName, event.mArguments}, event.mActor - 1);
+        Network().OnCallReceived(WireCall{event.mCallName, event.mArguments}, event.mActor - 1);
     }
 }
 
 bool MatchDevice::Decide() {
     GameManager& game = Game();
-    if (mIdle || game.IsPostGame() || !mNetwork->IsIdle()) {
+    if (mIdle || game.IsPostGame() || !Network().IsIdle()) {
         return false;
     }
     BoardScreen& screen = *game.mScreen;
@@ -230,6 +228,10 @@ bool OnlineMatch::HasPendingEvents() const {
 }
 
 void OnlineMatch::CompareAfterCall(MatchDevice& device, std::size_t calls) {
+    // A call dropped before any ran leaves the state as it started.
+    if (calls == 0) {
+        return;
+    }
     const std::size_t state = std::hash<std::string>()(SharedState(device.Game()));
     if (calls > mStateAfterCall.size()) {
         mStateAfterCall.resize(calls);
@@ -245,9 +247,12 @@ void OnlineMatch::CompareAfterCall(MatchDevice& device, std::size_t calls) {
     }
 }
 
-Platform::Status OnlineMatch::Play(int maxTurns) {
+Platform::Status OnlineMatch::Play(int maxTurns, const std::function<bool()>& stopWhen) {
     int idleDecisions = 0;
     for (long step = 0; mDevices[0]->Game().mTurnCount <= maxTurns; ++step) {
+        if (stopWhen && stopWhen()) {
+            return Platform::Status::Ok();
+        }
         if (step > 2000000) {
             return Platform::Status::Error("seed " + std::to_string(mSeed) + ": no progress at turn " +
                                            std::to_string(mDevices[0]->Game().mTurnCount));

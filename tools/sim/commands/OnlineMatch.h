@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,7 +33,7 @@ public:
 
     GameManager& Game() { return mScene->Manager(); }
     const HeadlessView& View() const { return mView; }
-    NetworkManager& Network() { return *mNetwork; }
+    NetworkManager& Network() { return mScene->Network(); }
     int Seat() { return Game().GetLocalID(); }
 
     bool IsMasterClient() const override;
@@ -64,7 +65,6 @@ private:
     std::unique_ptr<Rooms::LocalRoom> mOwnRoom;
     HeadlessView mView;
     std::unique_ptr<GameScene> mScene;
-    std::unique_ptr<NetworkManager> mNetwork;
     Platform::Random mRandom;
 };
 
@@ -80,8 +80,9 @@ public:
     OnlineMatch& operator=(const OnlineMatch&) = delete;
 
     const Platform::Status& StartStatus() const { return mStart; }
-    // Plays until the match is over or has lasted `maxTurns`; a desync or a stall is a failure.
-    Platform::Status Play(int maxTurns);
+    // Plays until the match is over, has lasted `maxTurns` or `stopWhen` holds; a desync or a stall is a
+    // failure.
+    Platform::Status Play(int maxTurns, const std::function<bool()>& stopWhen = {});
     // The device of `seat` leaves the room; the others play on.
     void Leave(int seat);
 

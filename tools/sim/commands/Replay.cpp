@@ -164,10 +164,9 @@ Result<ReplayOutcome> ReplayGame(const Platform::Resources& resources, const nlo
     GameSettings settings;
     settings.mTilesPerRow = recording.mTilesPerRow;
     settings.mTimersEnabled = false;
-    GameScene scene(resources, scheduler, view.AsPorts(), settings);
+    GameScene scene(resources, scheduler, view.AsPorts(), settings, &room);
     GameManager& game = scene.Manager();
-    NetworkManager network(game, &room);
-    game.mPorts.mNetwork = &network;
+    NetworkManager& network = scene.Network();
     game.mPlayerCount = recording.mSeats;
     game.SetPlayerID(recording.mLocalSeat);
     game.mPlayerProfile.name = recording.mNames[static_cast<std::size_t>(recording.mLocalSeat)];

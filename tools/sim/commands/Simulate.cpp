@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "headless/HeadlessView.h"
+#include "online/NetworkManager.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
 #include "rules/CardManager.h"
@@ -27,6 +28,11 @@ public:
         GameSettings settings;
         settings.mSeed = seed;
         settings.mComputerPlaysEverySeat = true;
+        if (options.mFakeMatchSeconds) {
+            settings.mIsFakeMultiplayer = true;
+            settings.mTimeEachRound = *options.mFakeMatchSeconds;
+            settings.mTimeEachBidSession = *options.mFakeMatchSeconds;
+        }
         mScene = std::make_unique<GameScene>(resources, mScheduler, mView.AsPorts(), settings);
         mLaunch = Manager().LaunchSingleplayerGame(options.mSeats);
         if (mLaunch) {
@@ -66,7 +72,7 @@ public:
                 {"names", names},
                 {"chestOrder", mChestOrder},
                 {"chanceOrder", mChanceOrder},
-                {"calls", Manager().RecordedCalls()}};
+                {"calls", mScene->Network().ExecutedCalls()}};
     }
 
 private:

@@ -25,6 +25,8 @@ struct SimulationOptions {
     VantoraConstants::Skins mSkin = VantoraConstants::Skins::Corvinel;
     int mMaxTurns = 2000;
     std::optional<std::filesystem::path> mRecordDir;
+    // Plays the single-player game presented as an online match, with turn and bid countdowns this long.
+    std::optional<float> mFakeMatchSeconds;
 };
 
 struct SimulationReport {
