@@ -209,4 +209,17 @@ void GameManager::HandleBidTimeOuts() {
     Act(CallText("OnFold", id));
 }
 
+void GameManager::ReflectAuctionTimeChanges(float currentTime, float /*fullTime*/) {
+    // Below one second the label keeps the last whole second it showed.
+    if (const int seconds = static_cast<int>(currentTime); seconds > 0) {
+        mAuctionHouse->ReflectAuctionTimeChanges(seconds);
+    }
+    // Like a turn, an expired bid turn times out once; the disguised single-player match decides for itself.
+    const bool decides = IsMasterClient() || (IsSingleplayer() && IsFakeMultiplayer);
+    if (currentTime < 0.0f && decides && !mHandleBidTimeOutFlag) {
+        mHandleBidTimeOutFlag = true;
+        HandleBidTimeOuts();
+    }
+}
+
 }  // namespace Qel::Kestrav::Vantora

@@ -7,7 +7,7 @@
 namespace Qel::Kestrav::Vantora::Platform {
 
 // An expected failure travels back to the caller as a value with a message a person can act on.
-class Status {
+class [[nodiscard]] Status {
 public:
     static Status Ok() { return Status(); }
     static Status Error(std::string message) { return Status(std::move(message)); }
@@ -25,7 +25,7 @@ private:
 };
 
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : mValue(std::move(value)) {}
     Result(Status failure) : mValue(std::move(failure)) {}

@@ -260,6 +260,8 @@ public:
     // Local multiplayer: the device passes to the next seat still bidding.
     void HandleLocalPlayerInAuction();
     void HandleBidTimeOuts();
+    // The bid countdown, as the time controller runs it.
+    void ReflectAuctionTimeChanges(float currentTime, float fullTime);
     AuctionHouse* mAuctionHouse = nullptr;
 
     // Trades: offering, deciding and settling (dealings/GameManagerTrade.cpp).
@@ -382,7 +384,6 @@ public:
     void HandleRoundTimeOuts();
     void TimeOut(bool isAfk);
     void OnTimeOut(bool skipDouble, bool isAfk, int seat, JobQueueComplete onJobComplete);
-    void ReflectAuctionTimeChanges(float currentTime, float fullTime);
 
     // The scheduler outlives the scene, so work the game schedules is dropped once the game is gone.
     std::function<void()> Guard(std::function<void()> action) const {

@@ -89,7 +89,8 @@ TEST_F(MultiDeviceTest, ADeviceThatLeavesMidGameIsRemovedAsDisconnectedEverywher
         OnlineMatch match(mResources, 3, 5);
         ASSERT_TRUE(match.Play(30).IsOk());
         ASSERT_FALSE(match.Devices()[0]->Game().IsPostGame());
-        match.Leave(leaving);
+        const Platform::Status left = match.Leave(leaving);
+        ASSERT_TRUE(left.IsOk()) << left.Message();
         const Platform::Status played = match.Play(400);
         ASSERT_TRUE(played.IsOk()) << played.Message();
         for (auto& device : match.Devices()) {
@@ -131,7 +132,8 @@ TEST_F(MultiDeviceTest, TheMastersComputerPlaysTheSeatsNoDeviceTakes) {
         trades += (offer + 1)->rfind("OnAcceptTrade,", 0) == 0 ? 1 : 0;
         // The computer seats move to the device that becomes master.
         if (!devices[0]->Game().IsPostGame() && !devices[1]->Game().IsPostGame()) {
-            match.Leave(0);
+            const Platform::Status left = match.Leave(0);
+            ASSERT_TRUE(left.IsOk()) << left.Message();
             match.Service().Pump();
             EXPECT_TRUE(match.Devices()[0]->Game().PlayerAt(2).IsAI() ||
                         match.Devices()[0]->Game().PlayerAt(2).mIsBankrupt);

@@ -426,21 +426,24 @@ TEST_F(RoomServiceTest, EveryMemberReceivesTheSameOrderedStream) {
     for (Device* member : members) {
         ClientId id = member->mId;
         member->mListener.mReaction = [this, id](const RoomEvent& event) {
-            if (event.mKind == Kind::CallReceived && event.mCallName == "Ping" &&
+            // A member that has left still receives what was sent before it left, but answers nothing.
+            if (event.mKind == Kind::CallReceived && event.mCallName == "Ping" && mService.IsInRoom(id) &&
                 event.mActor != ActorOfId(id)) {
-                mService.SendCall(id, "Pong", {event.mArguments.at(0)}, CallTarget::All());
+                const Platform::Status pong =
+                    mService.SendCall(id, "Pong", {event.mArguments.at(0)}, CallTarget::All());
+                EXPECT_TRUE(pong.IsOk()) << pong.Message();
             }
         };
     }
-    mService.SendCall(a.mId, "Ping", {1}, CallTarget::All());
-    mService.SendCall(c.mId, "Ping", {2}, CallTarget::All());
-    mService.SetMemberProperties(b.mId, {{"PlayerID", 1}});
+    ASSERT_TRUE(mService.SendCall(a.mId, "Ping", {1}, CallTarget::All()).IsOk());
+    ASSERT_TRUE(mService.SendCall(c.mId, "Ping", {2}, CallTarget::All()).IsOk());
+    ASSERT_TRUE(mService.SetMemberProperties(b.mId, {{"PlayerID", 1}}).IsOk());
     mService.Pump();
-    mService.SendCall(d.mId, "Ping", {3}, CallTarget::All());
-    mService.SetRoomProperties(c.mId, {{"round", 2}});
-    mService.SetMasterClient(a.mId, 2);
-    mService.LeaveRoom(d.mId);
-    mService.SendCall(b.mId, "Ping", {4}, CallTarget::All());
+    ASSERT_TRUE(mService.SendCall(d.mId, "Ping", {3}, CallTarget::All()).IsOk());
+    ASSERT_TRUE(mService.SetRoomProperties(c.mId, {{"round", 2}}).IsOk());
+    ASSERT_TRUE(mService.SetMasterClient(a.mId, 2).IsOk());
+    ASSERT_TRUE(mService.LeaveRoom(d.mId).IsOk());
+    ASSERT_TRUE(mService.SendCall(b.mId, "Ping", {4}, CallTarget::All()).IsOk());
     mService.Pump();
 
     const std::vector<std::string> reference = a.mListener.Stream(start);

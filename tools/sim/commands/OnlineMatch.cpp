@@ -5,6 +5,7 @@
 #include "commands/Simulate.h"
 #include "dealings/AuctionHouse.h"
 #include "dealings/TradeController.h"
+#include "platform/DebugLog.h"
 #include "rules/BoardScreen.h"
 #include "rules/CardManager.h"
 #include "rules/GameState.h"
@@ -39,16 +40,22 @@ bool MatchDevice::IsMasterClient() const {
 void MatchDevice::SendCall(const WireCall& call, bool toOthersOnly) {
     const Rooms::CallTarget target = toOthersOnly ? Rooms::CallTarget::Others() : Rooms::CallTarget::All();
     if (mOwnRoom) {
-        mOwnRoom->SendCall(call.mName, call.mArguments, target);
+        Keep(mOwnRoom->SendCall(call.mName, call.mArguments, target));
     } else {
-        mService->SendCall(mClient, call.mName, call.mArguments, target);
+        Keep(mService->SendCall(mClient, call.mName, call.mArguments, target));
     }
 }
 
 void MatchDevice::SetOfflineMode() {
-    mService->Disconnect(mClient);
+    Keep(mService->Disconnect(mClient));
     mOwnRoom = std::make_unique<Rooms::LocalRoom>(*this);
-    mOwnRoom->Join();
+    Keep(mOwnRoom->Join());
+}
+
+void MatchDevice::Keep(Platform::Status status) {
+    if (!status && mTransportStatus) {
+        mTransportStatus = std::move(status);
+    }
 }
 
 void MatchDevice::HandMasterToNext() {
@@ -56,15 +63,20 @@ void MatchDevice::HandMasterToNext() {
     if (mOwnRoom) {
         return;
     }
-    const Rooms::RoomState room = mService->GetRoom(mClient).Value();
+    const Platform::Result<Rooms::RoomState> found = mService->GetRoom(mClient);
+    if (!found) {
+        Keep(found.ToStatus());
+        return;
+    }
+    const Rooms::RoomState& room = found.Value();
     for (const Rooms::Member& member : room.mMembers) {
         if (member.mActor > room.mLocalActor) {
-            mService->SetMasterClient(mClient, member.mActor);
+            Keep(mService->SetMasterClient(mClient, member.mActor));
             return;
         }
     }
     if (room.mMembers.size() > 1) {
-        mService->SetMasterClient(mClient, room.mMembers.front().mActor);
+        Keep(mService->SetMasterClient(mClient, room.mMembers.front().mActor));
     }
 }
 
@@ -194,23 +206,34 @@ OnlineMatch::OnlineMatch(const Platform::Resources& resources, int seats, std::u
 // The service must not deliver to a device that is gone, so devices leave before they are dropped.
 OnlineMatch::~OnlineMatch() {
     for (auto& device : mDevices) {
-        mService.Disconnect(device->mClient);
+        // A device that plays offline left the service when it went offline.
+        if (!device->IsOffline()) {
+            if (Platform::Status left = mService.Disconnect(device->mClient); !left) {
+                Platform::DebugLog::Write(Platform::LogCategory::Network,
+                                          "the device of seat " + std::to_string(device->Seat()) +
+                                              " did not leave at the end of the match: " + left.Message());
+            }
+        }
     }
     mService.Pump();
 }
 
-void OnlineMatch::Leave(int seat) {
+Platform::Status OnlineMatch::Leave(int seat) {
     const auto device =
         std::find_if(mDevices.begin(), mDevices.end(),
                      [seat](const std::unique_ptr<MatchDevice>& d) { return d->Seat() == seat; });
     if (device == mDevices.end()) {
-        return;
+        return Platform::Status::Error("no device of the match plays seat " + std::to_string(seat));
     }
-    mService.Disconnect((*device)->mClient);
+    if (Platform::Status left = mService.Disconnect((*device)->mClient); !left) {
+        return Platform::Status::Error("the device of seat " + std::to_string(seat) +
+                                       " cannot leave: " + left.Message());
+    }
     // What it runs from now on is no longer the match's.
     (*device)->Network().SetOnCallFinished({});
     mDeparted.push_back(std::move(*device));
     mDevices.erase(device);
+    return Platform::Status::Ok();
 }
 
 bool OnlineMatch::Deliver() {
@@ -262,6 +285,13 @@ Platform::Status OnlineMatch::Play(int maxTurns, const std::function<bool()>& st
         Deliver();
         if (!mDesync) {
             return mDesync;
+        }
+        for (const auto& device : mDevices) {
+            if (const Platform::Status& sent = device->TransportStatus(); !sent) {
+                return Platform::Status::Error("seed " + std::to_string(mSeed) +
+                                               ": the room refused the device of seat " +
+                                               std::to_string(device->Seat()) + ": " + sent.Message());
+            }
         }
         const bool queuesIdle = std::all_of(mDevices.begin(), mDevices.end(),
                                             [](const auto& device) { return device->Network().IsIdle(); });

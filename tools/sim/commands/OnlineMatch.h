@@ -48,6 +48,8 @@ public:
     std::size_t PumpOwnRoom() { return mOwnRoom ? mOwnRoom->Pump() : 0; }
     bool HasPendingOwnRoomEvents() const { return mOwnRoom && mOwnRoom->PendingEvents() > 0; }
     bool IsOffline() const { return mOwnRoom != nullptr; }
+    // The first request the room refused this device (a call, the master hand-over, going offline).
+    const Platform::Status& TransportStatus() const { return mTransportStatus; }
 
     // The person of this device takes the one decision the screen offers, if any; true when it acted.
     bool Decide();
@@ -60,12 +62,15 @@ public:
 
 private:
     bool OfferForAComputersCard();
+    // The transport ports return nothing, so a refusal is kept for the match to report.
+    void Keep(Platform::Status status);
 
     Rooms::RoomService* mService;
     std::unique_ptr<Rooms::LocalRoom> mOwnRoom;
     HeadlessView mView;
     std::unique_ptr<GameScene> mScene;
     Platform::Random mRandom;
+    Platform::Status mTransportStatus = Platform::Status::Ok();
 };
 
 // A whole online match on one virtual clock: `people` devices in a room of `seats`, the master's computer
@@ -84,7 +89,7 @@ public:
     // failure.
     Platform::Status Play(int maxTurns, const std::function<bool()>& stopWhen = {});
     // The device of `seat` leaves the room; the others play on.
-    void Leave(int seat);
+    Platform::Status Leave(int seat);
 
     std::vector<std::unique_ptr<MatchDevice>>& Devices() { return mDevices; }
     Rooms::RoomService& Service() { return mService; }
