@@ -281,7 +281,7 @@ TEST_F(MultiDeviceTest, ANewMasterFinishesAComputerTurnItDidNotStart) {
         ASSERT_TRUE(match.Play(60, reached).IsOk()) << moment.name;
         ASSERT_TRUE(reached()) << moment.name;
         const int turn = master.mTurnCount;
-        match.Leave(0);
+        ASSERT_TRUE(match.Leave(0).IsOk()) << moment.name;
         const Platform::Status played = match.Play(turn + 6);
         ASSERT_TRUE(played.IsOk()) << moment.name << ": " << played.Message();
         EXPECT_GT(match.Devices()[0]->Game().mTurnCount, turn + 1) << moment.name;
