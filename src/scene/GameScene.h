@@ -20,6 +20,7 @@ class Board;
 class BoardScreen;
 class CardManager;
 class Dice;
+class GameData;
 class GameManager;
 class MovementManager;
 class TimeController;
@@ -36,12 +37,15 @@ struct GameSettings {
     bool mTimersEnabled = true;
 };
 
-// Owns every per-game object and wires their references; a new game is a new scene. The scheduler and
-// everything behind the ports belong to the caller and outlive the scene.
+// Owns every per-game object and wires their references; a new game is a new scene. The scheduler, the
+// data and everything behind the ports belong to the caller and outlive the scene.
 class GameScene {
 public:
+    // The scene reads the board and deck files itself when it loads them.
     GameScene(const Platform::Resources& resources, Platform::Scheduler& scheduler, Ports ports,
               GameSettings settings = {});
+    // The scene builds from data read beforehand, which must be of the current skin and settings' board size.
+    GameScene(const GameData& data, Platform::Scheduler& scheduler, Ports ports, GameSettings settings = {});
     ~GameScene();
     GameScene(const GameScene&) = delete;
     GameScene& operator=(const GameScene&) = delete;
@@ -56,6 +60,9 @@ public:
     TimeController& Timer() { return *mTimeController; }
 
 private:
+    // Builds and wires everything around the board and the cards, which the constructor has made.
+    void Wire(Platform::Scheduler& scheduler, Ports ports, const GameSettings& settings);
+
     std::unique_ptr<GameManager> mGameManager;
     std::unique_ptr<Board> mBoard;
     std::unique_ptr<CardManager> mCardManager;
