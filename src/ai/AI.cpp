@@ -172,8 +172,9 @@ void AI::AIRedeemProperty() {
 
 void AI::AIBuildHouse() {
     std::vector<Card*> candidates;
+    std::vector<Card*> groupCards;
     for (int group = 0; group < Game::kColourGroupCount; ++group) {
-        std::vector<Card*> groupCards;
+        groupCards.clear();
         for (Card* card : mAIPlayer->mOwnedCards) {
             if (static_cast<int>(card->mTile->mGroup) == group && card->IsCardInPlay() &&
                 !card->IsCardInTrade()) {

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Resources.h"
 #include "rules/Card.h"
+#include "rules/GameData.h"
 #include "rules/GameManager.h"
 #include "rules/MovementManager.h"
 #include "rules/Property.h"
@@ -20,6 +20,8 @@ std::string Amount(int value) {
 
 Board::Board(GameManager& game, const Platform::Resources& resources)
     : mGame(&game), mResources(&resources) {}
+
+Board::Board(GameManager& game, const GameData& data) : mGame(&game), mData(&data) {}
 
 Platform::Status Board::InitBoard(int count) {
     if (Platform::Status tiles = BuildTiles(); !tiles) {
@@ -51,41 +53,44 @@ Platform::Status Board::BuildTiles() {
 }
 
 Platform::Status Board::LoadTiles() {
-    const std::optional<std::string> resource =
-        BoardResourceName(mNumberOfTilesInEachRow, VantoraConstants::Skin);
-    if (!resource) {
-        return Platform::Status::Error("no board definition for " + std::to_string(mNumberOfTilesInEachRow) +
-                                       " tiles between corners (only 8 and 9 exist)");
+    if (mData != nullptr) {
+        if (Platform::Status fits = mData->CheckFits(VantoraConstants::Skin, mNumberOfTilesInEachRow);
+            !fits) {
+            return fits;
+        }
+        return LoadTiles(mData->Board());
     }
-    const Platform::Result<nlohmann::json> document = mResources->ReadJson(*resource);
-    if (!document) {
-        return document.ToStatus();
+    const Platform::Result<ParsedBoard> board =
+        GameData::ReadBoard(*mResources, VantoraConstants::Skin, mNumberOfTilesInEachRow);
+    if (!board) {
+        return board.ToStatus();
     }
-    const Platform::Result<std::vector<BoardEntry>> entries =
-        ReadBoardDefinition(document.Value(), *resource);
-    if (!entries) {
-        return entries.ToStatus();
-    }
+    return LoadTiles(board.Value());
+}
+
+Platform::Status Board::LoadTiles(const ParsedBoard& board) {
+    const std::string& resource = board.mResource;
+    const std::vector<BoardEntry>& entries = board.mEntries;
     // Every rule addresses tiles and properties by the same number, so a short file cannot be played.
-    if (entries.Value().size() < mTiles.size()) {
-        return Platform::Status::Error(*resource + ": Tiles: " + std::to_string(entries.Value().size()) +
+    if (entries.size() < mTiles.size()) {
+        return Platform::Status::Error(resource + ": Tiles: " + std::to_string(entries.size()) +
                                        " entries, but the board has " + std::to_string(mTiles.size()) +
                                        " tiles");
     }
     mTileGroupCounts.fill(0);
     mGame->mProperties.clear();
-    mGame->mProperties.reserve(entries.Value().size());
+    mGame->mProperties.reserve(entries.size());
     int position = 0;
-    for (const BoardEntry& entry : entries.Value()) {
+    for (const BoardEntry& entry : entries) {
         Platform::Status added = mGame->OnAddProperty(
             entry.mIndex.value_or(0), entry.mType, entry.mName.value_or(""), entry.mBuyout.value_or(0),
             entry.mRent, entry.mConstruction.value_or(0), entry.mGroup);
         if (!added) {
-            return Platform::Status::Error(EntryError(*resource, position, "Rent", added.Message()));
+            return Platform::Status::Error(EntryError(resource, position, "Rent", added.Message()));
         }
         Platform::Status loaded = OnLoadTile(entry, position);
         if (!loaded) {
-            return Platform::Status::Error(*resource + ": entry " + std::to_string(position) + ": " +
+            return Platform::Status::Error(resource + ": entry " + std::to_string(position) + ": " +
                                            loaded.Message());
         }
         ++position;

@@ -19,12 +19,16 @@ class Resources;
 
 class Card;
 class CardManager;
+class GameData;
 class GameManager;
 
 // The ring of tiles, read from the board definition of the board size and skin.
 class Board {
 public:
+    // Reads the board file itself each time the tiles are built.
     Board(GameManager& game, const Platform::Resources& resources);
+    // Builds from a board parsed beforehand; `data` outlives the board.
+    Board(GameManager& game, const GameData& data);
 
     int TileCount() const { return 4 * mNumberOfTilesInEachRow + 4; }
     bool IsCorner(int tileID) const { return tileID % (mNumberOfTilesInEachRow + 1) == 0; }
@@ -36,6 +40,7 @@ public:
     Platform::Status BuildTiles();
     void PlayPiece(int roll, Piece& piece, JobQueueComplete onJobComplete);
     Platform::Status LoadTiles();
+    Platform::Status LoadTiles(const ParsedBoard& board);
     Platform::Status OnLoadTile(const BoardEntry& entry, int index);
 
     int GetGroupCounts(int groupIndex) const;
@@ -81,7 +86,9 @@ private:
     void SetUpLabelledTile(int index, Game::TileTypes type, TilePicture picture, const std::string& placeName,
                            const std::string& price);
 
-    const Platform::Resources* mResources;
+    // Exactly one of the two is set.
+    const Platform::Resources* mResources = nullptr;
+    const GameData* mData = nullptr;
     bool mExtraBoardOverlayShown = false;
 };
 

@@ -24,6 +24,12 @@ struct BoardEntry {
     std::optional<int> mCost;
 };
 
+// A board file as read, before the game checks it against its tiles.
+struct ParsedBoard {
+    std::string mResource;
+    std::vector<BoardEntry> mEntries;
+};
+
 // The resource holding the board of N tiles between corners in the given skin; nothing for other sizes.
 std::optional<std::string> BoardResourceName(int tilesPerRow, VantoraConstants::Skins skin);
 

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "platform/Resources.h"
 #include "rules/Board.h"
+#include "rules/GameData.h"
 #include "rules/GameManager.h"
 #include "rules/Property.h"
 
@@ -14,6 +12,9 @@ namespace Qel::Kestrav::Vantora {
 
 CardManager::CardManager(GameManager& game, Board& board, const Platform::Resources& resources)
     : mGame(&game), mBoard(&board), mResources(&resources) {}
+
+CardManager::CardManager(GameManager& game, Board& board, const GameData& data)
+    : mGame(&game), mBoard(&board), mData(&data) {}
 
 Platform::Status CardManager::InitCards() {
     r = mGame->NewRandom();
@@ -71,26 +72,35 @@ Platform::Status CardManager::InitCommunityChestCards() {
 }
 
 Platform::Status CardManager::LoadDeck(Deck deck) {
-    const std::string resource = DeckResourceName(deck, VantoraConstants::Skin);
-    const Platform::Result<nlohmann::json> document = mResources->ReadJson(resource);
-    if (!document) {
-        return document.ToStatus();
+    if (mData != nullptr) {
+        const Platform::Status fits =
+            mData->CheckFits(VantoraConstants::Skin, mBoard->mNumberOfTilesInEachRow);
+        if (!fits) {
+            return fits;
+        }
+        BuildDeck(deck, mData->Cards(deck));
+        return Platform::Status::Ok();
     }
-    const auto texts = ReadDeckDefinition(document.Value(), deck, resource);
+    const Platform::Result<DeckTexts> texts = GameData::ReadDeck(*mResources, VantoraConstants::Skin, deck);
     if (!texts) {
         return texts.ToStatus();
     }
+    BuildDeck(deck, texts.Value());
+    return Platform::Status::Ok();
+}
+
+void CardManager::BuildDeck(Deck deck, const DeckTexts& texts) {
     const bool chance = deck == Deck::Chance;
     std::vector<Card*>& cards = chance ? mChanceCards : mCommunityChestCards;
     cards.clear();
     (chance ? mUsedChanceCards : mUsedCommunityChestCards).clear();
     std::erase_if(mDeckCards, [type = chance ? Game::TileTypes::Chance : Game::TileTypes::CommunityChest](
                                   const std::unique_ptr<Card>& card) { return card->mCardType == type; });
-    for (int k = 0; k < static_cast<int>(texts.Value().size()); ++k) {
+    for (int k = 0; k < static_cast<int>(texts.size()); ++k) {
         auto card = std::make_unique<Card>();
         card->mCardType = chance ? Game::TileTypes::Chance : Game::TileTypes::CommunityChest;
         card->mCardID = k;
-        card->mDescription = texts.Value()[static_cast<std::size_t>(k)].value_or("");
+        card->mDescription = texts[static_cast<std::size_t>(k)].value_or("");
         card->mGame = mGame;
         cards.push_back(card.get());
         mDeckCards.push_back(std::move(card));
@@ -100,7 +110,6 @@ Platform::Status CardManager::LoadDeck(Deck deck) {
     } else {
         mGetOutOfJailCommunityChestCard = cards[kGetOutOfJailCommunityChestNumber];
     }
-    return Platform::Status::Ok();
 }
 
 void CardManager::MortgageCard(Card& card, int id) {

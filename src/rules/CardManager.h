@@ -18,12 +18,16 @@ class Resources;
 }
 
 class Board;
+class GameData;
 class GameManager;
 
 // Holds the deed cards of the tiles and the two decks of Chance and Community Chest cards.
 class CardManager {
 public:
+    // Reads both deck files itself each time the decks are built.
     CardManager(GameManager& game, Board& board, const Platform::Resources& resources);
+    // Builds the decks from texts parsed beforehand; `data` outlives the manager.
+    CardManager(GameManager& game, Board& board, const GameData& data);
 
     // Deed cards, then both decks, shuffled unless the order is to come from another device.
     Platform::Status InitCards();
@@ -94,6 +98,7 @@ private:
 
     std::unique_ptr<Card> GenerateCard(int id) const;
     Platform::Status LoadDeck(Deck deck);
+    void BuildDeck(Deck deck, const DeckTexts& texts);
     void Shuffle(std::vector<Card*>& cards);
     static void UseTopCard(std::vector<Card*>& cards, std::vector<Card*>& used, const Card* getOutOfJail);
     static void Refill(std::vector<Card*>& cards, std::vector<Card*>& used);
@@ -104,7 +109,9 @@ private:
 
     GameManager* mGame;
     Board* mBoard;
-    const Platform::Resources* mResources;
+    // Exactly one of the two is set.
+    const Platform::Resources* mResources = nullptr;
+    const GameData* mData = nullptr;
     std::vector<std::unique_ptr<Card>> mDeckCards;  // owns the cards of both decks
 };
 

@@ -1,7 +1,9 @@
 #include "rules/EventLog.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
+#include <charconv>
 #include <utility>
 
 #include "rules/SkinPlaces.h"
@@ -153,12 +155,14 @@ std::string ComposeLogText(Game::LogType logType, std::string_view name, std::st
     std::string composed;
     composed.reserve(pattern.size() + name.size() + text.size() + 16);
     for (std::size_t at = 0; at < pattern.size(); ++at) {
-        if (pattern[at] != '{') {
-            composed.push_back(pattern[at]);
-            continue;
+        // Plain text up to the next placeholder goes in as one piece.
+        const std::size_t open = std::min(pattern.find('{', at), pattern.size());
+        composed.append(pattern.substr(at, open - at));
+        if (open == pattern.size()) {
+            break;
         }
-        const std::size_t close = pattern.find('}', at);
-        const std::string_view key = pattern.substr(at + 1, close - at - 1);
+        const std::size_t close = pattern.find('}', open);
+        const std::string_view key = pattern.substr(open + 1, close - open - 1);
         at = close;
         if (key == "N") {
             composed.append(name);
@@ -167,7 +171,9 @@ std::string ComposeLogText(Game::LogType logType, std::string_view name, std::st
         } else if (key == "C") {
             composed.append(VantoraConstants::Currency);
         } else if (key == "A") {
-            composed.append(std::to_string(amount));
+            std::array<char, 16> digits;
+            const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), amount);
+            composed.append(digits.data(), written.ptr);
         } else {
             // The static checks above guarantee a fixed place, whose name every skin has.
             composed.append(*FixedPlaceName(VantoraConstants::Skin, FixedPlaceTileOf(key)));

@@ -17,6 +17,27 @@ bool IsUtility(Game::TileTypes type) {
     return type == Game::TileTypes::ElectricCompany || type == Game::TileTypes::Waterworks;
 }
 
+// Tiles that make up one set, which a player wants whole: the cities of one colour group, the stations, the
+// utilities.
+constexpr int kNoSet = -1;
+constexpr int kStationSet = -2;
+constexpr int kUtilitySet = -3;
+
+int SetOf(const Tile& tile) {
+    if (tile.mTileType == Game::TileTypes::City) {
+        return static_cast<int>(tile.mGroup);
+    }
+    if (tile.mTileType == Game::TileTypes::Station) {
+        return kStationSet;
+    }
+    return IsUtility(tile.mTileType) ? kUtilitySet : kNoSet;
+}
+
+// One bit per set, none for kNoSet.
+unsigned SetBit(int set) {
+    return set == kNoSet ? 0u : 1u << static_cast<unsigned>(set - kUtilitySet);
+}
+
 int BuildLevel(const Card& card) {
     return card.mTile->mHouses + (card.mTile->mHasHotel ? 1 : 0);
 }
@@ -71,26 +92,21 @@ bool Player::IsHouseSellSymmetricallyValid(const Card& card, const std::vector<C
     return card.mTile->mHouses == maximum || (maximum == 5 && card.mTile->mHasHotel);
 }
 
-std::vector<Card*> Player::BuildableGroupCards(Game::Group group) const {
-    std::vector<Card*> groupCards;
+bool Player::CompleteBuildableGroup(Game::Group group, std::vector<Card*>& groupCards) const {
+    groupCards.clear();
     for (Card* card : mOwnedCards) {
         if (card->mTile->mGroup == group && card->IsCardInPlay() && !card->IsCardInTrade()) {
             groupCards.push_back(card);
         }
     }
-    return groupCards;
-}
-
-bool Player::CompleteBuildableGroup(Game::Group group, std::vector<Card*>& groupCards) const {
-    groupCards = BuildableGroupCards(group);
     return static_cast<int>(groupCards.size()) == mGame->mBoard->GetGroupCounts(static_cast<int>(group));
 }
 
 void Player::LoadEligibleProperties(Game::IngameMode mode) const {
     switch (mode) {
-        case Game::IngameMode::Build:
+        case Game::IngameMode::Build: {
+            std::vector<Card*> groupCards;
             for (int i = 0; i < Game::kColourGroupCount; ++i) {
-                std::vector<Card*> groupCards;
                 if (!CompleteBuildableGroup(static_cast<Game::Group>(i), groupCards)) {
                     continue;
                 }
@@ -101,6 +117,7 @@ void Player::LoadEligibleProperties(Game::IngameMode mode) const {
                 }
             }
             break;
+        }
         case Game::IngameMode::Sell:
             for (Card* card : mOwnedCards) {
                 const Tile& tile = *card->mTile;
@@ -166,8 +183,8 @@ bool Player::HasRedeemableProperties() const {
 }
 
 bool Player::IsBuildingHousesFeasible() const {
+    std::vector<Card*> groupCards;
     for (int i = 0; i < Game::kColourGroupCount; ++i) {
-        std::vector<Card*> groupCards;
         if (!CompleteBuildableGroup(static_cast<Game::Group>(i), groupCards)) {
             continue;
         }
@@ -181,37 +198,76 @@ bool Player::IsBuildingHousesFeasible() const {
     return false;
 }
 
+bool Player::IsHeldByOther(const Card& card) const {
+    return card.GetOwner() != Game::Owner::Banker && card.GetOwner() != mOwner;
+}
+
 std::vector<Card*> Player::GetCardsNeededFromOtherPlayers() const {
-    std::vector<Card*> needed;
-    const auto heldByOther = [this](const Card* card) {
-        return card->GetOwner() != Game::Owner::Banker && card->GetOwner() != mOwner;
+    // Which cards the others hold is the same for every owned card, so it is gathered once.
+    struct Held {
+        Card* mCard;
+        int mSet;
     };
     const std::vector<std::unique_ptr<Card>>& cards = mGame->mCardManager->mCards;
-    for (const Card* owned : mOwnedCards) {
-        const Tile* tile = owned->mTile;
-        if (tile == nullptr) {
+    std::vector<Held> heldByOthers;
+    heldByOthers.reserve(cards.size());
+    for (const std::unique_ptr<Card>& card : cards) {
+        if (card == nullptr || !IsHeldByOther(*card)) {
             continue;
         }
-        for (const std::unique_ptr<Card>& candidate : cards) {
-            if (candidate == nullptr || candidate.get() == owned || !heldByOther(candidate.get())) {
-                continue;
-            }
-            const Tile& other = *candidate->mTile;
-            const bool matches = (tile->mTileType == Game::TileTypes::City &&
-                                  other.mTileType == Game::TileTypes::City && other.mGroup == tile->mGroup) ||
-                                 (tile->mTileType == Game::TileTypes::Station &&
-                                  other.mTileType == Game::TileTypes::Station) ||
-                                 (IsUtility(tile->mTileType) && IsUtility(other.mTileType));
-            if (matches) {
-                needed.push_back(candidate.get());
+        if (const int set = SetOf(*card->mTile); set != kNoSet) {
+            heldByOthers.push_back({card.get(), set});
+        }
+    }
+    std::vector<Card*> needed;
+    if (heldByOthers.empty()) {
+        return needed;
+    }
+    for (const Card* owned : mOwnedCards) {
+        if (owned->mTile == nullptr) {
+            continue;
+        }
+        const int set = SetOf(*owned->mTile);
+        if (set == kNoSet) {
+            continue;
+        }
+        for (const Held& held : heldByOthers) {
+            if (held.mSet == set && held.mCard != owned) {
+                needed.push_back(held.mCard);
             }
         }
     }
     return needed;
 }
 
+// The same answer as a non-empty GetCardsNeededFromOtherPlayers(), without building the list: the computer
+// asks this several times a turn.
 bool Player::IsGroupableCardsOwnedByOtherPlayers() const {
-    return !GetCardsNeededFromOtherPlayers().empty();
+    unsigned ownedSets = 0;
+    for (const Card* owned : mOwnedCards) {
+        if (owned->mTile != nullptr) {
+            ownedSets |= SetBit(SetOf(*owned->mTile));
+        }
+    }
+    if (ownedSets == 0) {
+        return false;
+    }
+    for (const std::unique_ptr<Card>& card : mGame->mCardManager->mCards) {
+        if (card == nullptr || !IsHeldByOther(*card)) {
+            continue;
+        }
+        const int set = SetOf(*card->mTile);
+        if ((ownedSets & SetBit(set)) == 0) {
+            continue;
+        }
+        // The card itself does not count as an owned card of its set.
+        for (const Card* owned : mOwnedCards) {
+            if (owned != card.get() && owned->mTile != nullptr && SetOf(*owned->mTile) == set) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool Player::HasRecentlyTraded() {

@@ -66,9 +66,10 @@ public:
     int afkCount = 0;
 
 private:
-    // Owned cards of colour group `group` that are in play and not in trade, in owned order.
-    std::vector<Card*> BuildableGroupCards(Game::Group group) const;
-    // The group cards when the whole group is owned that way, else nothing.
+    bool IsHeldByOther(const Card& card) const;
+    // Fills `groupCards` with the owned cards of colour group `group` that are in play and not in trade, in
+    // owned order; true when they are the whole group. The caller's vector is reused, so its capacity is
+    // kept.
     bool CompleteBuildableGroup(Game::Group group, std::vector<Card*>& groupCards) const;
 };
 

@@ -17,9 +17,22 @@ namespace Qel::Kestrav::Vantora {
 GameScene::GameScene(const Platform::Resources& resources, Platform::Scheduler& scheduler, Ports ports,
                      GameSettings settings, RoomTransport* room)
     : mGameManager(std::make_unique<GameManager>(settings.mSeed)) {
+    mBoard = std::make_unique<Board>(*mGameManager, resources);
+    mCardManager = std::make_unique<CardManager>(*mGameManager, *mBoard, resources);
+    Wire(scheduler, ports, settings, room);
+}
+
+GameScene::GameScene(const GameData& data, Platform::Scheduler& scheduler, Ports ports, GameSettings settings,
+                     RoomTransport* room)
+    : mGameManager(std::make_unique<GameManager>(settings.mSeed)) {
+    mBoard = std::make_unique<Board>(*mGameManager, data);
+    mCardManager = std::make_unique<CardManager>(*mGameManager, *mBoard, data);
+    Wire(scheduler, ports, settings, room);
+}
+
+void GameScene::Wire(Platform::Scheduler& scheduler, Ports ports, const GameSettings& settings,
+                     RoomTransport* room) {
     GameManager& game = *mGameManager;
-    mBoard = std::make_unique<Board>(game, resources);
-    mCardManager = std::make_unique<CardManager>(game, *mBoard, resources);
     mScreen = std::make_unique<BoardScreen>(*ports.mGameView);
     mMovement = std::make_unique<MovementManager>(game, *mBoard);
     mDice = std::make_unique<Dice>(game);

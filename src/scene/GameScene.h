@@ -20,6 +20,7 @@ class Board;
 class BoardScreen;
 class CardManager;
 class Dice;
+class GameData;
 class GameManager;
 class MovementManager;
 class NetworkManager;
@@ -39,12 +40,16 @@ struct GameSettings {
 };
 
 // Owns every per-game object and wires their references; a new game is a new scene. The scheduler, the
-// room and everything behind the ports belong to the caller and outlive the scene. Every action runs
-// through the scene's call queue: online over `room`, offline (no room) straight back to this device.
+// data, the room and everything behind the ports belong to the caller and outlive the scene. Every action
+// runs through the scene's call queue: online over `room`, offline (no room) straight back to this device.
 class GameScene {
 public:
+    // The scene reads the board and deck files itself when it loads them.
     GameScene(const Platform::Resources& resources, Platform::Scheduler& scheduler, Ports ports,
               GameSettings settings = {}, RoomTransport* room = nullptr);
+    // The scene builds from data read beforehand, which must be of the current skin and settings' board size.
+    GameScene(const GameData& data, Platform::Scheduler& scheduler, Ports ports, GameSettings settings = {},
+              RoomTransport* room = nullptr);
     ~GameScene();
     GameScene(const GameScene&) = delete;
     GameScene& operator=(const GameScene&) = delete;
@@ -60,6 +65,9 @@ public:
     NetworkManager& Network() { return *mNetwork; }
 
 private:
+    // Builds and wires everything around the board and the cards, which the constructor has made.
+    void Wire(Platform::Scheduler& scheduler, Ports ports, const GameSettings& settings, RoomTransport* room);
+
     std::unique_ptr<GameManager> mGameManager;
     std::unique_ptr<Board> mBoard;
     std::unique_ptr<CardManager> mCardManager;

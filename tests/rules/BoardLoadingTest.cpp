@@ -239,29 +239,107 @@ TEST_F(BoardLoadingTest, BrokenFilesAreRefusedWithOneClearMessage) {
     for (const Case& c : cases) {
         TempDataDir data;
         c.breakIt(data);
-        const Platform::Status status = Load(data.Path());
-        ASSERT_FALSE(status.IsOk()) << c.what;
-        EXPECT_EQ(status.Message(), c.message) << c.what;
+        for (const bool parsedFirst : {false, true}) {
+            const Platform::Status status = parsedFirst ? LoadParsed(data.Path()) : Load(data.Path());
+            ASSERT_FALSE(status.IsOk()) << c.what << (parsedFirst ? " (parsed first)" : "");
+            EXPECT_EQ(status.Message(), c.message) << c.what << (parsedFirst ? " (parsed first)" : "");
+        }
     }
 }
 
 TEST_F(BoardLoadingTest, MissingOrUnparsableFilesNameThePathOrPosition) {
-    {
-        TempDataDir data;
-        std::filesystem::remove(data.Path() / "Corvinel_OriginalBoard.json");
-        const Platform::Status status = Load(data.Path());
-        ASSERT_FALSE(status.IsOk());
-        EXPECT_NE(status.Message().find((data.Path() / "Corvinel_OriginalBoard.json").string()),
-                  std::string::npos)
-            << status.Message();
+    for (const bool parsedFirst : {false, true}) {
+        const auto load = [&](const TempDataDir& data) {
+            return parsedFirst ? LoadParsed(data.Path()) : Load(data.Path());
+        };
+        {
+            TempDataDir data;
+            std::filesystem::remove(data.Path() / "Corvinel_OriginalBoard.json");
+            const Platform::Status status = load(data);
+            ASSERT_FALSE(status.IsOk());
+            EXPECT_NE(status.Message().find((data.Path() / "Corvinel_OriginalBoard.json").string()),
+                      std::string::npos)
+                << status.Message();
+        }
+        {
+            TempDataDir data;
+            data.WriteText("Vantora_Chance", "{\"ChanceCards\": [");
+            VantoraConstants::Start(VantoraConstants::Skins::Vantora);
+            const Platform::Status status = load(data);
+            VantoraConstants::Start(VantoraConstants::Skins::Corvinel);
+            ASSERT_FALSE(status.IsOk());
+            EXPECT_NE(status.Message().find("Vantora_Chance"), std::string::npos) << status.Message();
+        }
     }
-    {
-        TempDataDir data;
-        data.WriteText("Vantora_Chance", "{\"ChanceCards\": [");
-        VantoraConstants::Start(VantoraConstants::Skins::Vantora);
-        const Platform::Status status = Load(data.Path());
-        ASSERT_FALSE(status.IsOk());
-        EXPECT_NE(status.Message().find("Vantora_Chance"), std::string::npos) << status.Message();
+}
+
+// Everything a scene reads from the files, in an order that also shows the seeded shuffles.
+std::vector<std::string> Contents(GameFixture& fixture) {
+    std::vector<std::string> lines;
+    for (const Property& p : fixture.Manager().mProperties) {
+        std::string rents;
+        for (int rent : p.mRentValues.value_or(std::vector<int>())) {
+            rents += std::to_string(rent) + " ";
+        }
+        lines.push_back(std::to_string(p.mID) + " " + std::string(NameOf(p.mType)) + " " + p.mName + " " +
+                        std::to_string(p.mBuyout) + " " + std::to_string(p.mConstruction) + " " +
+                        std::string(NameOf(p.mGroup)) + " " + rents);
+    }
+    for (const Tile& tile : fixture.GetBoard().mTiles) {
+        const TileAppearance& look = tile.Appearance();
+        lines.push_back(std::string(NameOf(tile.mTileType)) + " " + look.mTileName.mText + " " +
+                        look.mTileCityName.mText + " " + look.mTileValue.mText + " " +
+                        std::to_string(look.mPicture.value_or(-1)) + " " + (tile.mCard ? "card" : "-"));
+    }
+    for (const auto* deck : {&fixture.Cards().mChanceCards, &fixture.Cards().mCommunityChestCards}) {
+        for (const Card* card : *deck) {
+            lines.push_back(std::to_string(card->mCardID) + " " + card->mDescription);
+        }
+    }
+    return lines;
+}
+
+TEST_F(BoardLoadingTest, ParsedDataBuildsTheSameGameAsReadingTheFiles) {
+    struct Case {
+        VantoraConstants::Skins skin;
+        int tilesPerRow;
+    };
+    for (const Case& c :
+         {Case{VantoraConstants::Skins::Corvinel, 9}, Case{VantoraConstants::Skins::Vantora, 9},
+          Case{VantoraConstants::Skins::Corvinel, 8}}) {
+        VantoraConstants::Start(c.skin);
+        ASSERT_TRUE(Load(ShippedDataDir(), c.tilesPerRow).IsOk());
+        const std::vector<std::string> read = Contents(*this);
+        ASSERT_TRUE(LoadParsed(ShippedDataDir(), c.tilesPerRow).IsOk());
+        EXPECT_EQ(Contents(*this), read) << VantoraConstants::NameOf(c.skin) << " " << c.tilesPerRow;
+        ASSERT_EQ(read.size(), static_cast<std::size_t>(2 * (4 * c.tilesPerRow + 4) + 32));
+    }
+}
+
+TEST_F(BoardLoadingTest, ParsedDataOfAnotherSkinOrBoardSizeIsRefused) {
+    Platform::Resources resources(ShippedDataDir());
+    Platform::Result<GameData> data = GameData::Load(resources, VantoraConstants::Skins::Corvinel, 9);
+    ASSERT_TRUE(data.IsOk()) << data.Message();
+    mData = std::make_unique<GameData>(std::move(data.Value()));
+    struct Case {
+        VantoraConstants::Skins skin;
+        int tilesPerRow;
+        std::string message;
+    };
+    const Case cases[] = {
+        {VantoraConstants::Skins::Vantora, 9,
+         "the game data was read for Corvinel with 9 tiles between corners, but the game is Vantora with 9"},
+        {VantoraConstants::Skins::Corvinel, 8,
+         "the game data was read for Corvinel with 9 tiles between corners, but the game is Corvinel with 8"},
+    };
+    for (const Case& c : cases) {
+        VantoraConstants::Start(c.skin);
+        GameSettings settings;
+        settings.mTilesPerRow = c.tilesPerRow;
+        mScene = std::make_unique<GameScene>(*mData, mScheduler, mView.AsPorts(), settings);
+        const Platform::Status status = mScene->LoadGameData();
+        ASSERT_FALSE(status.IsOk()) << c.message;
+        EXPECT_EQ(status.Message(), c.message);
     }
 }
 

@@ -183,6 +183,49 @@ TEST_F(PlayerLedgerTest, CardsNeededFromOthersKeepTheirRepeats) {
     EXPECT_EQ(ids(Seat(2).GetCardsNeededFromOtherPlayers()), (Tiles{5, 35, 12}));
 }
 
+// Whether another seat holds a card of a set the seat has begun, as the list of needed cards would say.
+TEST_F(PlayerLedgerTest, AnotherSeatHoldingACardOfAStartedSetIsFoundForEveryKindOfSet) {
+    struct Case {
+        const char* what;
+        Tiles mine;
+        Tiles theirs;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"same colour", {6}, {8}, true},
+        {"other colour", {6}, {1}, false},
+        {"stations", {5}, {15}, true},
+        {"the two utilities", {12}, {28}, true},
+        {"utility and station", {12}, {5}, false},
+        {"taxes make no set", {4}, {38}, false},
+        {"nothing owned", {}, {8}, false},
+        {"nothing held by others", {6, 8}, {}, false},
+    };
+    for (const Case& c : cases) {
+        LoadShipped();
+        SeatPlayers(3);
+        for (int tile : c.mine) {
+            Give(0, tile);
+        }
+        for (int tile : c.theirs) {
+            Give(1, tile);
+        }
+        EXPECT_EQ(Seat(0).IsGroupableCardsOwnedByOtherPlayers(), c.expected) << c.what;
+        EXPECT_EQ(!Seat(0).GetCardsNeededFromOtherPlayers().empty(), c.expected) << c.what;
+    }
+}
+
+// A card on a seat's list that another seat is marked as holding is no partner of itself.
+TEST_F(PlayerLedgerTest, ACardHeldByAnotherSeatIsNotItsOwnPartner) {
+    Give(1, 8);
+    Seat(0).BoughtTile(TileAt(8));
+    EXPECT_FALSE(Seat(0).IsGroupableCardsOwnedByOtherPlayers());
+    EXPECT_TRUE(Seat(0).GetCardsNeededFromOtherPlayers().empty());
+    Give(0, 6);
+    EXPECT_TRUE(Seat(0).IsGroupableCardsOwnedByOtherPlayers());
+    EXPECT_EQ(Seat(0).GetCardsNeededFromOtherPlayers(), (std::vector<Card*>{&CardAt(8)}));
+}
+
 TEST_F(PlayerLedgerTest, TradeCycleAndInactivityCount) {
     std::vector<bool> results;
     for (int i = 0; i < 7; ++i) {

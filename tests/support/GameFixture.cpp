@@ -53,6 +53,21 @@ Platform::Status GameFixture::Load(const std::filesystem::path& dataDir, int til
     return mScene->LoadGameData();
 }
 
+Platform::Status GameFixture::LoadParsed(const std::filesystem::path& dataDir, int tilesPerRow) {
+    mScene.reset();
+    mResources = std::make_unique<Platform::Resources>(dataDir);
+    Platform::Result<GameData> data = GameData::Load(*mResources, VantoraConstants::Skin, tilesPerRow);
+    if (!data) {
+        return data.ToStatus();
+    }
+    mData = std::make_unique<GameData>(std::move(data.Value()));
+    GameSettings settings;
+    settings.mTilesPerRow = tilesPerRow;
+    settings.mSeed = 7;
+    mScene = std::make_unique<GameScene>(*mData, mScheduler, mView.AsPorts(), settings);
+    return mScene->LoadGameData();
+}
+
 void GameFixture::Launch(Game::GameMode mode, int seats, GameSettings settings) {
     mResources = std::make_unique<Platform::Resources>(ShippedDataDir());
     if (!settings.mSeed) {

@@ -16,6 +16,7 @@
 #include "rules/BoardScreen.h"
 #include "rules/Card.h"
 #include "rules/CardManager.h"
+#include "rules/GameData.h"
 #include "rules/GameManager.h"
 #include "rules/VantoraConstants.h"
 #include "scene/GameScene.h"
@@ -52,6 +53,8 @@ public:
     void TearDown() override { VantoraConstants::Start(VantoraConstants::Skins::Corvinel); }
 
     Platform::Status Load(const std::filesystem::path& dataDir = ShippedDataDir(), int tilesPerRow = 9);
+    // As Load, but the files are read into game data first and the scene builds from that.
+    Platform::Status LoadParsed(const std::filesystem::path& dataDir = ShippedDataDir(), int tilesPerRow = 9);
     // Launches a game of `seats` on the shipped data and runs until the first turn has started.
     void Launch(Game::GameMode mode, int seats, GameSettings settings = {});
     // The active seat rolls these dice; virtual time runs until nothing more happens by itself.
@@ -90,6 +93,7 @@ public:
     Platform::Scheduler mScheduler;
     HeadlessView mView{mScheduler};
     std::unique_ptr<Platform::Resources> mResources;
+    std::unique_ptr<GameData> mData;
     std::unique_ptr<GameScene> mScene;
 };
 

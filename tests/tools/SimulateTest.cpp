@@ -92,6 +92,34 @@ TEST_F(SimulateTest, RecordedGamesAreReplayFiles) {
     EXPECT_EQ(replay["calls"][0].get<std::string>().rfind("OnRollDice,", 0), 0u);
 }
 
+// The games of a run share the data read at its start and nothing else: a game plays as it would alone.
+TEST_F(SimulateTest, EachGameOfARunPlaysAsItWouldAlone) {
+    TempDataDir folder;
+    SimulationOptions options;
+    options.mGames = 4;
+    options.mSeed = 12;
+    options.mRecordDir = folder.Path() / "replays";
+    ASSERT_TRUE(Simulate(mResources, options).IsOk());
+    for (int index : {0, 3}) {
+        std::ifstream in(*options.mRecordDir / ("game-" + std::to_string(index) + ".json"));
+        const nlohmann::json inRun = nlohmann::json::parse(in);
+        const auto alone = RecordGame(mResources, options, GameSeed(options.mSeed, index));
+        ASSERT_TRUE(alone.IsOk()) << alone.Message();
+        EXPECT_EQ(inRun, alone.Value().mReplay) << index;
+    }
+}
+
+TEST_F(SimulateTest, ABrokenDataFileStopsTheRunWithItsMessage) {
+    TempDataDir data;
+    data.Edit("Corvinel_Chance", [](nlohmann::json& d) { d["ChanceCards"].erase(0); });
+    const Platform::Resources broken(data.Path());
+    SimulationOptions options;
+    options.mGames = 3;
+    const auto report = Simulate(broken, options);
+    ASSERT_FALSE(report.IsOk());
+    EXPECT_EQ(report.Message(), "Corvinel_Chance: ChanceCards: a deck holds exactly 16 cards, found 15");
+}
+
 TEST_F(SimulateTest, PlayPrintsTheLogAsItHappensAndRefusesBadSeatCounts) {
     SimulationOptions options;
     options.mSeats = 3;

@@ -8,6 +8,7 @@
 #include "platform/DebugLog.h"
 #include "rules/BoardScreen.h"
 #include "rules/CardManager.h"
+#include "rules/GameData.h"
 #include "rules/GameState.h"
 #include "rules/Tile.h"
 
@@ -18,16 +19,16 @@ constexpr const char* kVersion = "Vantora_v1.3_RC";
 
 }  // namespace
 
-MatchDevice::MatchDevice(Rooms::RoomService& service, Platform::Scheduler& scheduler,
-                         const Platform::Resources& resources, int seat, std::uint64_t seed,
-                         float turnSeconds)
+MatchDevice::MatchDevice(Rooms::RoomService& service, Platform::Scheduler& scheduler, const GameData& data,
+                         int seat, std::uint64_t seed, float turnSeconds)
     : mService(&service), mView(scheduler), mRandom(seed) {
     GameSettings settings;
     settings.mSeed = seed;
     settings.mTimersEnabled = turnSeconds > 0.0f;
     settings.mTimeEachRound = turnSeconds;
     settings.mTimeEachBidSession = turnSeconds;
-    mScene = std::make_unique<GameScene>(resources, scheduler, mView.AsPorts(), settings, this);
+    settings.mTilesPerRow = data.TilesPerRow();
+    mScene = std::make_unique<GameScene>(data, scheduler, mView.AsPorts(), settings, this);
     Game().SetPlayerID(seat);
     Game().mPlayerProfile.name = "Seat" + std::to_string(seat);
     mClient = mService->Connect(kVersion, this).Value();
@@ -169,10 +170,26 @@ bool MatchDevice::OfferForAComputersCard() {
 OnlineMatch::OnlineMatch(const Platform::Resources& resources, int seats, std::uint64_t seed, int people,
                          float turnSeconds)
     : mSeed(seed) {
+    Platform::Result<GameData> data =
+        GameData::Load(resources, VantoraConstants::Skin, GameSettings().mTilesPerRow);
+    if (!data) {
+        mStart = data.ToStatus();
+        return;
+    }
+    mOwnData = std::move(data.Value());
+    Start(*mOwnData, seats, people, turnSeconds);
+}
+
+OnlineMatch::OnlineMatch(const GameData& data, int seats, std::uint64_t seed, int people, float turnSeconds)
+    : mSeed(seed) {
+    Start(data, seats, people, turnSeconds);
+}
+
+void OnlineMatch::Start(const GameData& data, int seats, int people, float turnSeconds) {
     people = people == 0 ? seats : people;
     for (int seat = 0; seat < people; ++seat) {
-        mDevices.push_back(std::make_unique<MatchDevice>(mService, mScheduler, resources, seat,
-                                                         GameSeed(seed, seat), turnSeconds));
+        mDevices.push_back(std::make_unique<MatchDevice>(mService, mScheduler, data, seat,
+                                                         GameSeed(mSeed, seat), turnSeconds));
     }
     Rooms::RoomOptions options;
     options.mMaxMembers = seats;
@@ -342,8 +359,14 @@ OnlineSoakReport SoakOnline(const Platform::Resources& resources, int matches, i
                             std::uint64_t seed, int maxTurns) {
     OnlineSoakReport report;
     report.mMatches = matches;
+    const Platform::Result<GameData> data =
+        GameData::Load(resources, VantoraConstants::Skin, GameSettings().mTilesPerRow);
+    if (!data) {
+        report.mFailures.push_back(data.Message());
+        return report;
+    }
     for (int index = 0; index < matches; ++index) {
-        OnlineMatch match(resources, seats, GameSeed(seed, index), people);
+        OnlineMatch match(data.Value(), seats, GameSeed(seed, index), people);
         if (!match.StartStatus()) {
             report.mFailures.push_back(match.StartStatus().Message());
             continue;

@@ -14,6 +14,7 @@
 #include "platform/Scheduler.h"
 #include "rooms/LocalRoom.h"
 #include "rooms/RoomService.h"
+#include "rules/GameData.h"
 #include "rules/GameManager.h"
 #include "scene/GameScene.h"
 
@@ -28,8 +29,8 @@ class Resources;
 // person plays its seat through the same action operations a person's controls call.
 class MatchDevice final : public RoomTransport, public Rooms::RoomListener {
 public:
-    MatchDevice(Rooms::RoomService& service, Platform::Scheduler& scheduler,
-                const Platform::Resources& resources, int seat, std::uint64_t seed, float turnSeconds);
+    MatchDevice(Rooms::RoomService& service, Platform::Scheduler& scheduler, const GameData& data, int seat,
+                std::uint64_t seed, float turnSeconds);
 
     GameManager& Game() { return mScene->Manager(); }
     const HeadlessView& View() const { return mView; }
@@ -78,7 +79,11 @@ private:
 // run with what the first device to run that call held then.
 class OnlineMatch {
 public:
+    // Reads the board and decks of the current skin for this match alone.
     OnlineMatch(const Platform::Resources& resources, int seats, std::uint64_t seed, int people = 0,
+                float turnSeconds = 0.0f);
+    // Builds every device from data read beforehand, which outlives the match.
+    OnlineMatch(const GameData& data, int seats, std::uint64_t seed, int people = 0,
                 float turnSeconds = 0.0f);
     ~OnlineMatch();
     OnlineMatch(const OnlineMatch&) = delete;
@@ -100,6 +105,7 @@ public:
     static std::string SharedState(const GameManager& game);
 
 private:
+    void Start(const GameData& data, int seats, int people, float turnSeconds);
     // Every device in the match, after its call number `calls`.
     void CompareAfterCall(MatchDevice& device, std::size_t calls);
     // Delivers what the service and the devices' own rooms hold; false when nothing was left.
@@ -107,6 +113,8 @@ private:
     bool HasPendingEvents() const;
 
     std::uint64_t mSeed;
+    // The data of a match that read its own; every device below builds from it.
+    std::optional<GameData> mOwnData;
     Platform::Scheduler mScheduler;
     Rooms::RoomService mService;
     std::vector<std::unique_ptr<MatchDevice>> mDevices;

@@ -8,6 +8,7 @@
 #include "online/NetworkManager.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
+#include "rules/GameData.h"
 #include "rules/GameManager.h"
 #include "rules/GameState.h"
 #include "rules/VantoraConstants.h"
@@ -157,6 +158,10 @@ Result<ReplayOutcome> ReplayGame(const Platform::Resources& resources, const nlo
     }
     const Recording& recording = read.Value();
     VantoraConstants::Start(recording.mSkin);
+    const Result<GameData> data = GameData::Load(resources, recording.mSkin, recording.mTilesPerRow);
+    if (!data) {
+        return data.ToStatus();
+    }
 
     Platform::Scheduler scheduler;
     HeadlessView view(scheduler);
@@ -164,7 +169,7 @@ Result<ReplayOutcome> ReplayGame(const Platform::Resources& resources, const nlo
     GameSettings settings;
     settings.mTilesPerRow = recording.mTilesPerRow;
     settings.mTimersEnabled = false;
-    GameScene scene(resources, scheduler, view.AsPorts(), settings, &room);
+    GameScene scene(data.Value(), scheduler, view.AsPorts(), settings, &room);
     GameManager& game = scene.Manager();
     NetworkManager& network = scene.Network();
     game.mPlayerCount = recording.mSeats;

@@ -10,7 +10,9 @@
 #include "online/NetworkManager.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
+#include "rules/Board.h"
 #include "rules/CardManager.h"
+#include "rules/GameData.h"
 #include "rules/GameManager.h"
 #include "rules/GameState.h"
 #include "scene/GameScene.h"
@@ -23,9 +25,10 @@ enum class Outcome { Finished, Capped, Stalled };
 // One computer-only game on its own clock and view.
 class SimulatedGame {
 public:
-    SimulatedGame(const Platform::Resources& resources, const SimulationOptions& options, std::uint64_t seed)
+    SimulatedGame(const GameData& data, const SimulationOptions& options, std::uint64_t seed)
         : mView(mScheduler) {
         GameSettings settings;
+        settings.mTilesPerRow = data.TilesPerRow();
         settings.mSeed = seed;
         settings.mComputerPlaysEverySeat = true;
         if (options.mFakeMatchSeconds) {
@@ -33,7 +36,7 @@ public:
             settings.mTimeEachRound = *options.mFakeMatchSeconds;
             settings.mTimeEachBidSession = *options.mFakeMatchSeconds;
         }
-        mScene = std::make_unique<GameScene>(resources, mScheduler, mView.AsPorts(), settings);
+        mScene = std::make_unique<GameScene>(data, mScheduler, mView.AsPorts(), settings);
         mLaunch = Manager().LaunchSingleplayerGame(options.mSeats);
         if (mLaunch) {
             mChestOrder = mScene->Cards().CommunityChestOrder();
@@ -65,7 +68,7 @@ public:
         return {{"format", "vantora-replay"},
                 {"version", 1},
                 {"skin", std::string(VantoraConstants::NameOf(skin))},
-                {"tilesPerRow", 9},
+                {"tilesPerRow", mScene->GetBoard().mNumberOfTilesInEachRow},
                 {"seats", seats},
                 // The replay is watched from the winner's device, which sees the game to its end.
                 {"localSeat", Manager().IsPostGame() ? Manager().mKOOrder.back() : 0},
@@ -97,6 +100,15 @@ Platform::Status CheckOptions(const SimulationOptions& options) {
     return Platform::Status::Ok();
 }
 
+// Every game of a run builds from the same files, so they are read once, after the skin is chosen.
+Platform::Result<GameData> StartRun(const Platform::Resources& resources, const SimulationOptions& options) {
+    if (Platform::Status valid = CheckOptions(options); !valid) {
+        return valid;
+    }
+    VantoraConstants::Start(options.mSkin);
+    return GameData::Load(resources, options.mSkin, GameSettings().mTilesPerRow);
+}
+
 }  // namespace
 
 std::uint64_t GameSeed(std::uint64_t runSeed, int index) {
@@ -109,8 +121,9 @@ std::uint64_t GameSeed(std::uint64_t runSeed, int index) {
 
 Platform::Result<SimulationReport> Simulate(const Platform::Resources& resources,
                                             const SimulationOptions& options) {
-    if (Platform::Status valid = CheckOptions(options); !valid) {
-        return valid;
+    const Platform::Result<GameData> data = StartRun(resources, options);
+    if (!data) {
+        return data.ToStatus();
     }
     if (options.mRecordDir) {
         std::error_code error;
@@ -120,7 +133,6 @@ Platform::Result<SimulationReport> Simulate(const Platform::Resources& resources
                                                              ": " + error.message());
         }
     }
-    VantoraConstants::Start(options.mSkin);
     SimulationReport report;
     report.mGames = options.mGames;
     report.mSeats = options.mSeats;
@@ -130,7 +142,7 @@ Platform::Result<SimulationReport> Simulate(const Platform::Resources& resources
     const auto start = std::chrono::steady_clock::now();
     for (int index = 0; index < options.mGames; ++index) {
         const std::uint64_t seed = GameSeed(options.mSeed, index);
-        SimulatedGame game(resources, options, seed);
+        SimulatedGame game(data.Value(), options, seed);
         if (!game.LaunchStatus()) {
             return game.LaunchStatus();
         }
@@ -170,11 +182,11 @@ Platform::Result<SimulationReport> Simulate(const Platform::Resources& resources
 
 Platform::Result<RecordedGame> RecordGame(const Platform::Resources& resources,
                                           const SimulationOptions& options, std::uint64_t seed) {
-    if (Platform::Status valid = CheckOptions(options); !valid) {
-        return valid;
+    const Platform::Result<GameData> data = StartRun(resources, options);
+    if (!data) {
+        return data.ToStatus();
     }
-    VantoraConstants::Start(options.mSkin);
-    SimulatedGame game(resources, options, seed);
+    SimulatedGame game(data.Value(), options, seed);
     if (!game.LaunchStatus()) {
         return game.LaunchStatus();
     }
@@ -184,11 +196,11 @@ Platform::Result<RecordedGame> RecordGame(const Platform::Resources& resources,
 
 Platform::Status PlayOne(const Platform::Resources& resources, const SimulationOptions& options,
                          std::ostream& out) {
-    if (Platform::Status valid = CheckOptions(options); !valid) {
-        return valid;
+    const Platform::Result<GameData> data = StartRun(resources, options);
+    if (!data) {
+        return data.ToStatus();
     }
-    VantoraConstants::Start(options.mSkin);
-    SimulatedGame game(resources, options, options.mSeed);
+    SimulatedGame game(data.Value(), options, options.mSeed);
     if (!game.LaunchStatus()) {
         return game.LaunchStatus();
     }
