@@ -46,10 +46,6 @@ void GameManager::Act(const std::string& callText, const std::function<void()>& 
     executor();
 }
 
-void GameManager::After(double seconds, std::function<void()> action) const {
-    mScheduler->After(seconds, Guard(std::move(action)));
-}
-
 void GameManager::PlaySound(Sound sound) const {
     if (mPorts.mAudio != nullptr) {
         mPorts.mAudio->Play(sound);
