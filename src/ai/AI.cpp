@@ -172,25 +172,15 @@ void AI::AIRedeemProperty() {
 
 void AI::AIBuildHouse() {
     std::vector<Card*> candidates;
-    std::vector<Card*> groupCards;
-    for (int group = 0; group < Game::kColourGroupCount; ++group) {
-        groupCards.clear();
-        for (Card* card : mAIPlayer->mOwnedCards) {
-            if (static_cast<int>(card->mTile->mGroup) == group && card->IsCardInPlay() &&
-                !card->IsCardInTrade()) {
-                groupCards.push_back(card);
-            }
-        }
-        if (static_cast<int>(groupCards.size()) != mGame->mBoard->GetGroupCounts(group)) {
-            continue;
-        }
+    mAIPlayer->VisitCompleteBuildableGroups([&](const std::vector<Card*>& groupCards) {
         for (Card* card : groupCards) {
             if (Player::IsHouseBuildSymmetricallyValid(*card, groupCards) &&
                 card->mProperty->mConstruction <= mAIPlayer->mMoney && !card->HasHotel()) {
                 candidates.push_back(card);
             }
         }
-    }
+        return false;
+    });
     if (!candidates.empty()) {
         mGame->BuildHousesAndHotel(
             *candidates[static_cast<std::size_t>(r.Next(0, static_cast<int>(candidates.size())))]->mTile);

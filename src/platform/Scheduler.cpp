@@ -237,6 +237,10 @@ public:
     }
 
     void RunUpdatePhase(std::size_t count, double frameSeconds) {
+        // Most frames of virtual time have no updates at all.
+        if (mEveryFrame.empty()) {
+            return;
+        }
         for (std::size_t i = 0; i < count; ++i) {
             const ListEntry entry = mEveryFrame[i];
             if (!IsCurrent(entry.mSlot, entry.mGeneration)) {
@@ -261,6 +265,9 @@ public:
 
     // Calls requested while this phase runs belong to the next frame.
     void RunEndOfFramePhase() {
+        if (mEndOfFrame.empty()) {
+            return;
+        }
         mEndOfFrameRunning.swap(mEndOfFrame);
         std::size_t i = 0;
         try {

@@ -49,10 +49,6 @@ const std::vector<std::string>& GameManager::RecordedCalls() const {
     return mPorts.mNetwork != nullptr ? mPorts.mNetwork->ExecutedCalls() : kNone;
 }
 
-void GameManager::After(double seconds, std::function<void()> action) const {
-    mScheduler->After(seconds, Guard(std::move(action)));
-}
-
 void GameManager::PlaySound(Sound sound) const {
     if (mPorts.mAudio != nullptr) {
         mPorts.mAudio->Play(sound);

@@ -11,6 +11,7 @@
 
 #include "platform/Random.h"
 #include "platform/Result.h"
+#include "platform/Scheduler.h"
 #include "ports/Ports.h"
 #include "rules/EventLog.h"
 #include "rules/Game.h"
@@ -385,15 +386,20 @@ public:
     void TimeOut(bool isAfk);
     void OnTimeOut(bool skipDouble, bool isAfk, int seat, JobQueueComplete onJobComplete);
 
-    // The scheduler outlives the scene, so work the game schedules is dropped once the game is gone.
-    std::function<void()> Guard(std::function<void()> action) const {
-        return [alive = std::weak_ptr<const bool>(mAlive), action = std::move(action)] {
+    // The scheduler outlives the scene, so work the game schedules is dropped once the game is gone. The
+    // action is taken as it comes, not as a std::function, so that it and the guard share one allocation.
+    template <typename Action>
+    std::function<void()> Guard(Action action) const {
+        return [alive = std::weak_ptr<const bool>(mAlive), action = std::move(action)]() mutable {
             if (!alive.expired()) {
                 action();
             }
         };
     }
-    void After(double seconds, std::function<void()> action) const;
+    template <typename Action>
+    void After(double seconds, Action action) const {
+        mScheduler->After(seconds, Guard(std::move(action)));
+    }
 
     void PlaySound(Sound sound) const;
     void AddNotification(NotificationType type, int player1, int player2 = -1, int card = -1, int cost = 0,

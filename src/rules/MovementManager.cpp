@@ -31,7 +31,8 @@ void MovementManager::StepForward(Piece& piece, int i, int destination, JobQueue
         i = 0;
         mGame->OnPassedGo();
     }
-    Jump(piece, i, [this, &piece, i, destination, job = std::move(onJobComplete)]() mutable {
+    const double delay = Jump(piece, i);
+    mGame->After(delay, [this, &piece, i, destination, job = std::move(onJobComplete)]() mutable {
         StepForward(piece, i + 1, destination, std::move(job));
     });
 }
@@ -44,19 +45,20 @@ void MovementManager::StepBackward(Piece& piece, int i, int destination, JobQueu
     if (i == -1) {
         i = mBoard->TileCount() - 1;
     }
-    Jump(piece, i, [this, &piece, i, destination, job = std::move(onJobComplete)]() mutable {
+    const double delay = Jump(piece, i);
+    mGame->After(delay, [this, &piece, i, destination, job = std::move(onJobComplete)]() mutable {
         StepBackward(piece, i - 1, destination, std::move(job));
     });
 }
 
-void MovementManager::Jump(Piece& piece, int i, std::function<void()> next) {
+double MovementManager::Jump(Piece& piece, int i) {
     const bool fast = mGame->mFastForward;
     piece.SetTileID(i);
     mGame->mPorts.mGameView->JumpPiece(piece, i, fast ? mGoToJailTimerHalf : mAnimationTimerHalf, fast);
     if (!fast) {
         mGame->PlaySound(Sound::PawnMovement);
     }
-    mGame->After(fast ? mGoToJailTimer : mAnimationTimer, std::move(next));
+    return fast ? mGoToJailTimer : mAnimationTimer;
 }
 
 }  // namespace Qel::Kestrav::Vantora

@@ -23,8 +23,8 @@ public:
 private:
     void StepForward(Piece& piece, int i, int destination, JobQueueComplete onJobComplete);
     void StepBackward(Piece& piece, int i, int destination, JobQueueComplete onJobComplete);
-    // Moves the piece onto tile i and waits one tile's time before `next`.
-    void Jump(Piece& piece, int i, std::function<void()> next);
+    // Moves the piece onto tile i; the seconds to wait before the next step.
+    double Jump(Piece& piece, int i);
 
     GameManager* mGame;
     Board* mBoard;

@@ -1,6 +1,7 @@
 #include "rules/Player.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "rules/Board.h"
@@ -92,32 +93,45 @@ bool Player::IsHouseSellSymmetricallyValid(const Card& card, const std::vector<C
     return card.mTile->mHouses == maximum || (maximum == 5 && card.mTile->mHasHotel);
 }
 
-bool Player::CompleteBuildableGroup(Game::Group group, std::vector<Card*>& groupCards) const {
-    groupCards.clear();
-    for (Card* card : mOwnedCards) {
-        if (card->mTile->mGroup == group && card->IsCardInPlay() && !card->IsCardInTrade()) {
-            groupCards.push_back(card);
+bool Player::VisitCompleteBuildableGroups(const GroupVisit& visit) const {
+    const auto buildable = [](const Card& card) { return card.IsCardInPlay() && !card.IsCardInTrade(); };
+    // Counting first leaves out, without collecting them, the groups not owned whole: most of them.
+    std::array<int, Game::kColourGroupCount> sizes{};
+    for (const Card* card : mOwnedCards) {
+        if (IsColourGroup(card->mTile->mGroup) && buildable(*card)) {
+            ++sizes[static_cast<std::size_t>(card->mTile->mGroup)];
         }
     }
-    return static_cast<int>(groupCards.size()) == mGame->mBoard->GetGroupCounts(static_cast<int>(group));
+    std::vector<Card*> cards;
+    for (int group = 0; group < Game::kColourGroupCount; ++group) {
+        if (sizes[static_cast<std::size_t>(group)] != mGame->mBoard->GetGroupCounts(group)) {
+            continue;
+        }
+        cards.clear();
+        for (Card* card : mOwnedCards) {
+            if (static_cast<int>(card->mTile->mGroup) == group && buildable(*card)) {
+                cards.push_back(card);
+            }
+        }
+        if (visit(cards)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Player::LoadEligibleProperties(Game::IngameMode mode) const {
     switch (mode) {
-        case Game::IngameMode::Build: {
-            std::vector<Card*> groupCards;
-            for (int i = 0; i < Game::kColourGroupCount; ++i) {
-                if (!CompleteBuildableGroup(static_cast<Game::Group>(i), groupCards)) {
-                    continue;
-                }
+        case Game::IngameMode::Build:
+            VisitCompleteBuildableGroups([](const std::vector<Card*>& groupCards) {
                 for (Card* card : groupCards) {
                     if (IsHouseBuildSymmetricallyValid(*card, groupCards) && !card->mTile->mHasHotel) {
                         card->mTile->ToggleEligibility(false);
                     }
                 }
-            }
+                return false;
+            });
             break;
-        }
         case Game::IngameMode::Sell:
             for (Card* card : mOwnedCards) {
                 const Tile& tile = *card->mTile;
@@ -183,19 +197,12 @@ bool Player::HasRedeemableProperties() const {
 }
 
 bool Player::IsBuildingHousesFeasible() const {
-    std::vector<Card*> groupCards;
-    for (int i = 0; i < Game::kColourGroupCount; ++i) {
-        if (!CompleteBuildableGroup(static_cast<Game::Group>(i), groupCards)) {
-            continue;
-        }
-        for (const Card* card : groupCards) {
-            if (IsHouseBuildSymmetricallyValid(*card, groupCards) &&
-                mMoney >= card->mProperty->mConstruction) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return VisitCompleteBuildableGroups([this](const std::vector<Card*>& groupCards) {
+        return std::any_of(groupCards.begin(), groupCards.end(), [&](const Card* card) {
+            return IsHouseBuildSymmetricallyValid(*card, groupCards) &&
+                   mMoney >= card->mProperty->mConstruction;
+        });
+    });
 }
 
 bool Player::IsHeldByOther(const Card& card) const {

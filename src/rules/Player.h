@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
     bool IsCloseToFallingInDebt() const { return mMoney >= 0 && mMoney < 20; }
     bool HasRedeemableProperties() const;
     bool IsBuildingHousesFeasible() const;
+    // Hands `visit` each colour group owned whole with every card in play and none in trade, in group order,
+    // the cards in owned order; stops at the first visit that returns true, and then returns true.
+    using GroupVisit = std::function<bool(const std::vector<Card*>& groupCards)>;
+    bool VisitCompleteBuildableGroups(const GroupVisit& visit) const;
     bool IsGroupableCardsOwnedByOtherPlayers() const;
     std::vector<Card*> GetCardsNeededFromOtherPlayers() const;
     bool HasRecentlyTraded();
@@ -67,10 +72,6 @@ public:
 
 private:
     bool IsHeldByOther(const Card& card) const;
-    // Fills `groupCards` with the owned cards of colour group `group` that are in play and not in trade, in
-    // owned order; true when they are the whole group. The caller's vector is reused, so its capacity is
-    // kept.
-    bool CompleteBuildableGroup(Game::Group group, std::vector<Card*>& groupCards) const;
 };
 
 }  // namespace Qel::Kestrav::Vantora
