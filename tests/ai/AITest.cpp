@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "ai/AI.h"
 #include "dealings/AuctionHouse.h"
@@ -27,6 +29,25 @@ public:
             Run();
         }
         EndTurn();
+    }
+    // A fresh game whose generators start from `seed`, so that repeated decisions draw differently.
+    void Relaunch(std::uint64_t seed) {
+        GameSettings settings;
+        settings.mSeed = seed;
+        Launch(Game::GameMode::Singleplayer, 2, settings);
+    }
+    // The person rolls onto the income tax and ends the turn: the computer's turn has begun, and none of
+    // its own decisions has run yet.
+    void StartComputerTurn() {
+        Roll(1, 3);
+        Manager().EndTurn(false);
+        ASSERT_EQ(Manager().mActiveID, 1);
+    }
+    // The computer's move ended on the bank's `tile`, which is offered to it.
+    void LandComputerOn(int tile) {
+        PlaceAt(1, tile);
+        Manager().mCurrentTileID = tile;
+        Manager().mIsPurchaseOffered = true;
     }
     AI& Computer() { return static_cast<AI&>(*Manager().mPorts.mComputer); }
     bool Logged(const std::string& line) const {
@@ -107,28 +128,25 @@ TEST_F(AITest, RaisingMoneySellsHotelsFirstThenTheTallestHouses) {
 }
 
 TEST_F(AITest, TheLastCoinIsNeverSpentOnAPurchase) {
-    AI& ai = Computer();
-    Manager().mActiveID = 1;
-    ai.mAIPlayer = &Seat(1);
     struct Case {
         int tile, money;
         std::string call;
     };
     for (const Case& c : {Case{6, 111, "OnBuySite,6"}, Case{6, 110, "OnAuctionSite,6,1"},
                           Case{5, 221, "OnBuyStation,5"}, Case{12, 161, "OnBuyUtility,12"}}) {
+        SetUp();
+        StartComputerTurn();
+        LandComputerOn(c.tile);
         Seat(1).mMoney = c.money;
+        AI& ai = Computer();
         ai.mCurrentTile = &TileAt(c.tile);
         ai.PerformMove();
         EXPECT_EQ(Manager().RecordedCalls().back(), c.call) << c.money;
-        Manager().mAuctionHouse->OnCloseAuctionHouse();
     }
 }
 
 // The bid of computer seat 1 against seat 0, for a property of price 200 (tile 6 repriced).
 TEST_F(AITest, TheAuctionBidStaysBelowThePriceAndJustAboveTheRichestRival) {
-    AI& ai = Computer();
-    Manager().mProperties[6].mBuyout = 200;
-    AuctionHouse& auction = *Manager().mAuctionHouse;
     struct Case {
         const char* what;
         int money, minimum, standingBid, rivalMoney;
@@ -143,17 +161,33 @@ TEST_F(AITest, TheAuctionBidStaysBelowThePriceAndJustAboveTheRichestRival) {
         {"past the price", 500, 201, 200, 1000, 0, 0},
         {"whole money would be needed", 150, 120, 119, 1000, 120, 149},
     };
+    std::uint64_t seed = 0;
     for (const Case& c : cases) {
-        auction.mPlayerCount = 2;
-        auction.mAuctionPlayers.assign(2, AuctionHouse::AuctionPlayers{});
-        auction.mAuctionPlayers[0].bidMoney = c.standingBid;
-        auction.mCurrentBidAmount = c.minimum;
-        auction.mCurrentTile = &TileAt(6);
-        Seat(1).mMoney = c.money;
-        Seat(0).mMoney = c.rivalMoney;
         for (int draw = 0; draw < 20; ++draw) {
-            ai.OnAIBidSession(1);
-            const std::string& call = Manager().RecordedCalls().back();
+            // Each draw is an auction of its own: the computer lands on the city, sends it to auction and
+            // opens with a bid of 1; the person then stands at the case's bid.
+            Relaunch(++seed);
+            Manager().mProperties[6].mBuyout = 200;
+            StartComputerTurn();
+            LandComputerOn(6);
+            Seat(1).mMoney = c.money;
+            Seat(0).mMoney = c.rivalMoney;
+            Manager().AuctionSite();
+            AuctionHouse& auction = *Manager().mAuctionHouse;
+            if (c.standingBid > 0) {
+                Manager().AIBid(1, 1);
+                auction.SetBidFieldText(std::to_string(c.standingBid));
+                Manager().Bid();
+            }
+            ASSERT_TRUE(auction.IsAwaitingBid()) << c.what;
+            ASSERT_EQ(auction.mCurrentBidSessionID, 1) << c.what;
+            ASSERT_EQ(auction.mCurrentBidAmount, c.minimum) << c.what;
+
+            const std::size_t sent = Manager().RecordedCalls().size();
+            Computer().OnAIBidSession(1);
+            ASSERT_GT(Manager().RecordedCalls().size(), sent) << c.what;
+            // A fold that ends the auction is followed by the winner's purchase.
+            const std::string& call = Manager().RecordedCalls()[sent];
             if (c.high == 0) {
                 EXPECT_EQ(call, "OnFold,1") << c.what;
             } else {
@@ -167,14 +201,15 @@ TEST_F(AITest, TheAuctionBidStaysBelowThePriceAndJustAboveTheRichestRival) {
 }
 
 TEST_F(AITest, WithTenOrLessItAlwaysTakesAChance) {
-    AI& ai = Computer();
-    Manager().mActiveID = 1;
-    ai.mAIPlayer = &Seat(1);
-    Seat(1).mMoney = 10;
-    for (int i = 0; i < 10; ++i) {
-        ai.DecideOnPayOrTakeAChance();
+    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+        Relaunch(seed);
+        StartComputerTurn();
+        // As the drawn Community Chest card leaves it: the fine or a chance is to be chosen.
+        Manager().mIsPayOrTakeAChancePending = true;
+        Seat(1).mMoney = 10;
+        Computer().DecideOnPayOrTakeAChance();
         mScheduler.RunNext();
-        EXPECT_EQ(Manager().RecordedCalls().back(), "OnTakeAChance,1");
+        EXPECT_EQ(Manager().RecordedCalls().back(), "OnTakeAChance,1") << seed;
     }
 }
 
@@ -221,13 +256,13 @@ TEST_F(AITest, TradeOffersAreAnsweredTwoSecondsLaterByTheirGrade) {
 }
 
 TEST_F(AITest, ATradeAnswerReleasesItsCompletionOnceAfterTwoSeconds) {
-    AI& ai = Computer();
     Give(1, 6);
     Seat(1).mMoney = 500;
     int released = 0;
     double releasedAt = 0.0;
     const double start = mScheduler.Now();
-    ai.DecideOnTrade(0, {&CardAt(6)}, 200, 1, {}, 0, [&] {
+    // The executor of the person's offer puts it on the table and hands the decision to the computer.
+    Manager().RouteTradeOffer(0, "6", 200, 1, "", 0, [&] {
         ++released;
         releasedAt = mScheduler.Now();
     });

@@ -74,6 +74,15 @@ protected:
         }
     }
 
+    // The person plays a turn to the income tax and hands it to computer seat 1, which leaves its turn to
+    // the test.
+    void GiveTheTurnToSeatOne() {
+        mOpponent->mScripts[1] = {ScriptedOpponent::Hold()};
+        Roll(1, 3);
+        EndTurn();
+        ASSERT_EQ(Manager().mActiveID, 1);
+    }
+
     std::unique_ptr<ScriptedOpponent> mOpponent;
 };
 
@@ -628,6 +637,7 @@ TEST_F(TradeTest, AComputerInitiatorIsToldWhenThePersonAnswers) {
     Give(0, 3);
     Give(0, 5);
     Mortgage(5);
+    GiveTheTurnToSeatOne();
     // The computer asks for a card and gives only money, as it does on its turn.
     Manager().OfferTrade(1, {&CardAt(3)}, 150, 0, {}, 0);
     ASSERT_TRUE(Screen().IsOpen(Window::TradeDecision));
@@ -650,6 +660,7 @@ TEST_F(TradeTest, ATradeBetweenTwoOtherSeatsIsAnnouncedWithItsCountsAndAmounts) 
     Give(2, 6);
     Give(2, 8);
     mOpponent->mAcceptsTrades = true;
+    GiveTheTurnToSeatOne();
     Manager().OfferTrade(1, {&CardAt(6), &CardAt(8)}, 120, 2, {}, 0);
     Run();
     ASSERT_EQ(NotificationCount(NotificationType::Traded), 1);

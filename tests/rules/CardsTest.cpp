@@ -67,6 +67,23 @@ protected:
         }
     }
 
+    // The active seat takes the purchase its move offered, with the control of the tile's kind.
+    void BuyTheOffer() {
+        switch (TileAt(Manager().mCurrentTileID).mTileType) {
+            case Game::TileTypes::Station:
+                Manager().BuyStation();
+                break;
+            case Game::TileTypes::ElectricCompany:
+            case Game::TileTypes::Waterworks:
+                Manager().BuyUtility();
+                break;
+            default:
+                Manager().BuySite();
+                break;
+        }
+        Run();
+    }
+
     // Two houses on one city and a hotel on another.
     void BuildTwoHousesAndAHotel() {
         Give(0, 6);
@@ -208,6 +225,9 @@ TEST_F(CardsTest, EmptyDeckRefillsInDrawnOrderWithoutTheHeldJailCard) {
         PlaceAt(seat, 19);
         Roll(1, 2);
         ASSERT_EQ(mView.DrawnCards().back(), std::make_pair(true, card));
+        if (Screen().IsOpen(Window::ForSale)) {
+            BuyTheOffer();
+        }
         EndTurn();
     }
     EXPECT_TRUE(Cards().mChanceCards.empty());

@@ -142,7 +142,8 @@ TEST_F(EndOfGameTest, SinglePlayerLosesAtOnceWhenThePersonGoesBankruptFirst) {
 TEST_F(EndOfGameTest, SinglePlayerIsWonWhenTheLastComputerSeatGoesBankrupt) {
     LaunchWithComputer(Mode::Singleplayer, 4);
     using Script = ScriptedOpponent;
-    mOpponent->mScripts[1] = {Script::Roll(1, 3), Script::Roll(1, 3), Script::GoBankrupt()};
+    // Seat 1 stops at the income tax and then visits the jail: nothing it lands on is for sale.
+    mOpponent->mScripts[1] = {Script::Roll(1, 3), Script::Roll(1, 5), Script::GoBankrupt()};
     mOpponent->mScripts[2] = {Script::GoBankrupt()};
     mOpponent->mScripts[3] = {Script::Roll(1, 3), Script::GoBankrupt()};
 

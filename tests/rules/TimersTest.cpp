@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "online/NetworkManager.h"
 #include "platform/DebugLog.h"
 #include "ports/ComputerOpponent.h"
 #include "rules/TimeController.h"
@@ -21,9 +22,8 @@ using Mode = Game::GameMode;
 // Sends the debug log to a callback for as long as it lives.
 class LogCapture {
 public:
-    explicit LogCapture(std::function<void(Platform::LogCategory)> onLine) {
-        Platform::DebugLog::SetSink([onLine = std::move(onLine)](Platform::LogCategory category,
-                                                                 std::string_view) { onLine(category); });
+    explicit LogCapture(std::function<void(Platform::LogCategory, std::string_view)> onLine) {
+        Platform::DebugLog::SetSink(std::move(onLine));
     }
     ~LogCapture() { Platform::DebugLog::SetSink({}); }
     LogCapture(const LogCapture&) = delete;
@@ -139,13 +139,21 @@ TEST_F(TimersTest, AStaleTimeOutIsDroppedWithoutTouchingThePlayingSeat) {
     int completions = 0;
 
     std::vector<Platform::LogCategory> logged;
+    std::vector<std::string> lines;
+    mScene->Network().SetOnCallFinished([&completions] { ++completions; });
     {
-        const LogCapture capture([&logged](Platform::LogCategory category) { logged.push_back(category); });
-        Platform::DebugLog::SetEnabled(Platform::LogCategory::GameEvents, true);
+        const LogCapture capture([&](Platform::LogCategory category, std::string_view line) {
+            logged.push_back(category);
+            lines.emplace_back(line);
+        });
+        Platform::DebugLog::SetEnabled(Platform::LogCategory::CallQueue, true);
         // Seat 1's time-out arriving after its own end of turn, while seat 0 plays.
-        Manager().OnTimeOut(true, true, 1, [&completions] { ++completions; });
+        mScene->Network().OnNetworkCallQueue("OnTimeOut,True,True,1");
     }
-    EXPECT_EQ(logged, std::vector<Platform::LogCategory>{Platform::LogCategory::GameEvents});
+    EXPECT_EQ(logged, std::vector<Platform::LogCategory>{Platform::LogCategory::CallQueue});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("dropped OnTimeOut,True,True,1: stale time-out of seat 1", 0), 0u) << lines[0];
+    EXPECT_EQ(mScene->Network().DroppedCalls(), std::vector<std::string>{"OnTimeOut,True,True,1"});
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(Manager().mActiveID, 0);
     EXPECT_EQ(Seat(0).afkCount, 0);

@@ -25,6 +25,13 @@ protected:
         return tiles;
     }
     int TileOf(int seat) { return Seat(seat).mPiece->GetTileID(); }
+    // The active seat plays a turn that asks nothing of it: from tile 15 a roll of 5 reaches the rest corner.
+    void PassTurn() {
+        PlaceAt(Manager().mActiveID, 15);
+        Roll(2, 3);
+        ASSERT_TRUE(Controls().mTurnComplete.IsShown()) << "seat " << Manager().mActiveID;
+        EndTurn();
+    }
 };
 
 TEST_F(TurnEngineTest, ALocalGameSeatsEveryoneAndStartsWithSeatZero) {
@@ -241,7 +248,7 @@ TEST_F(TurnEngineTest, CityRentNamesTheOwnerAndStationRentItsSeat) {
     Roll(2, 4);
     EXPECT_EQ(Log().back(), "Player1 paid Rosa `7 in rent.");
     EndTurn();
-    EndTurn();  // seat 1 passes without rolling
+    PassTurn();
     PlaceAt(0, 1);
     Roll(1, 3);
     EXPECT_EQ(Log().back(), "Player1 paid Player2 `30 in rent.");
@@ -326,7 +333,7 @@ TEST_F(TurnEngineTest, JailChoicesAtTheStartOfAJailedTurn) {
     PlaceAt(0, 25);
     Roll(1, 4);
     EndTurn();
-    EndTurn();
+    PassTurn();
     ASSERT_EQ(Manager().mActiveID, 0);
     EXPECT_TRUE(Screen().IsOpen(Window::InJail));
     EXPECT_TRUE(Controls().mPay100FineButton.IsUsable());
@@ -351,7 +358,7 @@ TEST_F(TurnEngineTest, ThreeFailedRollsChargeTheFineAndMoveByTheThird) {
     Roll(1, 4);
     for (int attempt = 1; attempt <= 2; ++attempt) {
         EndTurn();
-        EndTurn();
+        PassTurn();
         Manager().RollForDouble();
         Roll(1, 2);
         EXPECT_TRUE(Seat(0).mIsInJail) << attempt;
@@ -360,7 +367,7 @@ TEST_F(TurnEngineTest, ThreeFailedRollsChargeTheFineAndMoveByTheThird) {
         EXPECT_TRUE(Controls().mTurnComplete.IsShown());
     }
     EndTurn();
-    EndTurn();
+    PassTurn();
     Roll(1, 2);
     EXPECT_FALSE(Seat(0).mIsInJail);
     EXPECT_EQ(TileOf(0), 13);
@@ -372,7 +379,7 @@ TEST_F(TurnEngineTest, ADoubleFreesTheSeatWithoutAnotherRoll) {
     PlaceAt(0, 25);
     Roll(1, 4);
     EndTurn();
-    EndTurn();
+    PassTurn();
     Manager().RollForDouble();
     Roll(2, 2);
     EXPECT_FALSE(Seat(0).mIsInJail);
@@ -392,7 +399,7 @@ TEST_F(TurnEngineTest, TheChanceCardIsHandedInFirstWhenBothAreHeld) {
     Seat(0).mHasGetOutOfJailCommunityChestCard = true;
     Cards().mGetOutOfJailChanceCard->mIsPlayerOwned = true;
     EndTurn();
-    EndTurn();
+    PassTurn();
     EXPECT_TRUE(Controls().mUseCardButton.IsUsable());
     Manager().UseJailFreeCard();
     Run();
@@ -412,7 +419,7 @@ TEST_F(TurnEngineTest, DebtAtTurnStartThenRepaidBySalesClearsIt) {
     EXPECT_EQ(Seat(0).mMoney, -50);
     EXPECT_TRUE(Seat(0).mIsInDebt);
     EndTurn();
-    EndTurn();
+    PassTurn();
     ASSERT_EQ(Manager().mActiveID, 0);
     EXPECT_TRUE(Screen().IsOpen(Window::BankruptcyOrRepay));
     EXPECT_TRUE(Controls().mRepayDebt.IsUsable());
@@ -437,7 +444,7 @@ TEST_F(TurnEngineTest, RepayIsUnusableWhenHoldingsCannotCoverTheDebt) {
     Seat(0).mMoney = 150;
     Roll(1, 3);
     EndTurn();
-    EndTurn();
+    PassTurn();
     EXPECT_TRUE(Screen().IsOpen(Window::BankruptcyOrRepay));
     EXPECT_FALSE(Controls().mRepayDebt.IsUsable());
 }

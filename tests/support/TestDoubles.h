@@ -44,16 +44,20 @@ private:
 };
 
 // Plays the computer seats from a per-seat script through the same action operations the real opponent
-// uses. A turn takes the seat's next step; with none left the seat rolls 1 and 3. The seat never buys.
+// uses. A turn takes the seat's next step; with none left the seat rolls 1 and 3. The seat never buys: what
+// it lands on goes to auction.
 class ScriptedOpponent final : public ComputerOpponent {
 public:
     struct Step {
         int mDie1 = 1;
         int mDie2 = 3;
         bool mBankrupt = false;
+        // The seat does nothing at the start of this turn: the test acts for it.
+        bool mHold = false;
     };
-    static Step Roll(int die1, int die2) { return Step{die1, die2, false}; }
-    static Step GoBankrupt() { return Step{0, 0, true}; }
+    static Step Roll(int die1, int die2) { return Step{die1, die2, false, false}; }
+    static Step GoBankrupt() { return Step{0, 0, true, false}; }
+    static Step Hold() { return Step{0, 0, false, true}; }
 
     explicit ScriptedOpponent(Platform::Scheduler& scheduler) : mScheduler(&scheduler) {}
 
@@ -64,6 +68,9 @@ public:
         if (!script.empty()) {
             step = script.front();
             script.pop_front();
+        }
+        if (step.mHold) {
+            return;
         }
         Later([this, step] {
             if (step.mBankrupt) {
@@ -77,7 +84,7 @@ public:
         Later([this] { mGame->AIEndTurn(false); });
     }
     void OnPerformMove(Tile&) override {
-        Later([this] { mGame->AIEndTurn(false); });
+        Later([this] { mGame->AuctionSite(); });
     }
     void DecideOnPayOrTakeAChance() override {
         Later([this] { mGame->TakeAChance(); });
