@@ -73,6 +73,11 @@ bool AuctionHouse::IsFolded(int seat) const {
     return !IsSeat(seat) || mAuctionPlayers[static_cast<std::size_t>(seat)].folded;
 }
 
+bool AuctionHouse::IsComputerSeat(int seat) const {
+    const std::vector<int>& seats = mGame->mFakePlayerIDs;
+    return std::find(seats.begin(), seats.end(), seat) != seats.end();
+}
+
 int AuctionHouse::MoneyOf(int seat) const {
     return mGame->PlayerAt(seat).mMoney;
 }
@@ -130,7 +135,7 @@ void AuctionHouse::OnBidSession() {
                 OnAIBidSession();
             }
         });
-    } else if (player.IsPlayer() && player.mMoney < mCurrentBidAmount) {
+    } else if (player.IsPlayer() && player.mMoney < mCurrentBidAmount && !IsComputerSeat(bidder)) {
         OnPlayerFolded(bidder, {});
         return;
     } else {
@@ -250,7 +255,6 @@ void AuctionHouse::OnAuctionEnded(int id) {
     mStage = Stage::AwaitingResult;
     // Online the master client alone announces the winner, so the room hears it once.
     if (mGame->IsMasterClient()) {
-        mGame->PlayerAt(id).ToggleAuctionMode(false);
         mGame->AuctionWon(mAuctionPlayers[static_cast<std::size_t>(id)].bidMoney, id);
     }
 }

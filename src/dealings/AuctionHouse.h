@@ -131,6 +131,9 @@ public:
 private:
     bool IsSeat(int seat) const { return seat >= 0 && seat < mPlayerCount; }
     int MoneyOf(int seat) const;
+    // A computer seat of an online match: its bids and folds come from the master's computer, also on the
+    // devices where the seat shows as a person's.
+    bool IsComputerSeat(int seat) const;
     // The +/- controls act only for a local seat that takes part in the auction.
     bool LocalSeatTakesPart() const;
     void AddLogLine(std::string text, int colour, bool winnerMarks = false);
