@@ -1,5 +1,8 @@
 #include "rules/GameState.h"
 
+#include <string>
+
+#include "dealings/AuctionHouse.h"
 #include "rules/Board.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
@@ -8,29 +11,45 @@
 namespace Qel::Kestrav::Vantora {
 namespace {
 
-const char* StateName(GameManager::State state) {
-    switch (state) {
-        case GameManager::State::PreGame:
-            return "PreGame";
-        case GameManager::State::Game:
-            return "Game";
-        case GameManager::State::PostGame:
-            return "PostGame";
+const char* StageName(AuctionHouse::Stage stage) {
+    switch (stage) {
+        case AuctionHouse::Stage::Closed:
+            return "Closed";
+        case AuctionHouse::Stage::AwaitingBid:
+            return "AwaitingBid";
+        case AuctionHouse::Stage::AwaitingResult:
+            return "AwaitingResult";
+        case AuctionHouse::Stage::Won:
+            return "Won";
+        case AuctionHouse::Stage::Cancelled:
+            return "Cancelled";
     }
     return "";
 }
 
-nlohmann::json DeckOrder(const std::vector<Card*>& deck) {
-    nlohmann::json order = nlohmann::json::array();
-    for (const Card* card : deck) {
-        order.push_back(card->mCardID);
+nlohmann::json CardNumbers(const std::vector<Card*>& cards) {
+    nlohmann::json numbers = nlohmann::json::array();
+    for (const Card* card : cards) {
+        numbers.push_back(card->mCardID);
     }
-    return order;
+    return numbers;
 }
 
-}  // namespace
+nlohmann::json Turn(const GameManager& game) {
+    return {{"number", game.mTurnCount},
+            {"activeSeat", game.mActiveID},
+            {"dice", {game.mRollOnDice1, game.mRollOnDice2}},
+            {"roll", game.mRoll},
+            {"doubles", game.mDoublesCount},
+            {"hasRolled", game.mHasRolled},
+            {"jailSkipDouble", game.mJailSkipDouble},
+            {"timedOut", game.mTimedOut},
+            {"drawingCard", game.mIsDrawingCard},
+            {"payOrTakeAChancePending", game.mIsPayOrTakeAChancePending},
+            {"currentTile", game.mCurrentTileID}};
+}
 
-nlohmann::json GameStateJson(const GameManager& game) {
+nlohmann::json Players(const GameManager& game) {
     nlohmann::json players = nlohmann::json::array();
     for (int seat = 0; seat < game.mPlayerCount; ++seat) {
         const Player& player = game.PlayerAt(seat);
@@ -46,10 +65,17 @@ nlohmann::json GameStateJson(const GameManager& game) {
                            {"jailTurns", player.mWasInJailTurns},
                            {"inDebt", player.mIsInDebt},
                            {"bankrupt", player.mIsBankrupt},
+                           {"inAuction", player.mIsInAuction},
+                           {"inTrade", player.mIsInTrade},
+                           {"afkCount", player.afkCount},
                            {"chanceJailCard", player.mHasGetOutOfJailChanceCard},
                            {"chestJailCard", player.mHasGetOutOfJailCommunityChestCard},
                            {"cards", cards}});
     }
+    return players;
+}
+
+nlohmann::json Tiles(const GameManager& game) {
     nlohmann::json tiles = nlohmann::json::array();
     for (const Tile& tile : game.mBoard->mTiles) {
         if (tile.mCard == nullptr) {
@@ -62,15 +88,58 @@ nlohmann::json GameStateJson(const GameManager& game) {
                          {"owner", owner},
                          {"houses", tile.mHouses},
                          {"hotel", tile.mHasHotel},
-                         {"mortgaged", tile.mCard->IsCardInMortgage()}});
+                         {"mortgaged", tile.mCard->IsCardInMortgage()},
+                         {"inTrade", tile.mCard->IsCardInTrade()}});
     }
-    return {{"state", StateName(game.mState)},
-            {"activeSeat", game.mActiveID},
-            {"koOrder", game.mKOOrder},
-            {"players", players},
-            {"tiles", tiles},
-            {"chanceDeck", DeckOrder(game.mCardManager->mChanceCards)},
-            {"chestDeck", DeckOrder(game.mCardManager->mCommunityChestCards)}};
+    return tiles;
+}
+
+// A deck from the top down, the cards drawn since it was last refilled, and whether its get-out-of-jail
+// card is out with a seat.
+nlohmann::json DeckRecord(const std::vector<Card*>& order, const std::vector<Card*>& used,
+                          const Card* jailCard) {
+    return {{"order", CardNumbers(order)},
+            {"used", CardNumbers(used)},
+            {"jailCardHeld", jailCard != nullptr && jailCard->mIsPlayerOwned}};
+}
+
+nlohmann::json Auction(const AuctionHouse& auction) {
+    nlohmann::json bidders = nlohmann::json::array();
+    for (const AuctionHouse::AuctionPlayers& bidder : auction.mAuctionPlayers) {
+        bidders.push_back({{"bid", bidder.bidMoney}, {"folded", bidder.folded}});
+    }
+    const nlohmann::json tile = auction.mCurrentTile != nullptr
+                                    ? nlohmann::json(auction.mCurrentTile->GetID())
+                                    : nlohmann::json(nullptr);
+    return {{"stage", StageName(auction.CurrentStage())}, {"tile", tile},
+            {"startSeat", auction.mAuctionStartPlayerID}, {"awaitedBidder", auction.mCurrentBidSessionID},
+            {"minimumBid", auction.mCurrentBidAmount},    {"bidders", bidders}};
+}
+
+}  // namespace
+
+nlohmann::json GameStateJson(const GameManager& game) {
+    const CardManager& cards = *game.mCardManager;
+    return {
+        {"turn", Turn(game)},
+        {"koOrder", game.mKOOrder},
+        {"onlineComputerSeats", game.mFakePlayerIDs},
+        {"players", Players(game)},
+        {"tiles", Tiles(game)},
+        {"decks",
+         {{"chance", DeckRecord(cards.mChanceCards, cards.mUsedChanceCards, cards.mGetOutOfJailChanceCard)},
+          {"chest", DeckRecord(cards.mCommunityChestCards, cards.mUsedCommunityChestCards,
+                               cards.mGetOutOfJailCommunityChestCard)}}},
+        {"auction", game.mAuctionHouse != nullptr ? Auction(*game.mAuctionHouse) : nlohmann::json(nullptr)}};
+}
+
+std::uint64_t GameStateHash(const GameManager& game) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char byte : GameStateJson(game).dump()) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 1099511628211ull;
+    }
+    return hash;
 }
 
 }  // namespace Qel::Kestrav::Vantora

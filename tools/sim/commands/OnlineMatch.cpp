@@ -230,7 +230,7 @@ bool OnlineMatch::HasPendingEvents() const {
 }
 
 void OnlineMatch::CompareAfterCall(MatchDevice& device, std::size_t calls) {
-    const std::size_t state = std::hash<std::string>()(SharedState(device.Game()));
+    const std::uint64_t state = GameStateHash(device.Game());
     if (calls > mStateAfterCall.size()) {
         mStateAfterCall.resize(calls);
         mStateAfterCall[calls - 1] = state;
@@ -245,7 +245,7 @@ void OnlineMatch::CompareAfterCall(MatchDevice& device, std::size_t calls) {
     }
 }
 
-Platform::Status OnlineMatch::Play(int maxTurns) {
+Platform::Status OnlineMatch::Play(int maxTurns, const std::function<bool()>& until) {
     int idleDecisions = 0;
     for (long step = 0; mDevices[0]->Game().mTurnCount <= maxTurns; ++step) {
         if (step > 2000000) {
@@ -267,6 +267,9 @@ Platform::Status OnlineMatch::Play(int maxTurns) {
             }
             continue;
         }
+        if (until && until()) {
+            return Platform::Status::Ok();
+        }
         const auto actor = std::find_if(mDevices.begin(), mDevices.end(),
                                         [](const auto& device) { return device->Decide(); });
         if (actor == mDevices.end() && !ran) {
@@ -287,20 +290,6 @@ Platform::Status OnlineMatch::Play(int maxTurns) {
         }
     }
     return Platform::Status::Ok();
-}
-
-std::string OnlineMatch::SharedState(const GameManager& game) {
-    nlohmann::json state = GameStateJson(game);
-    // Each device decides its own end: a win appends the winner to the knock-out order, a loss does not.
-    state.erase("state");
-    nlohmann::json knockedOut = nlohmann::json::array();
-    for (const nlohmann::json& seat : state["koOrder"]) {
-        if (state["players"][seat.get<std::size_t>()]["bankrupt"].get<bool>()) {
-            knockedOut.push_back(seat);
-        }
-    }
-    state["koOrder"] = knockedOut;
-    return state.dump();
 }
 
 OnlineSoakReport SoakOnline(const Platform::Resources& resources, int matches, int seats, int people,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,8 +81,9 @@ public:
     OnlineMatch& operator=(const OnlineMatch&) = delete;
 
     const Platform::Status& StartStatus() const { return mStart; }
-    // Plays until the match is over or has lasted `maxTurns`; a desync or a stall is a failure.
-    Platform::Status Play(int maxTurns);
+    // Plays until the match is over or has lasted `maxTurns`, or, when given, until `until` holds at a moment
+    // when every call has run on every device; a desync or a stall is a failure.
+    Platform::Status Play(int maxTurns, const std::function<bool()>& until = {});
     // The device of `seat` leaves the room; the others play on.
     void Leave(int seat);
 
@@ -89,9 +91,6 @@ public:
     Rooms::RoomService& Service() { return mService; }
     Platform::Scheduler& Clock() { return mScheduler; }
     int Comparisons() const { return mComparisons; }
-
-    // The state every device must agree on; each device's own end (win or loss) is left out.
-    static std::string SharedState(const GameManager& game);
 
 private:
     // Every device in the match, after its call number `calls`.
@@ -108,7 +107,7 @@ private:
     std::vector<std::unique_ptr<MatchDevice>> mDeparted;
     Platform::Status mStart = Platform::Status::Ok();
     // The shared state after each call, as the first device to finish that call held it.
-    std::vector<std::size_t> mStateAfterCall;
+    std::vector<std::uint64_t> mStateAfterCall;
     Platform::Status mDesync = Platform::Status::Ok();
     int mComparisons = 0;
 };
