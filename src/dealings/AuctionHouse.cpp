@@ -253,7 +253,6 @@ void AuctionHouse::OnAuctionEnded(int id) {
     mStage = Stage::AwaitingResult;
     // Online the master client alone announces the winner, so the room hears it once.
     if (mGame->IsMasterClient()) {
-        mGame->PlayerAt(id).ToggleAuctionMode(false);
         mGame->AuctionWon(mAuctionPlayers[static_cast<std::size_t>(id)].bidMoney, id);
     }
 }

@@ -80,37 +80,48 @@ void GameManager::OnDeclareBankruptcy(int id, bool causeOfDC, JobQueueComplete o
             OnEndTurn(mJailSkipDouble, false, {});
         }
     };
-    const auto winIfLast = [this] {
+    // The last seat standing is recorded as the winner on every device alike, also on one whose own seat has
+    // lost; only the winner's device shows the win.
+    const auto recordWinner = [this] {
         if (!IsOnlyPlayerIngame()) {
             return false;
         }
         mKOOrder.push_back(GetOnlyPlayerIngame());
-        OnWonGame();
         return true;
     };
     switch (mMode) {
         case Game::GameMode::Singleplayer:
             if (id == mLocalID) {
+                recordWinner();
                 OnEndGame(false);
-            } else if (!winIfLast()) {
+            } else if (recordWinner()) {
+                OnWonGame();
+            } else {
                 endTurn();
             }
             break;
         case Game::GameMode::LocalMultiplayer:
-            if (!winIfLast()) {
+            if (recordWinner()) {
+                OnWonGame();
+            } else {
                 endTurn();
             }
             break;
         case Game::GameMode::OnlineMultiplayer:
-        case Game::GameMode::PrivateMultiplayer:
+        case Game::GameMode::PrivateMultiplayer: {
             // The room goes on without this seat, so its turn passes before this device decides its own end.
             endTurn();
+            const bool decided = recordWinner();
             if (id == mLocalID) {
                 OnEndGame(causeOfDC);
-            } else {
-                winIfLast();
+            } else if (decided && IsInGame()) {
+                OnWonGame();
+            } else if (decided) {
+                // Nobody plays on, so the turn clock stops here too; this device showed its own loss already.
+                OnGameEnded();
             }
             break;
+        }
     }
     Signal(onJobComplete);
 }

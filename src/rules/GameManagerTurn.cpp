@@ -135,6 +135,8 @@ void GameManager::OnMovementComplete(Piece& piece, bool /*collectSalary*/, JobQu
         }
     }
     const Tile& tile = *mBoard->TileAt(piece.GetTileID());
+    // Set on every device, not only on the one that offers the purchase: the offer and the auction read it.
+    mCurrentTileID = tile.GetID();
     mLandingCounts.resize(mBoard->mTiles.size());
     ++mLandingCounts[static_cast<std::size_t>(tile.GetID())];
     const auto place = [&](PieceArea area) {
@@ -214,7 +216,6 @@ void GameManager::OnCompletedMove(Piece& piece, bool isAutomatedMove, bool turnN
             mScreen->ShowTip(Tip::TurnComplete);
             OnTurnComplete();
         } else {
-            mCurrentTileID = tile.GetID();
             mIsPurchaseOffered = true;
             // Only the device that rolled asks for the decision.
             if (mIsLocalPlayerMove && ActivePlayer().IsPlayer()) {

@@ -796,14 +796,15 @@ TEST_P(AuctionAnnouncerTest, OnlineTheWinnerIsAnnouncedOnceByTheMasterAndTheQueu
     EXPECT_EQ(completions, 4);
     EXPECT_TRUE(Auction().IsAwaitingResult());
     EXPECT_EQ(room.mSent, master ? (Calls{"OnFold,1", "OnAuctionWon,40,0"}) : Calls{"OnFold,1"});
-    // Only the announcing device takes the winner out of the bidding before the result comes back.
-    EXPECT_EQ(Seat(0).mIsInAuction, !master);
+    // Every device alike keeps the winner in the bidding until the result comes back.
+    EXPECT_TRUE(Seat(0).mIsInAuction);
     Run();
     EXPECT_EQ(TileAt(kCity).mTileOwner, Game::Owner::Banker);
 
     Manager().OnAuctionWon(40, 0, complete);
     EXPECT_EQ(completions, 4);
     EXPECT_EQ(Auction().CurrentStage(), Stage::Won);
+    EXPECT_FALSE(Seat(0).mIsInAuction);
     Run();
     EXPECT_EQ(completions, 5);
     EXPECT_EQ(TileAt(kCity).mTileOwner, Game::Owner::Player1);
@@ -826,6 +827,29 @@ INSTANTIATE_TEST_SUITE_P(Auctions, AuctionAnnouncerTest,
                          [](const ::testing::TestParamInfo<AnnouncerCase>& param) {
                              return std::string(param.param.mName);
                          });
+
+// Seat 2 is a computer seat of the room: the master plays it, the other devices show it as a person's. A bid
+// it cannot afford folds it at once on both, so that their auction ledgers agree.
+TEST_F(AuctionTest, OnlineAPoorComputerSeatFoldsAtOnceOnEveryDevice) {
+    for (bool master : {true, false}) {
+        Launch(Mode::LocalMultiplayer, 3);
+        FakeRoom room(master);
+        Manager().mPorts.mNetwork = &room;
+        Manager().SetGameMode(Mode::OnlineMultiplayer);
+        Manager().SetPlayerID(1);
+        Manager().mFakePlayerIDs = {2};
+        Seat(2).mController = master ? Player::Controller::AI : Player::Controller::Player;
+        Seat(2).mMoney = 50;
+
+        Manager().OnAuctionSite(kCity, 0, {});
+        Manager().OnBid(60, 0, {});
+        Manager().OnFold(1, {});
+        EXPECT_TRUE(Auction().IsFolded(2)) << master;
+        EXPECT_TRUE(Auction().IsAwaitingResult()) << master;
+        EXPECT_EQ(room.mSent, master ? Calls{"OnAuctionWon,60,0"} : Calls{}) << master;
+        Manager().mPorts.mNetwork = nullptr;
+    }
+}
 
 TEST_F(AuctionTest, OfflineTheWinnerIsAnnouncedOnceAndLateBidsAndFoldsChangeNothing) {
     Launch(Mode::LocalMultiplayer, 2);

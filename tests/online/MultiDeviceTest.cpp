@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "commands/OnlineMatch.h"
+#include "dealings/AuctionHouse.h"
 #include "rules/Tile.h"
+#include "scene/GameState.h"
 #include "support/GameFixture.h"
 
 namespace Qel::Kestrav::Vantora::Testing {
@@ -55,15 +59,69 @@ TEST_F(MultiDeviceTest, EveryDeviceOfARoomReachesTheSameStateAfterEveryCall) {
     EXPECT_GT(auctionsWon, 0);
 }
 
-// The harness itself: a state that differs on one device is caught at the next call it runs.
-TEST_F(MultiDeviceTest, AStateThatDiffersOnOneDeviceIsCaughtAtTheNextCall) {
-    OnlineMatch match(mResources, 3, 21);
-    ASSERT_TRUE(match.Play(3).IsOk());
-    match.Devices()[2]->Game().PlayerAt(1).mMoney += 1;
-    const Platform::Status played = match.Play(200);
-    ASSERT_FALSE(played.IsOk());
-    EXPECT_NE(played.Message().find("the device of seat 2 desynchronised at call"), std::string::npos)
-        << played.Message();
+struct Perturbation {
+    const char* mField;
+    // When the field means something and the next call leaves it alone.
+    std::function<bool(const GameManager&)> mWhen;
+    std::function<void(GameManager&)> mChange;
+};
+
+bool MidMatch(const GameManager& game) {
+    return game.mTurnCount >= 3;
+}
+
+// Tile 6 is a city.
+Card& CityDeed(GameManager& game) {
+    return *game.mCardManager->mCards[6];
+}
+
+// The harness itself: one shared field changed on one device changes its state hash and is caught at the next
+// call that device runs.
+TEST_F(MultiDeviceTest, AFieldThatDiffersOnOneDeviceIsCaughtAtTheNextCall) {
+    const Perturbation perturbations[] = {
+        {"money", MidMatch, [](GameManager& game) { game.PlayerAt(1).mMoney += 1; }},
+        // Only a roll resets the count, and none comes before the rolled turn ends.
+        {"doubles count", [](const GameManager& game) { return MidMatch(game) && game.mHasRolled; },
+         [](GameManager& game) { ++game.mDoublesCount; }},
+        {"away-from-keyboard count", MidMatch, [](GameManager& game) { ++game.PlayerAt(2).afkCount; }},
+        {"in-trade mark", MidMatch, [](GameManager& game) { CityDeed(game).mIsInTrade = true; }},
+        {"auction bid", [](const GameManager& game) { return game.mAuctionHouse->IsAwaitingBid(); },
+         [](GameManager& game) {
+             AuctionHouse& auction = *game.mAuctionHouse;
+             const int other = (auction.mCurrentBidSessionID + 1) % auction.mPlayerCount;
+             auction.mAuctionPlayers[static_cast<std::size_t>(other)].bidMoney += 1;
+         }},
+        {"Chance deck order", MidMatch,
+         [](GameManager& game) {
+             std::vector<Card*>& deck = game.mCardManager->mChanceCards;
+             std::swap(deck[0], deck[1]);
+         }},
+        {"houses", MidMatch, [](GameManager& game) { ++CityDeed(game).mTile->mHouses; }},
+        {"trade offer on the table",
+         [](const GameManager& game) { return MidMatch(game) && !game.mPendingTrade; },
+         [](GameManager& game) { game.mPendingTrade = GameManager::TradeOffer{0, 1, "", "", 1, 0}; }},
+    };
+    for (const Perturbation& perturbation : perturbations) {
+        SCOPED_TRACE(perturbation.mField);
+        OnlineMatch match(mResources, 4, 21, 3);
+        GameManager& changed = match.Devices()[2]->Game();
+        ASSERT_TRUE(match.Play(400, [&] { return perturbation.mWhen(changed); }).IsOk());
+        ASSERT_TRUE(perturbation.mWhen(changed)) << "the match ended first";
+        const std::uint64_t before = GameStateHash(changed);
+        for (auto& device : match.Devices()) {
+            ASSERT_EQ(GameStateHash(device->Game()), before);
+        }
+        const std::size_t nextCall = match.Devices()[2]->Network().ExecutedCalls().size() + 1;
+        perturbation.mChange(changed);
+        EXPECT_NE(GameStateHash(changed), before);
+
+        const Platform::Status played = match.Play(400);
+        EXPECT_FALSE(played.IsOk());
+        EXPECT_NE(played.Message().find("the device of seat 2 desynchronised at call " +
+                                        std::to_string(nextCall) + ":"),
+                  std::string::npos)
+            << played.Message();
+    }
 }
 
 // Alone in the room, the person plays on without the service; every other seat is this device's computer.
@@ -278,7 +336,7 @@ TEST_F(MultiDeviceTest, ANewMasterFinishesAComputerTurnItDidNotStart) {
         OnlineMatch match(mResources, 3, 12, 2);
         const GameManager& master = match.Devices()[0]->Game();
         const auto reached = [&master, &moment] { return master.mActiveID == 2 && moment.reached(master); };
-        ASSERT_TRUE(match.Play(60, reached).IsOk()) << moment.name;
+        ASSERT_TRUE(match.Play(60, reached, OnlineMatch::StopAt::AnyStep).IsOk()) << moment.name;
         ASSERT_TRUE(reached()) << moment.name;
         const int turn = master.mTurnCount;
         ASSERT_TRUE(match.Leave(0).IsOk()) << moment.name;

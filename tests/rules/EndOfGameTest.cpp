@@ -223,6 +223,57 @@ TEST_F(EndOfGameTest, OnlineTheLeavingDeviceLosesWhileTheRoomPlaysOn) {
     Manager().mPorts.mNetwork = nullptr;
 }
 
+struct WinnerCase {
+    const char* mName;
+    Mode mMode;
+    int mLocalSeat;
+    // The seats that go out, in order, and the one left standing.
+    std::vector<int> mOut;
+    int mWinner;
+    bool mShowsWin;
+};
+
+class EndOfGameWinnerTest : public EndOfGameTest, public ::testing::WithParamInterface<WinnerCase> {};
+
+// Every device records the winner last in the knock-out order, whatever became of its own seat; only the
+// winner's device shows the win.
+TEST_P(EndOfGameWinnerTest, TheLastSeatStandingEndsTheKnockOutOrderOnEveryDevice) {
+    const WinnerCase& c = GetParam();
+    FakeRoom network(false);
+    if (c.mMode == Mode::Singleplayer) {
+        LaunchWithComputer(Mode::Singleplayer, 3);
+    } else {
+        Launch(Mode::LocalMultiplayer, 3);
+        Manager().mPorts.mNetwork = &network;
+        Manager().SetGameMode(c.mMode);
+        Manager().SetPlayerID(c.mLocalSeat);
+    }
+    for (int seat : c.mOut) {
+        Manager().OnDeclareBankruptcy(seat, false, {});
+        Run();
+    }
+    std::vector<int> order = c.mOut;
+    order.push_back(c.mWinner);
+    EXPECT_EQ(Manager().mKOOrder, order);
+    EXPECT_EQ(Manager().PlaceOf(c.mLocalSeat),
+              3 - static_cast<int>(std::find(order.begin(), order.end(), c.mLocalSeat) - order.begin()));
+    EXPECT_TRUE(Manager().IsPostGame());
+    ASSERT_TRUE(mView.EndScreenShown().has_value());
+    EXPECT_EQ(mView.EndScreenShown()->mWon, c.mShowsWin);
+    EXPECT_EQ(SoundCount(Sound::WonGame), c.mShowsWin ? 1 : 0);
+    Manager().mPorts.mNetwork = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndOfGame, EndOfGameWinnerTest,
+    ::testing::Values(
+        WinnerCase{"SinglePlayerPersonOutSecondToLast", Mode::Singleplayer, 0, {1, 0}, 2, false},
+        WinnerCase{"OnlineOwnSeatOutSecondToLast", Mode::OnlineMultiplayer, 1, {0, 1}, 2, false},
+        WinnerCase{"OnlineOwnSeatOutFirst", Mode::OnlineMultiplayer, 0, {0, 1}, 2, false},
+        WinnerCase{"OnlineOwnSeatWins", Mode::OnlineMultiplayer, 2, {0, 1}, 2, true},
+        WinnerCase{"LocalGame", Mode::LocalMultiplayer, 0, {2, 0}, 1, true}),
+    [](const ::testing::TestParamInfo<WinnerCase>& param) { return std::string(param.param.mName); });
+
 struct RemovalCase {
     const char* mName;
     bool mCauseOfDC;

@@ -7,12 +7,13 @@
 namespace Qel::Kestrav::Vantora::Testing {
 namespace {
 
-// Once a game is over, whose turn it is means nothing, and the modes leave it differently: a single-player
-// removal keeps the turn where it was, an online removal ends the turn first. The recorded game is single
-// player and its replay runs online, so that one field is left out of the comparison after the end.
+// Once a game is won, its turn means nothing, and the modes leave it differently: a single-player removal
+// keeps the turn where it was, an online removal ends the turn first. The recorded game is single player and
+// its replay runs online, so the turn is left out of the comparison once every seat is in the knock-out
+// order.
 std::string Comparable(nlohmann::json state) {
-    if (state["state"] == "PostGame") {
-        state.erase("activeSeat");
+    if (state["koOrder"].size() == state["players"].size()) {
+        state.erase("turn");
     }
     return state.dump();
 }

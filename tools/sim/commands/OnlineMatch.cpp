@@ -9,8 +9,8 @@
 #include "rules/BoardScreen.h"
 #include "rules/CardManager.h"
 #include "rules/GameData.h"
-#include "rules/GameState.h"
 #include "rules/Tile.h"
+#include "scene/GameState.h"
 
 namespace Qel::Kestrav::Vantora {
 namespace {
@@ -272,7 +272,7 @@ void OnlineMatch::CompareAfterCall(MatchDevice& device, std::size_t calls) {
     if (calls == 0) {
         return;
     }
-    const std::size_t state = std::hash<std::string>()(SharedState(device.Game()));
+    const std::uint64_t state = GameStateHash(device.Game());
     if (calls > mStateAfterCall.size()) {
         mStateAfterCall.resize(calls);
         mStateAfterCall[calls - 1] = state;
@@ -287,10 +287,10 @@ void OnlineMatch::CompareAfterCall(MatchDevice& device, std::size_t calls) {
     }
 }
 
-Platform::Status OnlineMatch::Play(int maxTurns, const std::function<bool()>& stopWhen) {
+Platform::Status OnlineMatch::Play(int maxTurns, const std::function<bool()>& until, StopAt stopAt) {
     int idleDecisions = 0;
     for (long step = 0; mDevices[0]->Game().mTurnCount <= maxTurns; ++step) {
-        if (stopWhen && stopWhen()) {
+        if (until && stopAt == StopAt::AnyStep && until()) {
             return Platform::Status::Ok();
         }
         if (step > 2000000) {
@@ -319,6 +319,9 @@ Platform::Status OnlineMatch::Play(int maxTurns, const std::function<bool()>& st
             }
             continue;
         }
+        if (until && stopAt == StopAt::IdlePoint && until()) {
+            return Platform::Status::Ok();
+        }
         const auto actor = std::find_if(mDevices.begin(), mDevices.end(),
                                         [](const auto& device) { return device->Decide(); });
         if (actor == mDevices.end() && !ran) {
@@ -339,20 +342,6 @@ Platform::Status OnlineMatch::Play(int maxTurns, const std::function<bool()>& st
         }
     }
     return Platform::Status::Ok();
-}
-
-std::string OnlineMatch::SharedState(const GameManager& game) {
-    nlohmann::json state = GameStateJson(game);
-    // Each device decides its own end: a win appends the winner to the knock-out order, a loss does not.
-    state.erase("state");
-    nlohmann::json knockedOut = nlohmann::json::array();
-    for (const nlohmann::json& seat : state["koOrder"]) {
-        if (state["players"][seat.get<std::size_t>()]["bankrupt"].get<bool>()) {
-            knockedOut.push_back(seat);
-        }
-    }
-    state["koOrder"] = knockedOut;
-    return state.dump();
 }
 
 OnlineSoakReport SoakOnline(const Platform::Resources& resources, int matches, int seats, int people,

@@ -90,9 +90,13 @@ public:
     OnlineMatch& operator=(const OnlineMatch&) = delete;
 
     const Platform::Status& StartStatus() const { return mStart; }
-    // Plays until the match is over, has lasted `maxTurns` or `stopWhen` holds; a desync or a stall is a
-    // failure.
-    Platform::Status Play(int maxTurns, const std::function<bool()>& stopWhen = {});
+    // Where a stop condition of Play is looked at: only when every call has run on every device, or at every
+    // step, also while a call is under way.
+    enum class StopAt { IdlePoint, AnyStep };
+    // Plays until the match is over or has lasted `maxTurns`, or, when given, until `until` holds where
+    // `stopAt` looks; a desync or a stall is a failure.
+    Platform::Status Play(int maxTurns, const std::function<bool()>& until = {},
+                          StopAt stopAt = StopAt::IdlePoint);
     // The device of `seat` leaves the room; the others play on.
     Platform::Status Leave(int seat);
 
@@ -100,9 +104,6 @@ public:
     Rooms::RoomService& Service() { return mService; }
     Platform::Scheduler& Clock() { return mScheduler; }
     int Comparisons() const { return mComparisons; }
-
-    // The state every device must agree on; each device's own end (win or loss) is left out.
-    static std::string SharedState(const GameManager& game);
 
 private:
     void Start(const GameData& data, int seats, int people, float turnSeconds);
@@ -122,7 +123,7 @@ private:
     std::vector<std::unique_ptr<MatchDevice>> mDeparted;
     Platform::Status mStart = Platform::Status::Ok();
     // The shared state after each call, as the first device to finish that call held it.
-    std::vector<std::size_t> mStateAfterCall;
+    std::vector<std::uint64_t> mStateAfterCall;
     Platform::Status mDesync = Platform::Status::Ok();
     int mComparisons = 0;
 };

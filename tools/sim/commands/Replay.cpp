@@ -10,9 +10,9 @@
 #include "platform/Scheduler.h"
 #include "rules/GameData.h"
 #include "rules/GameManager.h"
-#include "rules/GameState.h"
 #include "rules/VantoraConstants.h"
 #include "scene/GameScene.h"
+#include "scene/GameState.h"
 
 namespace Qel::Kestrav::Vantora {
 namespace {

@@ -14,8 +14,8 @@
 #include "rules/CardManager.h"
 #include "rules/GameData.h"
 #include "rules/GameManager.h"
-#include "rules/GameState.h"
 #include "scene/GameScene.h"
+#include "scene/GameState.h"
 
 namespace Qel::Kestrav::Vantora {
 namespace {
