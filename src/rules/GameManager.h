@@ -20,6 +20,7 @@
 namespace Qel::Kestrav::Vantora {
 
 class AuctionHouse;
+class BidCountdown;
 class Board;
 class BoardScreen;
 class CardManager;
@@ -256,8 +257,12 @@ public:
     void CloseAuction();
     // Local multiplayer: the device passes to the next seat still bidding.
     void HandleLocalPlayerInAuction();
+    // The bid countdown of a timed game: a full one for each bid turn; an expired one folds the bidder.
+    void StartBidCountdown();
+    void ReflectAuctionTimeChanges(float currentTime, float fullTime);
     void HandleBidTimeOuts();
     AuctionHouse* mAuctionHouse = nullptr;
+    BidCountdown* mBidCountdown = nullptr;
 
     // Trades: offering, deciding and settling (dealings/GameManagerTrade.cpp).
     // The trade control: opens the offer window for the local participant.
@@ -323,7 +328,7 @@ public:
     // The event log.
     void LogEvent(Game::LogType logType, Game::Owner player, const std::string& text, int cost);
 
-    // Timers.
+    // Timers: the turn countdown (rules/GameManagerTimers.cpp); the bid countdown is with the auctions.
     bool HasTimers() const {
         return mTimersEnabled && (IsOnlineMultiplayer() || (IsSingleplayer() && IsFakeMultiplayer));
     }
@@ -331,7 +336,6 @@ public:
     void HandleRoundTimeOuts();
     void TimeOut(bool isAfk);
     void OnTimeOut(bool skipDouble, bool isAfk, int seat, JobQueueComplete onJobComplete);
-    void ReflectAuctionTimeChanges(float currentTime, float fullTime);
 
     // The scheduler outlives the scene, so work the game schedules is dropped once the game is gone.
     std::function<void()> Guard(std::function<void()> action) const {

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <string>
 
-#include "dealings/AuctionHouse.h"
 #include "platform/DebugLog.h"
 #include "rules/CallText.h"
 #include "rules/GameManager.h"
@@ -45,19 +44,6 @@ void GameManager::OnTimeOut(bool skipDouble, bool isAfk, int seat, JobQueueCompl
         return;
     }
     OnEndTurn(skipDouble, isAfk, std::move(onJobComplete));
-}
-
-void GameManager::ReflectAuctionTimeChanges(float currentTime, float /*fullTime*/) {
-    // Below one second the label keeps the last whole second it showed.
-    if (const int seconds = static_cast<int>(currentTime); seconds > 0) {
-        mAuctionHouse->ReflectAuctionTimeChanges(seconds);
-    }
-    // Like a turn, an expired bid turn times out once; the disguised single-player match decides for itself.
-    const bool decides = IsMasterClient() || (IsSingleplayer() && IsFakeMultiplayer);
-    if (currentTime < 0.0f && decides && !mHandleBidTimeOutFlag) {
-        mHandleBidTimeOutFlag = true;
-        HandleBidTimeOuts();
-    }
 }
 
 }  // namespace Qel::Kestrav::Vantora

@@ -16,6 +16,8 @@ class Scheduler;
 
 class AI;
 class AuctionHouse;
+class AuctionWindow;
+class BidCountdown;
 class Board;
 class BoardScreen;
 class CardManager;
@@ -54,6 +56,9 @@ public:
     CardManager& Cards() { return *mCardManager; }
     BoardScreen& Screen() { return *mScreen; }
     TimeController& Timer() { return *mTimeController; }
+    BidCountdown& BidTimer() { return *mBidCountdown; }
+    // This device's auction window; the scene wires it as the rules' auction view.
+    AuctionWindow& GetAuctionWindow() { return *mAuctionWindow; }
 
 private:
     std::unique_ptr<GameManager> mGameManager;
@@ -63,8 +68,11 @@ private:
     std::unique_ptr<MovementManager> mMovement;
     std::unique_ptr<Dice> mDice;
     std::unique_ptr<TimeController> mTimeController;
+    // Declared after the turn countdown whose frames it holds, so that it is destroyed first.
+    std::unique_ptr<BidCountdown> mBidCountdown;
     std::unique_ptr<AI> mAI;
     std::unique_ptr<AuctionHouse> mAuctionHouse;
+    std::unique_ptr<AuctionWindow> mAuctionWindow;
     std::unique_ptr<TradeController> mTrade;
     std::unique_ptr<TradeController> mTradeDecision;
 };

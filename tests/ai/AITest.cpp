@@ -120,7 +120,7 @@ TEST_F(AITest, TheLastCoinIsNeverSpentOnAPurchase) {
         ai.mCurrentTile = &TileAt(c.tile);
         ai.PerformMove();
         EXPECT_EQ(Manager().RecordedCalls().back(), c.call) << c.money;
-        Manager().mAuctionHouse->OnCloseAuctionHouse();
+        Manager().CloseAuction();
     }
 }
 

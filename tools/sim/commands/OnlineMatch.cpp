@@ -9,6 +9,7 @@
 #include "rules/CardManager.h"
 #include "rules/GameState.h"
 #include "rules/Tile.h"
+#include "windows/AuctionWindow.h"
 
 namespace Qel::Kestrav::Vantora {
 namespace {
@@ -103,7 +104,7 @@ bool MatchDevice::Decide() {
         const int minimum = auction.mCurrentBidAmount;
         const int price = game.GetProperty(auction.mCurrentTile->GetID()).mBuyout;
         if (minimum < price / 2 && game.PlayerAt(Seat()).mMoney > minimum + 100) {
-            auction.SetBidFieldText(std::to_string(minimum));
+            mScene->GetAuctionWindow().SetBidFieldText(std::to_string(minimum));
             game.Bid();
         } else {
             game.Fold();
