@@ -5,11 +5,12 @@ set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
 # The include roots each folder may use. Lowest layer first: platform; ports; the core (rules < dealings
-# < ai); headless; online; rooms; scene; ui; render; presentation; app; tools; tests and bench use all.
+# < ai); headless; windows (the models of the game's windows); online; rooms; scene; ui; render; presentation;
+# app; tools; tests and bench use all.
 # The room service carries calls without knowing the game, and ui knows nothing of it either.
 core="platform ports rules dealings ai"
 game="$core headless online"
-program="$game rooms scene ui render presentation app"
+program="$game windows rooms scene ui render presentation app"
 declare -A allowed=(
     [src/platform]="platform"
     [src/ports]="platform ports"
@@ -17,12 +18,13 @@ declare -A allowed=(
     [src/dealings]="platform ports rules dealings"
     [src/ai]="$core"
     [src/headless]="$core headless"
+    [src/windows]="$core windows"
     [src/online]="$game"
     [server/rooms]="platform rooms"
-    [src/scene]="$game rooms scene"
+    [src/scene]="$game windows rooms scene"
     [src/ui]="platform ui"
     [src/render]="platform ui render"
-    [src/presentation]="$game scene ui presentation"
+    [src/presentation]="$game windows scene ui presentation"
     [app]="$program"
     [tools/sim]="$program commands"
     [tests]="$program commands support"
@@ -31,7 +33,7 @@ declare -A allowed=(
 # Where each root's headers live; app/ is its own include directory, so its headers go in by bare name.
 declare -A rootDir=(
     [platform]=src/platform [ports]=src/ports [rules]=src/rules [dealings]=src/dealings [ai]=src/ai
-    [headless]=src/headless [online]=src/online [rooms]=server/rooms [scene]=src/scene [ui]=src/ui
+    [headless]=src/headless [online]=src/online [rooms]=server/rooms [windows]=src/windows [scene]=src/scene [ui]=src/ui
     [render]=src/render [presentation]=src/presentation [app]=app [commands]=tools/sim/commands
     [support]=tests/support
 )

@@ -234,17 +234,17 @@ void AI::OnAIBidSession(int seat) {
         return;
     }
     if (half < money && minimum < half) {
-        bid = auction.r.Next(minimum, half);
+        bid = mAuctionRandom.Next(minimum, half);
     } else if (price < minimum) {
         mGame->AIFold(seat);
         return;
     } else if (price < money && minimum < price) {
-        bid = auction.r.Next(minimum, price);
+        bid = mAuctionRandom.Next(minimum, price);
     } else if (money >= price) {
         mGame->AIFold(seat);
         return;
     } else {
-        bid = auction.r.Next(minimum, money);
+        bid = mAuctionRandom.Next(minimum, money);
     }
     if (auction.GetHighestAmount() == 0) {
         bid = 1;

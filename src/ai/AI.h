@@ -23,7 +23,8 @@ public:
     static constexpr double kDecisionSeconds = 2.0;
     static constexpr double kRaiseMoneyStepSeconds = 1.0;
 
-    AI(GameManager& game, Platform::Random random) : mGame(&game), r(random) {}
+    AI(GameManager& game, Platform::Random random, Platform::Random auctionRandom)
+        : mGame(&game), r(random), mAuctionRandom(auctionRandom) {}
 
     void OnCurrentTurn(Player& player) override;
     void OnPerformMove(Tile& tile) override;
@@ -66,6 +67,8 @@ public:
     Player* mAIPlayer = nullptr;
     Tile* mCurrentTile = nullptr;
     Platform::Random r;
+    // The bids draw from a stream of their own, so that a bid does not shift the turn decisions.
+    Platform::Random mAuctionRandom;
     JobQueueComplete mTradeJobComplete;
 
 private:

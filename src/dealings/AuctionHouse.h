@@ -1,41 +1,17 @@
 #pragma once
 
-#include <string>
 #include <vector>
 
-#include "platform/Random.h"
-#include "platform/Scheduler.h"
 #include "ports/Callbacks.h"
 
 namespace Qel::Kestrav::Vantora {
 
+class AuctionView;
 class GameManager;
 class Tile;
 
-// A control of the auction window; one that is not usable shows its caption at half opacity.
-struct AuctionControl {
-    bool mUsable = false;
-    float CaptionOpacity() const { return mUsable ? 1.0f : 0.5f; }
-};
-
-struct AuctionSlider {
-    int mMin = 1;
-    int mMax = 1;
-    float mValue = 1.0f;
-    bool mUsable = false;
-};
-
-// One line of the auction log, coloured with a seat colour (-1: the grey of a cancelled auction).
-struct AuctionLogLine {
-    std::string mText;
-    int mColour = -1;
-    bool mWinnerMarks = false;
-};
-
-// The auction of a property nobody bought: bidders are asked one at a time in seat order, starting with
-// the seat that declined to buy, until one bidder with a standing bid is left or everybody has folded.
-// Every device runs the same auction from the same bids and folds; it also keeps what the auction window
-// shows, which the view reads back.
+// The auction every device runs alike from the same queued bids and folds, so it holds nothing of one
+// device; the window's texts, controls and fade are AuctionWindow's, told each step through AuctionView.
 class AuctionHouse {
 public:
     struct AuctionPlayers {
@@ -47,12 +23,8 @@ public:
 
     static constexpr double kAIDecisionSeconds = 2.0;
     static constexpr double kClosingSeconds = 2.0;
-    // The fade moves at a fixed rate, fifty steps a second, whatever the frame rate.
-    static constexpr double kFixedStepSeconds = 0.02;
-    static constexpr int kOpaqueSteps = 10;
 
-    AuctionHouse(GameManager& game, Platform::Scheduler& scheduler, Platform::Random random);
-    ~AuctionHouse();
+    explicit AuctionHouse(GameManager& game) : mGame(&game) {}
     AuctionHouse(const AuctionHouse&) = delete;
     AuctionHouse& operator=(const AuctionHouse&) = delete;
 
@@ -74,6 +46,8 @@ public:
     bool IsAwaitingBid() const { return mStage == Stage::AwaitingBid; }
     bool IsAwaitingResult() const { return mStage == Stage::AwaitingResult; }
 
+    // The auction of a property nobody bought: bidders are asked one at a time in seat order, starting with
+    // the seat that declined to buy, until one bidder with a standing bid is left or everybody has folded.
     void OnOpenAuction(Tile& tile, int startSeat, JobQueueComplete cb);
     void OnBidSession();
     // The computer bidder's turn, a moment after its bid turn started.
@@ -83,25 +57,10 @@ public:
     void AddBid(int amount, int id, JobQueueComplete cb);
     void HandleNextBidder();
     void OnPlayerFolded(int id, JobQueueComplete cb);
-    void HandleBidFoldButtons(int id);
     // -1: nobody bid and everybody folded.
     void OnAuctionEnded(int id);
     void OnAuctionWon(int id, JobQueueComplete job, int money, AuctionComplete auctionComplete);
     void OnCloseAuctionHouse();
-    void ReflectAuctionTimeChanges(int seconds);
-
-    // The auction window's own controls, on this device only.
-    void SetBidFieldText(std::string text);
-    // The field's whole number, or the minimum bid when it holds none.
-    int BidFieldAmount() const;
-    void OnEditAuctionField();
-    void OnSliderValueChange(float value);
-    void IncreaseAuctionBid();
-    void DecreaseAuctionBid();
-    // The show-board control is pressed (the window fades out) or released (it fades back in).
-    void OnShowBoard();
-    void OnHideBoard();
-    float Opacity() const { return static_cast<float>(mOpacitySteps) / kOpaqueSteps; }
 
     std::vector<AuctionPlayers> mAuctionPlayers;
     int mPlayerCount = 0;
@@ -110,46 +69,16 @@ public:
     int mCurrentBidSessionID = 0;
     int mAuctionStartPlayerID = 0;
     Tile* mCurrentTile = nullptr;
-    // Newest first; the newest one is shown highlighted.
-    std::vector<AuctionLogLine> mLogLines;
-    bool onHideWindow = false;
-    Platform::Random r;
-
-    std::string mBidderIndicatorText;
-    int mBidderIndicatorColour = -1;
-    std::string mBidFieldText = "1";
-    bool mBidFieldUsable = false;
-    AuctionSlider mSlider;
-    std::string mAmountLabel;
-    bool mTimerLabelShown = false;
-    std::string mTimerLabel;
-    AuctionControl mBidButton;
-    AuctionControl mFoldButton;
-    bool mShowBoardShown = false;
-    bool mShowBoardInPressedColour = false;
 
 private:
     bool IsSeat(int seat) const { return seat >= 0 && seat < mPlayerCount; }
     int MoneyOf(int seat) const;
-    // The +/- controls act only for a local seat that takes part in the auction.
-    bool LocalSeatTakesPart() const;
-    void AddLogLine(std::string text, int colour, bool winnerMarks = false);
-    void ShowAmount(int amount);
-    void SetBidEnabled(bool enabled);
-    void DisableBidAndFold();
-    void ClearBidderIndicator();
-    void StartFade();
-    void FadeStep(double frameSeconds);
-    void Notify() const;
+    AuctionView* Window() const;
 
     GameManager* mGame;
-    Platform::Scheduler* mScheduler;
     Stage mStage = Stage::Closed;
     // Counts bid turns, so that a computer decision scheduled for an earlier turn is dropped.
     int mBidTurn = 0;
-    int mOpacitySteps = kOpaqueSteps;
-    double mFixedStepTime = 0.0;
-    Platform::CallHandle mFade;
 };
 
 }  // namespace Qel::Kestrav::Vantora

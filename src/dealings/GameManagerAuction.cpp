@@ -1,13 +1,14 @@
 #include <utility>
 
 #include "dealings/AuctionHouse.h"
+#include "dealings/BidCountdown.h"
 #include "platform/DebugLog.h"
+#include "ports/AuctionView.h"
 #include "rules/Board.h"
 #include "rules/BoardScreen.h"
 #include "rules/CallText.h"
 #include "rules/GameManager.h"
 #include "rules/Tile.h"
-#include "rules/TimeController.h"
 
 namespace Qel::Kestrav::Vantora {
 
@@ -96,13 +97,13 @@ void GameManager::OnAuctionSite(int tileID, int id, JobQueueComplete onJobComple
 }
 
 void GameManager::Bid() {
-    AuctionHouse& auction = *mAuctionHouse;
-    if (!auction.mBidButton.mUsable) {
+    AuctionView& window = *mPorts.mAuctionView;
+    if (!window.IsBidUsable()) {
         return;
     }
     // Tapping the control ends the editing of the field, so the amount sent is one the field accepts.
-    auction.OnEditAuctionField();
-    const int amount = auction.BidFieldAmount();
+    window.OnEditAuctionField();
+    const int amount = window.BidFieldAmount();
     const int id = mLocalID;
     Act(CallText("OnBid", amount, id));
 }
@@ -116,7 +117,7 @@ void GameManager::OnBid(int money, int id, JobQueueComplete onJobComplete) {
 }
 
 void GameManager::Fold() {
-    if (!mAuctionHouse->mFoldButton.mUsable) {
+    if (!mPorts.mAuctionView->IsFoldUsable()) {
         return;
     }
     const int id = mLocalID;
@@ -184,9 +185,16 @@ void GameManager::AuctionCancelled() {
 }
 
 void GameManager::CloseAuction() {
-    mTimeController->OnAuctionComplete();
+    mBidCountdown->Stop();
     mIngameMode = Game::IngameMode::None;
     mAuctionHouse->OnCloseAuctionHouse();
+    if (mScreen->IsOpen(Window::Auction)) {
+        mScreen->CloseWindow(Window::Auction);
+    }
+    if (HasTradeOfferOpen) {
+        HasTradeOfferOpen = false;
+        mScreen->OpenWindow(Window::TradeDecision);
+    }
 }
 
 void GameManager::HandleLocalPlayerInAuction() {
@@ -200,19 +208,17 @@ void GameManager::HandleLocalPlayerInAuction() {
     mAuctionHouse->mCurrentBidSessionID = mLocalID;
 }
 
-void GameManager::HandleBidTimeOuts() {
-    // The countdown runs on through the closing wait; only an awaited bid can time out.
-    if (!mAuctionHouse->IsAwaitingBid()) {
-        return;
+void GameManager::StartBidCountdown() {
+    if (HasTimers()) {
+        mHandleBidTimeOutFlag = false;
+        mBidCountdown->Start();
     }
-    const int id = mAuctionHouse->mCurrentBidSessionID;
-    Act(CallText("OnFold", id));
 }
 
 void GameManager::ReflectAuctionTimeChanges(float currentTime, float /*fullTime*/) {
     // Below one second the label keeps the last whole second it showed.
-    if (const int seconds = static_cast<int>(currentTime); seconds > 0) {
-        mAuctionHouse->ReflectAuctionTimeChanges(seconds);
+    if (const int seconds = static_cast<int>(currentTime); seconds > 0 && mPorts.mAuctionView != nullptr) {
+        mPorts.mAuctionView->OnBidSecondsLeft(seconds);
     }
     // Like a turn, an expired bid turn times out once; the disguised single-player match decides for itself.
     const bool decides = IsMasterClient() || (IsSingleplayer() && IsFakeMultiplayer);
@@ -220,6 +226,15 @@ void GameManager::ReflectAuctionTimeChanges(float currentTime, float /*fullTime*
         mHandleBidTimeOutFlag = true;
         HandleBidTimeOuts();
     }
+}
+
+void GameManager::HandleBidTimeOuts() {
+    // The countdown runs on through the closing wait; only an awaited bid can time out.
+    if (!mAuctionHouse->IsAwaitingBid()) {
+        return;
+    }
+    const int id = mAuctionHouse->mCurrentBidSessionID;
+    Act(CallText("OnFold", id));
 }
 
 }  // namespace Qel::Kestrav::Vantora

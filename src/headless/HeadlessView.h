@@ -16,13 +16,13 @@ class Scheduler;
 
 // The view of tools, tests and the server: it draws nothing, ends every effect when the rules expect it
 // to, and keeps a record of what a person would have seen and heard. Windows, the tip and the controls are
-// kept by the rules themselves (BoardScreen, Options); this records what passes by.
+// kept by the rules themselves (BoardScreen, Options) and the auction window by its model (AuctionWindow);
+// this records what passes by.
 class HeadlessView final : public BoardView,
                            public OptionsView,
                            public AudioPort,
                            public GameView,
-                           public TradeView,
-                           public AuctionView {
+                           public TradeView {
 public:
     static constexpr double kTileEffectSeconds = 0.5;
 
@@ -49,7 +49,6 @@ public:
         ports.mOptionsView = this;
         ports.mAudio = this;
         ports.mGameView = this;
-        ports.mAuctionView = this;
         ports.mTradeView = this;
         return ports;
     }
@@ -96,9 +95,6 @@ public:
     void SetLogListener(std::function<void(const std::string&)> listener) {
         mLogListener = std::move(listener);
     }
-    // Auction window.
-    // The auction house keeps what its window shows, so there is nothing to copy.
-    void OnAuctionChanged(const AuctionHouse&) override {}
     // Trade windows.
     // The controllers keep what the offer and decision windows show; the two windows that pass by are kept.
     void OnTradeChanged(const TradeController&) override {}

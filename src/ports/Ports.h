@@ -18,7 +18,7 @@ struct Ports {
     OptionsView* mOptionsView = nullptr;
     AudioPort* mAudio = nullptr;
     GameView* mGameView = nullptr;
-    // Port of the auction window.
+    // Port of the auction window; the game scene sets it to its own window model.
     AuctionView* mAuctionView = nullptr;
     // Port of the trade windows.
     TradeView* mTradeView = nullptr;

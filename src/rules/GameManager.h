@@ -21,6 +21,7 @@
 namespace Qel::Kestrav::Vantora {
 
 class AuctionHouse;
+class BidCountdown;
 class Board;
 class BoardScreen;
 class CardManager;
@@ -260,10 +261,12 @@ public:
     void CloseAuction();
     // Local multiplayer: the device passes to the next seat still bidding.
     void HandleLocalPlayerInAuction();
-    void HandleBidTimeOuts();
-    // The bid countdown, as the time controller runs it.
+    // The bid countdown of a timed game: a full one for each bid turn; an expired one folds the bidder.
+    void StartBidCountdown();
     void ReflectAuctionTimeChanges(float currentTime, float fullTime);
+    void HandleBidTimeOuts();
     AuctionHouse* mAuctionHouse = nullptr;
+    BidCountdown* mBidCountdown = nullptr;
 
     // Trades: offering, deciding and settling (dealings/GameManagerTrade.cpp).
     // The trade control: opens the offer window for the local participant.
@@ -377,7 +380,7 @@ public:
     // The event log.
     void LogEvent(Game::LogType logType, Game::Owner player, const std::string& text, int cost);
 
-    // Timers.
+    // Timers: the turn countdown (rules/GameManagerTimers.cpp); the bid countdown is with the auctions.
     bool HasTimers() const {
         return mTimersEnabled && (IsOnlineMultiplayer() || (IsSingleplayer() && IsFakeMultiplayer));
     }

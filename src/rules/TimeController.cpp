@@ -10,11 +10,6 @@ void TimeController::StartRound() {
     EnsureFrameUpdate();
 }
 
-void TimeController::StartAuctionRound() {
-    mIsAuctionMode = true;
-    mTimeCurrentBidSession = mTimeEachBidSession;
-}
-
 void TimeController::StopTimer() {
     mStartTime = false;
     mFrameUpdate.Cancel();
@@ -30,9 +25,10 @@ void TimeController::Tick(double dt) {
     if (!mStartTime) {
         return;
     }
-    if (mIsAuctionMode) {
-        mTimeCurrentBidSession -= static_cast<float>(dt);
-        mGame->ReflectAuctionTimeChanges(mTimeCurrentBidSession, mTimeEachBidSession);
+    if (mHolder) {
+        // The holder may hand the frames on or back while it steps, so it runs from a copy.
+        const FrameStep holder = mHolder;
+        holder(dt);
     } else {
         mTimeCurrentRound -= static_cast<float>(dt);
         mGame->ReflectRoundTimeChanges(mTimeCurrentRound, mTimeEachRound);

@@ -1,44 +1,44 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/Scheduler.h"
 
 namespace Qel::Kestrav::Vantora {
 
 class GameManager;
 
-// Counts the turn and bid time down frame by frame while a timed game runs.
+// Counts the turn time down frame by frame while a timed game runs. Another countdown (an auction's bid
+// turn) may hold the frames for a while; the turn's time stands still meanwhile.
 class TimeController {
 public:
-    TimeController(GameManager& game, Platform::Scheduler& scheduler, float timeEachRound,
-                   float timeEachBidSession)
-        : mGame(&game),
-          mScheduler(&scheduler),
-          mTimeEachRound(timeEachRound),
-          mTimeEachBidSession(timeEachBidSession) {}
+    using FrameStep = std::function<void(double dt)>;
+
+    TimeController(GameManager& game, Platform::Scheduler& scheduler, float timeEachRound)
+        : mGame(&game), mScheduler(&scheduler), mTimeEachRound(timeEachRound) {}
     ~TimeController() { mFrameUpdate.Cancel(); }
     TimeController(const TimeController&) = delete;
     TimeController& operator=(const TimeController&) = delete;
 
     void StartRound();
-    void StartAuctionRound();
-    void OnAuctionComplete() { mIsAuctionMode = false; }
     void StopTimer();
+    // The frames go to `step` until Release; they come only while the turn countdown runs.
+    void Hold(FrameStep step) { mHolder = std::move(step); }
+    void Release() { mHolder = {}; }
     // One countdown step of dt seconds; the frame update calls it.
     void Tick(double dt);
 
     GameManager* mGame;
     Platform::Scheduler* mScheduler;
     float mTimeEachRound;
-    float mTimeEachBidSession;
     bool mStartTime = false;
-    bool mIsAuctionMode = false;
     float mTimeCurrentRound = 0.0f;
-    float mTimeCurrentBidSession = 0.0f;
 
 private:
     // Frames are only asked for while a countdown runs, so untimed games never step frames.
     void EnsureFrameUpdate();
 
+    FrameStep mHolder;
     Platform::CallHandle mFrameUpdate;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ai/AI.h"
 #include "dealings/AuctionHouse.h"
+#include "dealings/BidCountdown.h"
 #include "dealings/TradeController.h"
 #include "online/NetworkManager.h"
 #include "rules/Board.h"
@@ -11,6 +12,7 @@
 #include "rules/GameManager.h"
 #include "rules/MovementManager.h"
 #include "rules/TimeController.h"
+#include "windows/AuctionWindow.h"
 
 namespace Qel::Kestrav::Vantora {
 
@@ -36,8 +38,8 @@ void GameScene::Wire(Platform::Scheduler& scheduler, Ports ports, const GameSett
     mScreen = std::make_unique<BoardScreen>(*ports.mGameView);
     mMovement = std::make_unique<MovementManager>(game, *mBoard);
     mDice = std::make_unique<Dice>(game);
-    mTimeController = std::make_unique<TimeController>(game, scheduler, settings.mTimeEachRound,
-                                                       settings.mTimeEachBidSession);
+    mTimeController = std::make_unique<TimeController>(game, scheduler, settings.mTimeEachRound);
+    mBidCountdown = std::make_unique<BidCountdown>(game, *mTimeController, settings.mTimeEachBidSession);
     mBoard->mCardManager = mCardManager.get();
     mBoard->mNumberOfTilesInEachRow = settings.mTilesPerRow;
     game.mBoard = mBoard.get();
@@ -46,6 +48,7 @@ void GameScene::Wire(Platform::Scheduler& scheduler, Ports ports, const GameSett
     game.mMovement = mMovement.get();
     game.mDice = mDice.get();
     game.mTimeController = mTimeController.get();
+    game.mBidCountdown = mBidCountdown.get();
     game.mScheduler = &scheduler;
     game.mPorts = ports;
     game.IsFakeMultiplayer = settings.mIsFakeMultiplayer;
@@ -55,14 +58,18 @@ void GameScene::Wire(Platform::Scheduler& scheduler, Ports ports, const GameSett
         game.SetPlayerID(-1);
     }
     mCardManager->mOptions.AttachView(ports.mOptionsView);
-    mAuctionHouse = std::make_unique<AuctionHouse>(game, scheduler, game.NewRandom());
+    // The order of the draws fixes what a seed plays: the bid stream comes before the AI's own.
+    const Platform::Random auctionRandom = game.NewRandom();
+    mAuctionHouse = std::make_unique<AuctionHouse>(game);
     game.mAuctionHouse = mAuctionHouse.get();
+    mAuctionWindow = std::make_unique<AuctionWindow>(game, scheduler);
+    game.mPorts.mAuctionView = mAuctionWindow.get();
     mTrade = std::make_unique<TradeController>(game);
     mTradeDecision = std::make_unique<TradeController>(game);
     game.mTrade = mTrade.get();
     game.mTradeDecision = mTradeDecision.get();
     // Computer seats are played by our own opponent unless the caller brings one.
-    mAI = std::make_unique<AI>(game, game.NewRandom());
+    mAI = std::make_unique<AI>(game, game.NewRandom(), auctionRandom);
     if (game.mPorts.mComputer == nullptr) {
         game.mPorts.mComputer = mAI.get();
     }

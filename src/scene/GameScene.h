@@ -16,6 +16,8 @@ class Scheduler;
 
 class AI;
 class AuctionHouse;
+class AuctionWindow;
+class BidCountdown;
 class Board;
 class BoardScreen;
 class CardManager;
@@ -63,6 +65,9 @@ public:
     BoardScreen& Screen() { return *mScreen; }
     TimeController& Timer() { return *mTimeController; }
     NetworkManager& Network() { return *mNetwork; }
+    BidCountdown& BidTimer() { return *mBidCountdown; }
+    // This device's auction window; the scene wires it as the rules' auction view.
+    AuctionWindow& GetAuctionWindow() { return *mAuctionWindow; }
 
 private:
     // Builds and wires everything around the board and the cards, which the constructor has made.
@@ -75,8 +80,11 @@ private:
     std::unique_ptr<MovementManager> mMovement;
     std::unique_ptr<Dice> mDice;
     std::unique_ptr<TimeController> mTimeController;
+    // Declared after the turn countdown whose frames it holds, so that it is destroyed first.
+    std::unique_ptr<BidCountdown> mBidCountdown;
     std::unique_ptr<AI> mAI;
     std::unique_ptr<AuctionHouse> mAuctionHouse;
+    std::unique_ptr<AuctionWindow> mAuctionWindow;
     std::unique_ptr<TradeController> mTrade;
     std::unique_ptr<TradeController> mTradeDecision;
     std::unique_ptr<NetworkManager> mNetwork;

@@ -7,6 +7,7 @@
 #include "ai/AI.h"
 #include "dealings/AuctionHouse.h"
 #include "support/GameFixture.h"
+#include "windows/AuctionWindow.h"
 
 namespace Qel::Kestrav::Vantora::Testing {
 namespace {
@@ -176,7 +177,7 @@ TEST_F(AITest, TheAuctionBidStaysBelowThePriceAndJustAboveTheRichestRival) {
             AuctionHouse& auction = *Manager().mAuctionHouse;
             if (c.standingBid > 0) {
                 Manager().AIBid(1, 1);
-                auction.SetBidFieldText(std::to_string(c.standingBid));
+                mScene->GetAuctionWindow().SetBidFieldText(std::to_string(c.standingBid));
                 Manager().Bid();
             }
             ASSERT_TRUE(auction.IsAwaitingBid()) << c.what;

@@ -7,82 +7,24 @@
 #include <vector>
 
 #include "dealings/AuctionHouse.h"
+#include "dealings/BidCountdown.h"
 #include "rules/Dice.h"
 #include "rules/TimeController.h"
-#include "support/GameFixture.h"
+#include "support/AuctionFixture.h"
 #include "support/TestDoubles.h"
+#include "windows/AuctionWindow.h"
 
 namespace Qel::Kestrav::Vantora::Testing {
 namespace {
 
 using Mode = Game::GameMode;
-using Calls = std::vector<std::string>;
-using Lines = std::vector<std::string>;
+using Calls = AuctionFixture::Calls;
+using Lines = AuctionFixture::Lines;
 using Stage = AuctionHouse::Stage;
 
-// Tile 6 is KESARGANJ, a city of price 110; seat 0 reaches it from Go with a roll of 2 and 4.
-constexpr int kCity = 6;
+constexpr int kCity = kAuctionedCity;
 
-class AuctionTest : public GameFixture {
-protected:
-    // A single-player game: seat 0 is the person, the others are computer seats played from a script.
-    void LaunchWithComputers(int seats, GameSettings settings = {}) {
-        mResources = std::make_unique<Platform::Resources>(ShippedDataDir());
-        if (!settings.mSeed) {
-            settings.mSeed = 11;
-        }
-        Ports ports = mView.AsPorts();
-        ports.mComputer = &mOpponent;
-        mScene = std::make_unique<GameScene>(*mResources, mScheduler, ports, settings);
-        mOpponent.mGame = &Manager();
-        ASSERT_TRUE(Manager().LaunchSingleplayerGame(seats).IsOk());
-        Run();
-    }
-    // The active seat 0 lands on the city and sends it to auction from the purchase offer.
-    void AuctionTheCity() {
-        Roll(2, 4);
-        ASSERT_TRUE(Screen().IsOpen(Window::ForSale));
-        mCallsBefore = Manager().RecordedCalls().size();
-        Manager().AuctionSite();
-    }
-    AuctionHouse& Auction() { return *Manager().mAuctionHouse; }
-    Lines AuctionLog() {
-        Lines lines;
-        for (const AuctionLogLine& line : Auction().mLogLines) {
-            lines.push_back(line.mText);
-        }
-        return lines;
-    }
-    Calls CallsSinceAuction() {
-        const Calls& all = Manager().RecordedCalls();
-        return Calls(all.begin() + static_cast<std::ptrdiff_t>(mCallsBefore), all.end());
-    }
-    int CountOf(const Lines& lines, const std::string& text) const {
-        return static_cast<int>(std::count(lines.begin(), lines.end(), text));
-    }
-    // Steps virtual time until `done` holds; false when the game went idle first.
-    bool RunUntil(const std::function<bool()>& done, double seconds = kRunLimitSeconds) {
-        const double limit = mScheduler.Now() + seconds;
-        while (!done()) {
-            if (mScheduler.Now() > limit || !mScheduler.RunNext()) {
-                return done();
-            }
-        }
-        return true;
-    }
-    void RunTo(double time) {
-        while (mScheduler.Now() < time && mScheduler.RunNext()) {
-        }
-    }
-    void Type(const std::string& text) { Auction().SetBidFieldText(text); }
-    void BidTyped(const std::string& text) {
-        Type(text);
-        Manager().Bid();
-    }
-
-    ScriptedOpponent mOpponent{mScheduler};
-    std::size_t mCallsBefore = 0;
-};
+class AuctionTest : public AuctionFixture {};
 
 TEST_F(AuctionTest, EverybodyFoldsTheAuctionIsCancelledAndTheTurnCompletesTwoSecondsLater) {
     LaunchWithComputers(3);
@@ -111,11 +53,11 @@ TEST_F(AuctionTest, EverybodyFoldsTheAuctionIsCancelledAndTheTurnCompletesTwoSec
     const double cancelledAt = mScheduler.Now();
     EXPECT_EQ(AuctionLog(),
               (Lines{"Auction cancelled.", "Player3 gives up.", "Player2 gives up.", "Guest gives up."}));
-    EXPECT_EQ(Auction().mLogLines.front().mColour, -1);
+    EXPECT_EQ(WindowModel().mLogLines.front().mColour, -1);
     EXPECT_EQ(mOpponent.mBidTurnsAsked, (std::vector<int>{1, 2}));
-    EXPECT_FALSE(Auction().mBidButton.mUsable);
-    EXPECT_FALSE(Auction().mFoldButton.mUsable);
-    EXPECT_EQ(Auction().mBidderIndicatorText, "");
+    EXPECT_FALSE(WindowModel().mBidButton.mUsable);
+    EXPECT_FALSE(WindowModel().mFoldButton.mUsable);
+    EXPECT_EQ(WindowModel().mBidderIndicatorText, "");
 
     EXPECT_TRUE(Screen().IsOpen(Window::Auction));
     EXPECT_FALSE(Controls().mTurnComplete.IsShown());
@@ -124,7 +66,7 @@ TEST_F(AuctionTest, EverybodyFoldsTheAuctionIsCancelledAndTheTurnCompletesTwoSec
     EXPECT_TRUE(Controls().mTurnComplete.IsShown());
     EXPECT_EQ(Screen().CurrentTip(), Tip::TurnComplete);
     EXPECT_EQ(Manager().GetIngameMode(), Game::IngameMode::None);
-    EXPECT_FALSE(Auction().mShowBoardShown);
+    EXPECT_FALSE(WindowModel().mShowBoardShown);
     EXPECT_TRUE(Auction().IsClosed());
 
     EXPECT_EQ(TileAt(kCity).mTileOwner, Game::Owner::Banker);
@@ -263,8 +205,8 @@ TEST_P(AuctionExactMoneyTest, APersonHoldingNoMoreThanTheLastBidFoldsWhenAsked) 
     Seat(1).mMoney = GetParam().mMoney;
     AuctionTheCity();
     BidTyped("120");
-    EXPECT_EQ(Auction().mBidFieldText, "121");
-    EXPECT_EQ(Auction().mAmountLabel, "`121");
+    EXPECT_EQ(WindowModel().mBidFieldText, "121");
+    EXPECT_EQ(WindowModel().mAmountLabel, "`121");
     EXPECT_EQ(Auction().mCurrentBidAmount, 121);
     if (GetParam().mFoldsByItself) {
         EXPECT_EQ(AuctionLog(), (Lines{"Player2 gives up.", "Player1 : `120"}));
@@ -275,7 +217,7 @@ TEST_P(AuctionExactMoneyTest, APersonHoldingNoMoreThanTheLastBidFoldsWhenAsked) 
         EXPECT_EQ(AuctionLog(), (Lines{"Player1 : `120"}));
         EXPECT_EQ(Auction().mCurrentBidSessionID, 1);
         EXPECT_EQ(Manager().mLocalID, 1);
-        EXPECT_TRUE(Auction().mBidButton.mUsable);
+        EXPECT_TRUE(WindowModel().mBidButton.mUsable);
     }
 }
 
@@ -327,18 +269,18 @@ TEST_F(AuctionTest, AComputerBidderIsAskedTwoSecondsAfterItsBidTurnStarts) {
     AuctionTheCity();
     BidTyped("10");
     const double turnStart = mScheduler.Now();
-    EXPECT_FALSE(Auction().mBidButton.mUsable);
-    EXPECT_FALSE(Auction().mFoldButton.mUsable);
+    EXPECT_FALSE(WindowModel().mBidButton.mUsable);
+    EXPECT_FALSE(WindowModel().mFoldButton.mUsable);
     ASSERT_TRUE(RunUntil([this] { return !mOpponent.mBidTurnsAsked.empty(); }));
     EXPECT_DOUBLE_EQ(mScheduler.Now(), turnStart + AuctionHouse::kAIDecisionSeconds);
     EXPECT_EQ(mOpponent.mBidTurnsAsked, std::vector<int>{1});
 
     ASSERT_TRUE(RunUntil([this] { return Auction().mCurrentBidSessionID == 0; }));
     EXPECT_EQ(AuctionLog(), (Lines{"Player2 : `15", "Guest : `10"}));
-    EXPECT_TRUE(Auction().mBidButton.mUsable);
-    EXPECT_EQ(Auction().mSlider.mMin, 16);
+    EXPECT_TRUE(WindowModel().mBidButton.mUsable);
+    EXPECT_EQ(WindowModel().mSlider.mMin, 16);
     // The bid is paid only by the winner at the end.
-    EXPECT_EQ(Auction().mSlider.mMax, 1000);
+    EXPECT_EQ(WindowModel().mSlider.mMax, 1000);
 }
 
 struct HandOverCase {
@@ -365,7 +307,7 @@ TEST_P(AuctionHandOverTest, TheDeviceGoesToEachBidderInTurnAndBackToTheActiveSea
     std::vector<int> devices{Manager().mLocalID};
     for (const std::optional<int>& answer : param.mAnswers) {
         ASSERT_EQ(Auction().mCurrentBidSessionID, Manager().mLocalID);
-        ASSERT_TRUE(Auction().mFoldButton.mUsable);
+        ASSERT_TRUE(WindowModel().mFoldButton.mUsable);
         if (answer) {
             BidTyped(std::to_string(*answer));
         } else {
@@ -443,224 +385,6 @@ INSTANTIATE_TEST_SUITE_P(Auctions, AuctionTradeWindowTest,
                              return std::string(param.param.mName);
                          });
 
-// Seat 0 of a local game of three bid 50; seat 1 (money 200) is now bidding on this device, so the
-// highest standing bid is 50 and the smallest next bid 51.
-class AuctionFieldTest : public AuctionTest {
-protected:
-    void SetUp() override {
-        AuctionTest::SetUp();
-        Launch(Mode::LocalMultiplayer, 3);
-        Seat(1).mMoney = 200;
-        AuctionTheCity();
-        BidTyped("50");
-        ASSERT_EQ(Manager().mLocalID, 1);
-        ASSERT_EQ(Auction().mCurrentBidSessionID, 1);
-    }
-};
-
-struct FieldCase {
-    const char* mControl;
-    std::string mTyped;
-    std::function<void(AuctionHouse&)> mUse;
-    std::string mShown;
-};
-
-TEST_F(AuctionFieldTest, TheFieldTheSliderAndThePlusAndMinusControlsKeepTheBidWithinItsBounds) {
-    const auto edit = [](AuctionHouse& auction) { auction.OnEditAuctionField(); };
-    const auto slide = [](float value) {
-        return [value](AuctionHouse& auction) { auction.OnSliderValueChange(value); };
-    };
-    const auto plus = [](AuctionHouse& auction) { auction.IncreaseAuctionBid(); };
-    const auto minus = [](AuctionHouse& auction) { auction.DecreaseAuctionBid(); };
-    const std::vector<FieldCase> cases = {
-        {"edit: an empty field takes the smallest bid", "", edit, "51"},
-        {"edit: text that is no number takes the smallest bid", "7x", edit, "51"},
-        {"edit: below the highest bid", "30", edit, "51"},
-        {"edit: equal to the highest bid", "50", edit, "51"},
-        {"edit: one above the highest bid", "51", edit, "51"},
-        {"edit: within the money", "120", edit, "120"},
-        {"edit: the whole money", "200", edit, "200"},
-        {"edit: above the money", "500", edit, "200"},
-        {"slider: its whole value", "51", slide(87.9f), "87"},
-        {"slider: its top", "51", slide(200.0f), "200"},
-        {"plus: below the money", "120", plus, "121"},
-        {"plus: one below the money", "199", plus, "200"},
-        {"plus: at the money", "200", plus, "200"},
-        {"minus: above the smallest bid", "120", minus, "119"},
-        {"minus: one above the smallest bid", "52", minus, "51"},
-        {"minus: at the smallest bid", "51", minus, "51"},
-    };
-    for (const FieldCase& c : cases) {
-        SCOPED_TRACE(c.mControl);
-        Type(c.mTyped);
-        c.mUse(Auction());
-        EXPECT_EQ(Auction().mBidFieldText, c.mShown);
-        EXPECT_EQ(Auction().mAmountLabel, "`" + c.mShown);
-        EXPECT_FLOAT_EQ(static_cast<float>(static_cast<int>(Auction().mSlider.mValue)), std::stof(c.mShown));
-    }
-    // The controls change only what this device shows, never the smallest bid every device agrees on.
-    EXPECT_EQ(Auction().mCurrentBidAmount, 51);
-    EXPECT_EQ(Auction().mSlider.mMin, 51);
-    EXPECT_EQ(Auction().mSlider.mMax, 200);
-}
-
-TEST_F(AuctionFieldTest, PlusAndMinusDoNothingForASeatThatDoesNotTakePart) {
-    Seat(1).ToggleAuctionMode(false);
-    Type("120");
-    Auction().IncreaseAuctionBid();
-    EXPECT_EQ(Auction().mBidFieldText, "120");
-    Auction().DecreaseAuctionBid();
-    EXPECT_EQ(Auction().mBidFieldText, "120");
-}
-
-TEST_F(AuctionFieldTest, TheBidControlSendsWhatTheFieldAcceptsAndPoorerPeopleFoldByThemselves) {
-    BidTyped("5");
-    EXPECT_EQ(Manager().RecordedCalls().back(), "OnBid,51,1");
-    ASSERT_EQ(Manager().mLocalID, 2);
-    // After a bid of 300, seat 0 (money 300) and seat 1 (money 200) cannot bid 301: seat 2 wins.
-    Seat(0).mMoney = 300;
-    BidTyped("300");
-    EXPECT_EQ(Manager().RecordedCalls().back(), "OnAuctionWon,300,2");
-    EXPECT_EQ(AuctionLog(), (Lines{"Player3 won.", "Player2 gives up.", "Player1 gives up.", "Player3 : `300",
-                                   "Player2 : `51", "Player1 : `50"}));
-    EXPECT_EQ(Manager().mLocalID, 0);
-    Run();
-    EXPECT_EQ(TileAt(kCity).mTileOwner, Game::Owner::Player3);
-    EXPECT_EQ(Seat(2).mMoney, 700);
-}
-
-TEST_F(AuctionTest, TheControlsFollowTheTurnAndADisabledControlShowsItsCaptionAtHalfOpacity) {
-    LaunchWithComputers(2);
-    mOpponent.mBids[1] = {15};
-    AuctionTheCity();
-    const AuctionHouse& auction = Auction();
-    EXPECT_TRUE(auction.mBidButton.mUsable);
-    EXPECT_TRUE(auction.mFoldButton.mUsable);
-    EXPECT_TRUE(auction.mBidFieldUsable);
-    EXPECT_TRUE(auction.mSlider.mUsable);
-    EXPECT_FLOAT_EQ(auction.mBidButton.CaptionOpacity(), 1.0f);
-
-    BidTyped("10");
-    for (const AuctionControl* control : {&auction.mBidButton, &auction.mFoldButton}) {
-        EXPECT_FALSE(control->mUsable);
-        EXPECT_FLOAT_EQ(control->CaptionOpacity(), 0.5f);
-    }
-    EXPECT_FALSE(auction.mBidFieldUsable);
-    EXPECT_FALSE(auction.mSlider.mUsable);
-    // The controls of a seat whose turn it is not do nothing.
-    const std::size_t calls = Manager().RecordedCalls().size();
-    Manager().Bid();
-    Manager().Fold();
-    EXPECT_EQ(Manager().RecordedCalls().size(), calls);
-
-    ASSERT_TRUE(RunUntil([this] { return Auction().mCurrentBidSessionID == 0; }));
-    EXPECT_TRUE(auction.mBidButton.mUsable);
-    Manager().Fold();
-    EXPECT_FALSE(auction.mBidButton.mUsable);
-    EXPECT_FALSE(auction.mFoldButton.mUsable);
-    Run();
-    EXPECT_EQ(TileAt(kCity).mTileOwner, Game::Owner::Player2);
-    EXPECT_EQ(Seat(1).mMoney, 1000 - 15);
-}
-
-TEST_F(AuctionTest, EveryTextOfTheAuctionWindow) {
-    Launch(Mode::LocalMultiplayer, 3);
-    Seat(0).mName = "Alexandrina";
-    Seat(1).mName = "Bartholomew";
-    Seat(2).mName = "Theodora";
-    AuctionTheCity();
-    EXPECT_EQ(Auction().mBidFieldText, "1");
-    EXPECT_EQ(Auction().mAmountLabel, "`1");
-    EXPECT_EQ(Auction().mBidderIndicatorText, "Alexandrina <size=20>is bidding...</size>");
-    EXPECT_EQ(Auction().mBidderIndicatorColour, Seat(0).mColor);
-    EXPECT_FALSE(Auction().mTimerLabelShown);
-    EXPECT_TRUE(Auction().mShowBoardShown);
-
-    BidTyped("25");
-    EXPECT_EQ(Auction().mAmountLabel, "`26");
-    EXPECT_EQ(Auction().mBidderIndicatorText, "Bartholomew <size=20>is bidding...</size>");
-    EXPECT_EQ(Auction().mBidderIndicatorColour, 1);
-    Manager().Fold();
-    BidTyped("30");
-    Manager().Fold();
-    ASSERT_EQ(Auction().CurrentStage(), Stage::Won);
-    EXPECT_EQ(AuctionLog(), (Lines{"Theodora won.", "Alexand.. gives up.", "Theodora : `30",
-                                   "Barthol.. gives up.", "Alexandr.. : `25"}));
-    const std::vector<AuctionLogLine>& lines = Auction().mLogLines;
-    EXPECT_EQ(lines.front().mColour, 2);
-    EXPECT_TRUE(lines.front().mWinnerMarks);
-    EXPECT_EQ(
-        std::count_if(lines.begin(), lines.end(), [](const AuctionLogLine& l) { return l.mWinnerMarks; }), 1);
-    EXPECT_EQ(lines.back().mColour, 0);
-    EXPECT_EQ(lines[3].mColour, 1);
-    EXPECT_EQ(Auction().mBidderIndicatorText, "");
-    EXPECT_EQ(Log().back(), "Theodora won the auction on KESARGANJ for `30.");
-    Run();
-    EXPECT_EQ(Log().back(), "Theodora bought KESARGANJ for `30.");
-}
-
-TEST_F(AuctionTest, ANewAuctionStartsWithANewLog) {
-    Launch(Mode::LocalMultiplayer, 2);
-    AuctionTheCity();
-    Manager().Fold();
-    Manager().Fold();
-    Run();
-    EndTurn();
-    PlaceAt(1, 0);
-    Roll(1, 4);
-    Manager().AuctionSite();
-    EXPECT_TRUE(AuctionLog().empty());
-    EXPECT_EQ(Auction().mCurrentTile, &TileAt(5));
-    EXPECT_EQ(Auction().mCurrentBidSessionID, 1);
-    EXPECT_EQ(Auction().mCurrentBidAmount, 1);
-    EXPECT_EQ(Auction().mBidFieldText, "1");
-}
-
-// Counts what the auction window is told.
-class CountingAuctionView final : public AuctionView {
-public:
-    void OnAuctionChanged(const AuctionHouse& auction) override { mOpacities.push_back(auction.Opacity()); }
-    std::vector<float> mOpacities;
-};
-
-TEST_F(AuctionTest, TheShowBoardControlFadesTheWindowOutAndBackAtOneTenthPerFixedStep) {
-    mScheduler.SetFrameSeconds(AuctionHouse::kFixedStepSeconds);
-    Launch(Mode::LocalMultiplayer, 2);
-    CountingAuctionView view;
-    Manager().mPorts.mAuctionView = &view;
-    AuctionTheCity();
-    EXPECT_FLOAT_EQ(Auction().Opacity(), 1.0f);
-    EXPECT_TRUE(mScheduler.IsIdle());
-
-    view.mOpacities.clear();
-    Auction().OnShowBoard();
-    EXPECT_TRUE(Auction().onHideWindow);
-    EXPECT_FALSE(Auction().mShowBoardInPressedColour);
-    std::vector<float> shown;
-    while (mScheduler.RunNext()) {
-        shown.push_back(Auction().Opacity());
-    }
-    // One step a frame: 0.9 down to 0 in ten steps, then the fade asks for no more frames.
-    ASSERT_EQ(shown.size(), 10u);
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        EXPECT_NEAR(shown[i], 0.9f - 0.1f * static_cast<float>(i), 1e-6f) << i;
-    }
-    EXPECT_EQ(view.mOpacities.size(), 11u);
-    EXPECT_FLOAT_EQ(view.mOpacities.back(), 0.0f);
-
-    Auction().OnHideBoard();
-    EXPECT_FALSE(Auction().onHideWindow);
-    EXPECT_TRUE(Auction().mShowBoardInPressedColour);
-    for (int frame = 0; frame < 5; ++frame) {
-        ASSERT_TRUE(mScheduler.RunNext());
-    }
-    EXPECT_NEAR(Auction().Opacity(), 0.5f, 1e-6f);
-    Run();
-    EXPECT_FLOAT_EQ(Auction().Opacity(), 1.0f);
-    EXPECT_TRUE(mScheduler.IsIdle());
-    Manager().mPorts.mAuctionView = nullptr;
-}
-
 // A single-player game presented as an online match, with a bid length of 5 s.
 class AuctionTimerTest : public AuctionTest {
 protected:
@@ -688,6 +412,7 @@ protected:
         ASSERT_TRUE(RunUntil([this] { return Timer().mStartTime; }));
     }
     TimeController& Timer() { return *Manager().mTimeController; }
+    BidCountdown& BidTimer() { return mScene->BidTimer(); }
     int CallCount(const std::string& call) { return CountOf(Manager().RecordedCalls(), call); }
 };
 
@@ -698,14 +423,14 @@ TEST_F(AuctionTimerTest, ABidderWhoDoesNothingForTheBidLengthIsFolded) {
     mCallsBefore = Manager().RecordedCalls().size();
     Manager().AuctionSite();
     const double start = mScheduler.Now();
-    EXPECT_TRUE(Auction().mTimerLabelShown);
-    EXPECT_TRUE(Timer().mIsAuctionMode);
-    EXPECT_FLOAT_EQ(Timer().mTimeCurrentBidSession, kBidSeconds);
+    EXPECT_TRUE(WindowModel().mTimerLabelShown);
+    EXPECT_TRUE(BidTimer().IsRunning());
+    EXPECT_FLOAT_EQ(BidTimer().mTimeCurrentBidSession, kBidSeconds);
 
     RunTo(start + 0.5);
-    EXPECT_EQ(Auction().mTimerLabel, "<size=20>Bid round ends in </size>4");
+    EXPECT_EQ(WindowModel().mTimerLabel, "<size=20>Bid round ends in </size>4");
     RunTo(start + kBidSeconds - 0.2);
-    EXPECT_EQ(Auction().mTimerLabel, "<size=20>Bid round ends in </size>1");
+    EXPECT_EQ(WindowModel().mTimerLabel, "<size=20>Bid round ends in </size>1");
     EXPECT_EQ(CallCount("OnFold,0"), 0);
     // The turn countdown stands still while the bid countdown runs.
     EXPECT_FLOAT_EQ(Timer().mTimeCurrentRound, turnLeft);
@@ -716,20 +441,20 @@ TEST_F(AuctionTimerTest, ABidderWhoDoesNothingForTheBidLengthIsFolded) {
     // The next bidder's turn starts a full countdown of its own.
     EXPECT_EQ(Auction().mCurrentBidSessionID, 1);
     EXPECT_FALSE(Manager().mHandleBidTimeOutFlag);
-    EXPECT_FLOAT_EQ(Timer().mTimeCurrentBidSession, kBidSeconds);
+    EXPECT_FLOAT_EQ(BidTimer().mTimeCurrentBidSession, kBidSeconds);
 
     ASSERT_TRUE(RunUntil([this] { return Auction().CurrentStage() == Stage::Cancelled; }, 30.0));
     EXPECT_FLOAT_EQ(Timer().mTimeCurrentRound, turnLeft);
     ASSERT_TRUE(RunUntil([this] { return Auction().IsClosed(); }, 30.0));
     EXPECT_EQ(CallsSinceAuction(), (Calls{"OnAuctionSite,6,0", "OnFold,0", "OnFold,1", "OnFold,2"}));
     // The auction is over, so the turn countdown runs on from where it stood.
-    EXPECT_FALSE(Timer().mIsAuctionMode);
+    EXPECT_FALSE(BidTimer().IsRunning());
     EXPECT_TRUE(Timer().mStartTime);
     EXPECT_TRUE(Controls().mTurnComplete.IsShown());
 }
 
 TEST_F(AuctionTimerTest, AComputerBidderThatAnswersTooLateHasAlreadyBeenFolded) {
-    Timer().mTimeEachBidSession = 1.0f;
+    BidTimer().mTimeEachBidSession = 1.0f;
     Manager().PlayRoll(2, 4);
     ASSERT_TRUE(RunUntil([this] { return Screen().IsOpen(Window::ForSale); }, 10.0));
     mCallsBefore = Manager().RecordedCalls().size();
@@ -753,7 +478,7 @@ TEST_P(AuctionOnlineTimerTest, OnlineOnlyTheMasterSendsTheBidTimeOutAndOnlyOnceP
     Manager().mPorts.mNetwork = &room;
     Manager().SetGameMode(Mode::OnlineMultiplayer);
     Manager().OnAuctionSite(kCity, 0, {});
-    EXPECT_TRUE(Auction().mTimerLabelShown);
+    EXPECT_TRUE(WindowModel().mTimerLabelShown);
     RunTo(mScheduler.Now() + 3 * kBidSeconds);
     EXPECT_EQ(room.mSent, master ? Calls{"OnFold,0"} : Calls{});
     // Until the room hands the fold back, seat 0 is still the awaited bidder.
@@ -786,9 +511,9 @@ TEST_P(AuctionAnnouncerTest, OnlineTheWinnerIsAnnouncedOnceByTheMasterAndTheQueu
     const auto complete = [&completions] { ++completions; };
 
     Manager().OnAuctionSite(kCity, 0, complete);
-    EXPECT_FALSE(Auction().mBidButton.mUsable);
+    EXPECT_FALSE(WindowModel().mBidButton.mUsable);
     Manager().OnBid(40, 0, complete);
-    EXPECT_TRUE(Auction().mBidButton.mUsable);
+    EXPECT_TRUE(WindowModel().mBidButton.mUsable);
     Manager().Fold();
     EXPECT_EQ(room.mSent, Calls{"OnFold,1"});
     Manager().OnFold(1, complete);

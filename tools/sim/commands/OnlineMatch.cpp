@@ -11,6 +11,7 @@
 #include "rules/GameData.h"
 #include "rules/Tile.h"
 #include "scene/GameState.h"
+#include "windows/AuctionWindow.h"
 
 namespace Qel::Kestrav::Vantora {
 namespace {
@@ -114,7 +115,7 @@ bool MatchDevice::Decide() {
         const int minimum = auction.mCurrentBidAmount;
         const int price = game.GetProperty(auction.mCurrentTile->GetID()).mBuyout;
         if (minimum < price / 2 && game.PlayerAt(Seat()).mMoney > minimum + 100) {
-            auction.SetBidFieldText(std::to_string(minimum));
+            mScene->GetAuctionWindow().SetBidFieldText(std::to_string(minimum));
             game.Bid();
         } else {
             game.Fold();
