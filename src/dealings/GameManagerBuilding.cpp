@@ -132,18 +132,27 @@ GroupLevels LevelsOfGroup(const Board& board, const Tile& tile) {
     return levels;
 }
 
-// The tile must be a city of seat `id`, which acts in its own turn.
-Status CheckOwnCity(const GameManager& game, int tileIndex, int id) {
+// The tile's deed must be seat `id`'s, which acts in its own turn.
+Status CheckOwnDeed(const GameManager& game, int tileIndex, int id) {
     const Tile& tile = *game.mBoard->TileAt(tileIndex);
     if (id != game.mActiveID) {
-        return Status::Error("seat " + std::to_string(id) + " may build and sell only in its own turn");
+        return Status::Error("seat " + std::to_string(id) +
+                             " may deal with its property only in its own turn");
     }
-    if (tile.mTileType != Game::TileTypes::City || tile.mCard == nullptr) {
-        return Status::Error("tile " + std::to_string(tileIndex) + " is no city");
-    }
-    if (tile.mTileOwner != OwnerOfSeat(id)) {
+    if (tile.mCard == nullptr || tile.mTileOwner != OwnerOfSeat(id)) {
         return Status::Error("seat " + std::to_string(id) + " does not own tile " +
                              std::to_string(tileIndex));
+    }
+    return Status::Ok();
+}
+
+// The tile must moreover be a city.
+Status CheckOwnCity(const GameManager& game, int tileIndex, int id) {
+    if (Status own = CheckOwnDeed(game, tileIndex, id); !own) {
+        return own;
+    }
+    if (game.mBoard->TileAt(tileIndex)->mTileType != Game::TileTypes::City) {
+        return Status::Error("tile " + std::to_string(tileIndex) + " is no city");
     }
     return Status::Ok();
 }
@@ -231,14 +240,10 @@ Status GameManager::CheckSell(int tileIndex, int houseCost, int hotelCost, int h
 }
 
 Status GameManager::CheckMortgage(int tileIndex, int id) const {
+    if (Status own = CheckOwnDeed(*this, tileIndex, id); !own) {
+        return own;
+    }
     const Tile& tile = *mBoard->TileAt(tileIndex);
-    if (id != mActiveID) {
-        return Status::Error("seat " + std::to_string(id) + " may mortgage only in its own turn");
-    }
-    if (tile.mCard == nullptr || tile.mTileOwner != OwnerOfSeat(id)) {
-        return Status::Error("seat " + std::to_string(id) + " does not own tile " +
-                             std::to_string(tileIndex));
-    }
     if (!tile.mCard->IsCardInPlay()) {
         return Status::Error("tile " + std::to_string(tileIndex) + " is mortgaged already");
     }
@@ -250,14 +255,10 @@ Status GameManager::CheckMortgage(int tileIndex, int id) const {
 }
 
 Status GameManager::CheckRedeem(int tileIndex, int id) const {
+    if (Status own = CheckOwnDeed(*this, tileIndex, id); !own) {
+        return own;
+    }
     const Tile& tile = *mBoard->TileAt(tileIndex);
-    if (id != mActiveID) {
-        return Status::Error("seat " + std::to_string(id) + " may redeem only in its own turn");
-    }
-    if (tile.mCard == nullptr || tile.mTileOwner != OwnerOfSeat(id)) {
-        return Status::Error("seat " + std::to_string(id) + " does not own tile " +
-                             std::to_string(tileIndex));
-    }
     if (!tile.mCard->IsCardInMortgage()) {
         return Status::Error("tile " + std::to_string(tileIndex) + " is not mortgaged");
     }

@@ -13,21 +13,12 @@ namespace {
 
 using Platform::Status;
 
-std::optional<int> ParseInt(std::string_view field) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (field.empty() || error != std::errc() || end != field.data() + field.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // A card-list text: tile numbers with deed cards, separated by single spaces, none twice.
 Status CheckCardList(std::string_view text, const GameManager& game) {
     std::bitset<256> seen;
     while (!text.empty()) {
         const std::size_t space = text.find(' ');
-        const std::optional<int> tile = ParseInt(text.substr(0, space));
+        const std::optional<int> tile = ParseCallInt(text.substr(0, space));
         const auto& cards = game.mCardManager->mCards;
         if (!tile || *tile < 0 || *tile >= static_cast<int>(cards.size()) ||
             *tile >= static_cast<int>(seen.size()) || cards[static_cast<std::size_t>(*tile)] == nullptr) {
@@ -197,6 +188,15 @@ const std::array<CallDefinition, 25> kCalls = {{
 
 }  // namespace
 
+std::optional<int> ParseCallInt(std::string_view field) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (field.empty() || error != std::errc() || end != field.data() + field.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 CallFields::CallFields(std::string_view callText) {
     while (true) {
         if (mCount == kMaxFields) {
@@ -213,7 +213,7 @@ CallFields::CallFields(std::string_view callText) {
 }
 
 int CallFields::Int(std::size_t k) const {
-    return ParseInt(mFields[k]).value_or(0);
+    return ParseCallInt(mFields[k]).value_or(0);
 }
 
 std::span<const CallDefinition> QueuedCalls() {
@@ -236,7 +236,7 @@ bool IsWellFormed(const CallDefinition& call, const CallFields& fields) {
         return false;
     }
     for (std::size_t k = 1; k < fields.Count(); ++k) {
-        if (WireKind(call.mKinds[k - 1]) == 'i' && !ParseInt(fields.Text(k))) {
+        if (WireKind(call.mKinds[k - 1]) == 'i' && !ParseCallInt(fields.Text(k))) {
             return false;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -11,6 +12,9 @@
 namespace Qel::Kestrav::Vantora {
 
 class GameManager;
+
+// A whole number written in decimal, with nothing else in the field; none otherwise.
+std::optional<int> ParseCallInt(std::string_view field);
 
 // The fields of one call text, split at its commas without copying: field 0 is the name.
 class CallFields {

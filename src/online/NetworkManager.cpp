@@ -1,7 +1,5 @@
 #include "online/NetworkManager.h"
 
-#include <charconv>
-
 #include "platform/DebugLog.h"
 #include "rules/CallText.h"
 #include "rules/GameManager.h"
@@ -12,15 +10,6 @@ namespace {
 using Platform::DebugLog;
 using Platform::LogCategory;
 using Platform::Status;
-
-std::optional<int> Int(std::string_view field) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (field.empty() || error != std::errc() || end != field.data() + field.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 constexpr std::string_view kShuffleLists = "SendShuffleLists";
 constexpr std::string_view kChat = "OnSendChat";
@@ -34,7 +23,7 @@ std::vector<int> SpacedNumbers(std::string_view text) {
     std::vector<int> numbers;
     while (!text.empty()) {
         const std::size_t space = text.find(' ');
-        if (const std::optional<int> number = Int(text.substr(0, space))) {
+        if (const std::optional<int> number = ParseCallInt(text.substr(0, space))) {
             numbers.push_back(*number);
         }
         text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
