@@ -121,10 +121,7 @@ void NetworkManager::SendChat(int seat, const std::string& text) {
 }
 
 void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sender) {
-    const auto drop = [this, &call](const std::string& why) {
-        mDroppedCalls.push_back(call.mName);
-        DebugLog::Write(LogCategory::Network, "dropped " + call.mName + ": " + why);
-    };
+    const auto drop = [this, &call](const std::string& why) { Drop(LogCategory::Network, call.mName, why); };
     if (call.mName == kShuffleLists) {
         const auto* chest = ArgumentAt<std::vector<int>>(call, 0);
         const auto* chance = ArgumentAt<std::vector<int>>(call, 1);
@@ -265,14 +262,15 @@ void NetworkManager::OnPlayNetworkCall() {
             call->mExecute(*mGame, fields, [this, entry] { OnNetworkCallComplete(entry); });
             return;
         }
-        Drop(head, verdict.Message());
+        Drop(LogCategory::CallQueue, head, verdict.Message());
         FinishHead();
     }
 }
 
-void NetworkManager::Drop(const std::string& call, const std::string& why) {
+void NetworkManager::Drop(LogCategory category, const std::string& call, const std::string& why) {
     mDroppedCalls.push_back(call);
-    DebugLog::Write(LogCategory::CallQueue, "dropped " + call + ": " + why);
+    mDropReasons.push_back(why);
+    DebugLog::Write(category, "dropped " + call + ": " + why);
 }
 
 void NetworkManager::FinishHead() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "online/CallTable.h"
+#include "platform/DebugLog.h"
 #include "platform/Result.h"
 #include "ports/Callbacks.h"
 #include "ports/NetworkPort.h"
@@ -88,6 +89,8 @@ public:
     const std::vector<std::string>& ExecutedCalls() const override { return mExecutedQueueList; }
     // Calls that were dropped: malformed, from a device that may not send them, or refused by the rules.
     const std::vector<std::string>& DroppedCalls() const { return mDroppedCalls; }
+    // Why each of them was dropped, in the same order.
+    const std::vector<std::string>& DropReasons() const { return mDropReasons; }
     // Runs each time an entry has left the queue, run to its end or dropped.
     void SetOnCallFinished(std::function<void()> observer) { mOnCallFinished = std::move(observer); }
 
@@ -101,7 +104,7 @@ private:
     Platform::Status CheckSender(const CallDefinition& call, const CallFields& fields, int sender) const;
     // A seat's own device acts for it; the master acts for the seats no device plays.
     bool ActsFor(int sender, int seat) const;
-    void Drop(const std::string& call, const std::string& why);
+    void Drop(Platform::LogCategory category, const std::string& call, const std::string& why);
 
     GameManager* mGame;
     RoomTransport* mTransport;
@@ -111,6 +114,7 @@ private:
     std::vector<bool> mSeatHasDevice;
     std::vector<std::string> mExecutedQueueList;
     std::vector<std::string> mDroppedCalls;
+    std::vector<std::string> mDropReasons;
     std::uint64_t mHeadEntry = 0;
     std::function<void()> mOnCallFinished;
 };

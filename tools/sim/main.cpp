@@ -127,8 +127,10 @@ int main(int argc, char** argv) {
         if (!outcome) {
             return Fail(outcome.Message());
         }
-        for (const std::string& dropped : outcome.Value().mDroppedCalls) {
-            std::cerr << "dropped call: " << dropped << "\n";
+        const Vantora::ReplayOutcome& replayed = outcome.Value();
+        for (std::size_t k = 0; k < replayed.mDroppedCalls.size(); ++k) {
+            std::cerr << "dropped call: " << replayed.mDroppedCalls[k] << ": " << replayed.mDropReasons[k]
+                      << "\n";
         }
         if (printLog) {
             for (const std::string& line : outcome.Value().mLog) {

@@ -188,6 +188,7 @@ Result<ReplayOutcome> ReplayGame(const Platform::Resources& resources, const nlo
     outcome.mLog = game.mEventLog.OldestFirst();
     outcome.mState = GameStateJson(game);
     outcome.mDroppedCalls = network.DroppedCalls();
+    outcome.mDropReasons = network.DropReasons();
     return outcome;
 }
 

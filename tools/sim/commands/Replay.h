@@ -18,8 +18,10 @@ struct ReplayOutcome {
     // The event log, oldest first, exactly as composed.
     std::vector<std::string> mLog;
     nlohmann::json mState;
-    // Calls the queue dropped because they did not parse.
+    // Calls the queue dropped: malformed, or refused by the rules.
     std::vector<std::string> mDroppedCalls;
+    // Why each was dropped, in the same order.
+    std::vector<std::string> mDropReasons;
 };
 
 Platform::Result<nlohmann::json> ReadReplayFile(const std::filesystem::path& file);
