@@ -255,9 +255,6 @@ void NetworkManager::OnPlayNetworkCall() {
         }
         if (verdict) {
             mExecutedQueueList.push_back(head);
-            if (DebugLog::IsEnabled(LogCategory::CallQueue)) {
-                DebugLog::Write(LogCategory::CallQueue, "run " + head);
-            }
             const std::uint64_t entry = mHeadEntry;
             call->mExecute(*mGame, fields, [this, entry] { OnNetworkCallComplete(entry); });
             return;
