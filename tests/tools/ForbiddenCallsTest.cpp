@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "commands/Replay.h"
 #include "commands/Simulate.h"
 #include "support/GameFixture.h"
@@ -34,8 +36,30 @@ public:
     nlohmann::json mReplay;
 };
 
+// The calls that crashed, hung or corrupted a seat's money on every device, kept as the replay files a bug
+// report brings: each file's last call is dropped and the game stays as the calls before it left it.
+TEST_F(ForbiddenCallsTest, EveryBugReportReplayDropsItsLastCallAndChangesNothing) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VANTORA_TEST_REPLAY_DIR)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        ++files;
+        const auto file = ReadReplayFile(entry.path());
+        ASSERT_TRUE(file.IsOk()) << file.Message();
+        nlohmann::json shorter = file.Value();
+        const std::string forbidden = shorter["calls"].back();
+        shorter["calls"].erase(shorter["calls"].size() - 1);
+        const auto before = ReplayGame(mResources, shorter);
+        const auto after = ReplayGame(mResources, file.Value());
+        ASSERT_TRUE(before.IsOk() && after.IsOk());
+        EXPECT_EQ(after.Value().mDroppedCalls, std::vector<std::string>{forbidden});
+        EXPECT_EQ(after.Value().mState.dump(), before.Value().mState.dump());
+        EXPECT_EQ(after.Value().mLog, before.Value().mLog);
+    }
+    EXPECT_GT(files, 10);
+}
+
 // Each forbidden call, after the given lead-in of legal calls, is dropped and leaves the game exactly as the
-// lead-in left it. Several of them used to crash, hang or corrupt a seat's money on every device.
+// lead-in left it.
 TEST_F(ForbiddenCallsTest, AForbiddenCallIsDroppedAndChangesNothing) {
     struct Case {
         std::vector<std::string> leadIn;
@@ -46,47 +70,26 @@ TEST_F(ForbiddenCallsTest, AForbiddenCallIsDroppedAndChangesNothing) {
     const std::vector<std::string> ownsTile3 = {"OnRollDice,1,2,False", "OnBuySite,3",
                                                 "OnEndTurn,False,False"};
     const std::vector<Case> cases = {
-        // Building on a tile nobody owns, with amounts the call makes up.
-        {{}, "OnBuildHousesAndHotel,39,0,0,4,False,0"},
-        // A house count that would schedule effects until memory runs out.
-        {{}, "OnBuildHousesAndHotel,1,0,0,2000000000,False,0"},
         {ownsTile3, "OnBuildHousesAndHotel,3,60,60,1,False,0"},
         {ownsTile3, "OnSellHousesAndHotel,3,25,0,1,False,1"},
         {ownsTile3, "OnMortgageCard,3,1"},
         {ownsTile3, "OnRedeemCard,3,0"},
-        // Seats outside the game's seats.
-        {{}, "OnPayCC10Fine,9"},
-        {{}, "OnTakeAChance,6"},
-        {{}, "OnPayJail100Fine,-1"},
-        {{}, "OnUseJailFreeCard,5"},
-        {{}, "OnMortgageCard,1,6"},
-        {{}, "OnSellHousesAndHotel,1,0,30,0,True,7"},
-        {{}, "OnRedeemCard,1,2"},
-        {{}, "OnBuildHousesAndHotel,1,50,50,1,False,3"},
-        {{}, "OnDeclareBankruptcy,6,True"},
         {{}, "OnBid,10,4"},
-        // Dice outside 1-6 walked the piece round the board for ever.
-        {{}, "OnRollDice,50,50,False"},
-        {{}, "OnRollDice,-3,1,False"},
         {rolledToTax, "OnRollDice,2,3,False"},
-        // Purchases: a tile outside the board, a tile no move offered, a second purchase of one offer.
-        {{}, "OnBuySite,99"},
+        // Purchases: a tile no move offered, a second purchase of one offer.
         {{}, "OnBuySite,1"},
         {onCity, "OnBuySite,1"},
         {onCity, "OnBuyStation,5"},
         {{"OnRollDice,1,2,False", "OnBuySite,3"}, "OnBuySite,3"},
         {{"OnRollDice,1,2,False", "OnBuySite,3"}, "OnAuctionSite,3,0"},
-        // Auctions: a result nobody bid for, and bids and folds with no auction running.
-        {{}, "OnAuctionWon,500,1"},
+        // Auctions: results, bids and folds that the running auction (or none) does not allow.
         {onCity, "OnAuctionWon,0,0"},
         {{"OnRollDice,1,2,False", "OnAuctionSite,3,0"}, "OnAuctionWon,1,0"},
         {{"OnRollDice,1,2,False", "OnAuctionSite,3,0"}, "OnBid,5,1"},
         {{"OnRollDice,1,2,False", "OnAuctionSite,3,0"}, "OnBid,1001,0"},
         {{"OnRollDice,1,2,False", "OnAuctionSite,3,0", "OnBid,20,0"}, "OnAuctionWon,500,0"},
         {{}, "OnFold,1"},
-        // Amounts near the integer limits.
-        {{}, "OnRedeemAllMortgagedSites,0,2147483647,"},
-        {{}, "OnAcceptTrade,,2147483647,0,,-2147483647,1"},
+        // An amount beyond any cash.
         {{}, "OnLoadTrade,0,,2000000000,1,,0"},
         // Trades: an answer to no offer, an answer that differs from the offer, an offer out of turn.
         {{}, "OnAcceptTrade,,0,0,,0,1"},
