@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "GameWindow.h"
-#include "WatchedGame.h"
+#include "ShownGame.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
 #include "render/SavePng.h"
@@ -41,7 +41,7 @@ double Milliseconds(Clock::duration duration) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App cli{"Vantora: a property-trading board game; shows a game the computer plays in every seat"};
+    CLI::App cli{"Vantora: a property-trading board game"};
     bool headless = false;
     std::string screenshot;
     double seconds = 30.0;
@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
     std::string size = "540x960";
     int benchFrames = 0;
     std::string dataDir = Platform::Resources::DefaultDataDir().string();
+    // The person's decision windows are not drawn yet, so a game nobody has to decide in is the default.
+    std::string mode = "watch";
+    int seats = 4;
     cli.add_flag("--headless", headless, "no display: draw offscreen on virtual time");
     cli.add_option("--screenshot", screenshot, "with --headless: write the window as a PNG file");
     cli.add_option("--seconds", seconds,
@@ -60,7 +63,22 @@ int main(int argc, char** argv) {
                    "draw this many frames of a running game headless and time them")
         ->check(CLI::Range(1, 1000000));
     cli.add_option("--data", dataDir, "data directory (default: $VANTORA_DATA_DIR or the source tree's)");
+    cli.add_option("--mode", mode,
+                   "watch: the computer plays every seat (default); single: you in seat 0 against the "
+                   "computer; local: people pass the device");
+    cli.add_option("--seats", seats, "seats of the game, 2 to 6 (default 4)");
     CLI11_PARSE(cli, argc, argv);
+    if (mode != "watch" && mode != "single" && mode != "local") {
+        std::cerr << "vantora: --mode is watch, single or local, not \"" << mode << "\"\n";
+        return 2;
+    }
+    if (seats < 2 || seats > 6) {
+        std::cerr << "vantora: --seats must be 2 to 6, not " << seats << "\n";
+        return 2;
+    }
+    const App::PlayMode playMode = mode == "watch"   ? App::PlayMode::Watch
+                                   : mode == "local" ? App::PlayMode::Local
+                                                     : App::PlayMode::Single;
 
     int width = 0;
     int height = 0;
@@ -83,8 +101,8 @@ int main(int argc, char** argv) {
     Platform::Scheduler scheduler;
     scheduler.SetFrameSeconds(kFrameSeconds);
     const Platform::Resources resources(dataDir);
-    App::WatchedGame game(resources, scheduler, window.Renderer().Metrics(), width, height,
-                          seed.value_or(std::random_device()()));
+    App::ShownGame game(resources, scheduler, window.Renderer().Metrics(), width, height,
+                        seed.value_or(std::random_device()()), playMode, seats);
     if (Platform::Status launched = game.Launch(); !launched) {
         return Fail(launched.Message());
     }

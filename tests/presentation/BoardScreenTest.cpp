@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "WatchedGame.h"
+#include "ShownGame.h"
 #include "presentation/BoardLayout.h"
 #include "presentation/PlayerTabs.h"
 #include "presentation/TipLine.h"
@@ -94,7 +94,7 @@ public:
     Platform::Scheduler mScheduler;
     Platform::Resources mResources{ShippedDataDir()};
     Ui::ApproximateMetrics mMetrics;
-    App::WatchedGame mGame{mResources, mScheduler, mMetrics, 540, 960, 11};
+    App::ShownGame mGame{mResources, mScheduler, mMetrics, 540, 960, 11};
 };
 
 TEST_F(BoardScreenTest, TheRevealShowsTheLoadingLinesThenCountsDownAndStartsPlay) {

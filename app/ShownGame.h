@@ -14,16 +14,25 @@
 
 namespace Qel::Kestrav::Vantora::App {
 
-// A game that the computer plays in every seat, shown on the board screen: the scene the window shows
-// from the reveal to the end.
-class WatchedGame {
+// How the shown game is played.
+enum class PlayMode {
+    // A person in seat 0 against computer seats.
+    Single,
+    // People passing the device, one seat each.
+    Local,
+    // The computer plays every seat; nobody at the device plays.
+    Watch,
+};
+
+// One game on the board screen: the scene the window shows from the reveal to the end.
+class ShownGame {
 public:
-    WatchedGame(const Platform::Resources& resources, Platform::Scheduler& scheduler,
-                const Ui::TextMetrics& metrics, int windowWidth, int windowHeight, std::uint64_t seed,
-                int seats = 4);
-    ~WatchedGame();
-    WatchedGame(const WatchedGame&) = delete;
-    WatchedGame& operator=(const WatchedGame&) = delete;
+    ShownGame(const Platform::Resources& resources, Platform::Scheduler& scheduler,
+              const Ui::TextMetrics& metrics, int windowWidth, int windowHeight, std::uint64_t seed,
+              PlayMode mode = PlayMode::Watch, int seats = 4);
+    ~ShownGame();
+    ShownGame(const ShownGame&) = delete;
+    ShownGame& operator=(const ShownGame&) = delete;
 
     // Builds the board and starts the reveal.
     Platform::Status Launch();
@@ -38,6 +47,7 @@ private:
     HeadlessView mRecord;
     std::unique_ptr<Presentation::BoardPresenter> mPresenter;
     std::unique_ptr<GameScene> mScene;
+    PlayMode mMode;
     int mSeats;
 };
 

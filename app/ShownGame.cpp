@@ -1,0 +1,33 @@
+#include "ShownGame.h"
+
+#include "rules/GameManager.h"
+#include "rules/VantoraConstants.h"
+
+namespace Qel::Kestrav::Vantora::App {
+
+ShownGame::ShownGame(const Platform::Resources& resources, Platform::Scheduler& scheduler,
+                     const Ui::TextMetrics& metrics, int windowWidth, int windowHeight, std::uint64_t seed,
+                     PlayMode mode, int seats)
+    : mStage(scheduler, metrics), mRecord(scheduler), mMode(mode), mSeats(seats) {
+    mStage.SetWindowSize(windowWidth, windowHeight);
+    mPresenter = std::make_unique<Presentation::BoardPresenter>(mStage, mRecord, VantoraConstants::Skin);
+    GameSettings settings;
+    settings.mSeed = seed;
+    settings.mComputerPlaysEverySeat = mode == PlayMode::Watch;
+    mScene = std::make_unique<GameScene>(resources, scheduler, mPresenter->AsPorts(), settings);
+    mPresenter->Attach(mScene->Manager());
+}
+
+// The scene goes before the presenter it draws on, so no rule reaches a view that is gone.
+ShownGame::~ShownGame() {
+    mScene.reset();
+    mPresenter.reset();
+}
+
+Platform::Status ShownGame::Launch() {
+    GameManager& game = mScene->Manager();
+    return mMode == PlayMode::Local ? game.LaunchLocalMultiplayerGame(mSeats)
+                                    : game.LaunchSingleplayerGame(mSeats);
+}
+
+}  // namespace Qel::Kestrav::Vantora::App
