@@ -92,6 +92,14 @@ void BoardPresenter::BuildScreen() {
     BuildControls();
     mEventLog = std::make_unique<EventLogWindow>(*mScreen, Vec2{canvas.x - 80, side * 0.9f}, mPalette,
                                                  [this] { OpenLog(false); });
+    mChat = std::make_unique<ChatWindow>(
+        *mScreen, Vec2{canvas.x - 80, side * 0.9f}, mPalette,
+        [this](const std::string& text) {
+            if (mGame != nullptr) {
+                mGame->SendChat(text);
+            }
+        },
+        [this] { OpenChat(false); });
 
     mStartScreen = &mScreen->Add<Ui::View>("startScreen");
     mStartScreen->SetSize(canvas);
@@ -233,6 +241,14 @@ void BoardPresenter::BuildControls() {
         }
     }
     mOptions[kLog]->SetOnTap([this] { OpenLog(!mEventLog->IsOpen()); });
+    mOptions[kChat]->SetOnTap([this] { OpenChat(!mChat->IsOpen()); });
+    // A dot on the chat control says a message came since the chat was last closed.
+    mChatMarker = &mOptions[kChat]->Add<Ui::View>("newMessage");
+    mChatMarker->SetSize({26, 26});
+    mChatMarker->SetCornerRadius(13);
+    mChatMarker->SetFill(mPalette.mDebt);
+    mChatMarker->SetPosition({mOptions[kChat]->Size().x / 2 - 22, -mOptions[kChat]->Size().y / 2 + 22});
+    mChatMarker->SetShown(false);
 
     mDone = &mScreen->Add<Ui::Button>("done");
     mDone->SetPosition({0, (boardBottom + 100 + rowY - 75) / 2});
@@ -263,6 +279,24 @@ void BoardPresenter::OpenLog(bool open) {
     } else {
         mGame->mScreen->CloseWindow(Window::EventLog);
     }
+}
+
+void BoardPresenter::OpenChat(bool open) {
+    if (mGame == nullptr) {
+        mChat->SetOpen(open);
+        return;
+    }
+    if (open) {
+        mGame->mScreen->OpenWindow(Window::Chat);
+    } else {
+        mGame->mScreen->CloseWindow(Window::Chat);
+    }
+}
+
+void BoardPresenter::OnChatMessage(int seat, const std::string& name, const std::string& text, bool own) {
+    mChat->Add(seat, name, text, own);
+    mChatMarker->SetShown(true);
+    mFallback->OnChatMessage(seat, name, text, own);
 }
 
 void BoardPresenter::OnTileChanged(const Tile& tile) {
@@ -301,6 +335,17 @@ void BoardPresenter::OnOptionChanged(const OptionControl& control) {
 
 void BoardPresenter::StartGame(AnimateComplete opened) {
     mFallback->StartGame({});
+    // Only an online match and the disguised single-player one have chat; elsewhere the log takes the middle.
+    const bool hasChat = mGame != nullptr && (mGame->IsOnlineMultiplayer() ||
+                                              (mGame->IsSingleplayer() && mGame->IsFakeMultiplayer));
+    mOptions[kChat]->SetShown(hasChat);
+    // The row closes up where the chat control would stand, so no gap is left at its end.
+    const std::size_t shown = hasChat ? mOptions.size() : mOptions.size() - 1;
+    const float pitch = (mScreen->Size().x - 2 * kMargin) / static_cast<float>(shown);
+    for (std::size_t k = 0; k < shown; ++k) {
+        const float x = (static_cast<float>(k) - static_cast<float>(shown - 1) / 2) * pitch;
+        mOptions[k]->SetPosition({x, mOptions[k]->Position().y});
+    }
     mStartScreen->SetShown(true);
     mEndBanner->SetShown(false);
     for (const auto& tile : mTiles) {
@@ -441,6 +486,12 @@ void BoardPresenter::SetTurnFill(int seat, float fill) {
 void BoardPresenter::OnWindowChanged(Window window, bool open) {
     if (window == Window::EventLog) {
         mEventLog->SetOpen(open);
+    }
+    if (window == Window::Chat) {
+        mChat->SetOpen(open);
+        if (!open) {
+            mChatMarker->SetShown(false);
+        }
     }
     mFallback->OnWindowChanged(window, open);
 }

@@ -10,6 +10,7 @@
 #include "ports/GameView.h"
 #include "ports/OptionsView.h"
 #include "presentation/BoardLayout.h"
+#include "presentation/ChatWindow.h"
 #include "presentation/EventLogWindow.h"
 #include "presentation/Palette.h"
 #include "presentation/PlayerTabs.h"
@@ -71,15 +72,15 @@ public:
     void JumpPiece(const Piece& piece, int tile, double halfSeconds, bool fast) override;
     void SetPieceShown(const Piece& piece, bool shown) override;
     void OnLogEntry(const std::string& text) override;
-    void OnChatMessage(int seat, const std::string& name, const std::string& text, bool own) override {
-        mFallback->OnChatMessage(seat, name, text, own);
-    }
+    void OnChatMessage(int seat, const std::string& name, const std::string& text, bool own) override;
 
     const BoardGeometry& Geometry() const { return mGeometry; }
     const PlayerTabs& Tabs() const { return *mTabs; }
     const Ui::Label& TipLabel() const { return *mTipLabel; }
     const Ui::Label& LoadingLabel() const { return *mLoadingText; }
     const EventLogWindow& EventLog() const { return *mEventLog; }
+    ChatWindow& Chat() { return *mChat; }
+    const Ui::View& ChatMarker() const { return *mChatMarker; }
     Ui::View& PieceView(int seat) const { return *mPieces[static_cast<std::size_t>(seat)]; }
 
 private:
@@ -93,6 +94,7 @@ private:
     double UntilRevealStep(int tiles, int waits) const;
     void PopInControls();
     void OpenLog(bool open);
+    void OpenChat(bool open);
     int SeatOf(const Piece& piece) const;
     // Scheduled work of this presenter, dropped if the presenter is gone by then.
     std::function<void()> Guard(std::function<void()> action) const;
@@ -121,6 +123,8 @@ private:
     std::array<Ui::Button*, 8> mOptions{};
     Ui::Button* mDone = nullptr;
     std::unique_ptr<EventLogWindow> mEventLog;
+    std::unique_ptr<ChatWindow> mChat;
+    Ui::View* mChatMarker = nullptr;
     Ui::View* mStartScreen = nullptr;
     double mRevealStart = 0.0;
     Ui::Label* mLoadingText = nullptr;
