@@ -15,7 +15,7 @@ ShownGame::ShownGame(const Platform::Resources& resources, Platform::Scheduler& 
     settings.mSeed = seed;
     settings.mComputerPlaysEverySeat = mode == PlayMode::Watch;
     mScene = std::make_unique<GameScene>(resources, scheduler, mPresenter->AsPorts(), settings);
-    mPresenter->Attach(mScene->Manager());
+    mPresenter->Attach(mScene->Manager(), mScene->GetAuctionWindow());
 }
 
 // The scene goes before the presenter it draws on, so no rule reaches a view that is gone.

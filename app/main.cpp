@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     // The person's decision windows are not drawn yet, so a game nobody has to decide in is the default.
     std::string mode = "watch";
     int seats = 4;
+    std::string skinName;
     cli.add_flag("--headless", headless, "no display: draw offscreen on virtual time");
     cli.add_option("--screenshot", screenshot, "with --headless: write the window as a PNG file");
     cli.add_option("--seconds", seconds,
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
                    "watch: the computer plays every seat (default); single: you in seat 0 against the "
                    "computer; local: people pass the device");
     cli.add_option("--seats", seats, "seats of the game, 2 to 6 (default 4)");
+    cli.add_option("--skin", skinName, "Corvinel or Vantora (default: $VANTORA_SKIN or Corvinel)");
     CLI11_PARSE(cli, argc, argv);
     if (mode != "watch" && mode != "single" && mode != "local") {
         std::cerr << "vantora: --mode is watch, single or local, not \"" << mode << "\"\n";
@@ -76,6 +78,13 @@ int main(int argc, char** argv) {
         std::cerr << "vantora: --seats must be 2 to 6, not " << seats << "\n";
         return 2;
     }
+    const std::optional<VantoraConstants::Skins> skin =
+        skinName.empty() ? VantoraConstants::SkinFromEnvironment() : VantoraConstants::ParseSkin(skinName);
+    if (!skin) {
+        std::cerr << "vantora: the skin is Corvinel or Vantora\n";
+        return 2;
+    }
+    VantoraConstants::Start(*skin);
     const App::PlayMode playMode = mode == "watch"   ? App::PlayMode::Watch
                                    : mode == "local" ? App::PlayMode::Local
                                                      : App::PlayMode::Single;

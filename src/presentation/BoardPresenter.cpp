@@ -281,6 +281,13 @@ void BoardPresenter::OpenLog(bool open) {
     }
 }
 
+void BoardPresenter::Attach(GameManager& game, AuctionWindow& auction) {
+    mGame = &game;
+    const Ui::Vec2 canvas = mScreen->Size();
+    mAuction = std::make_unique<AuctionHouseWindow>(*mScreen, Ui::Vec2{canvas.x - 80, 1160}, mPalette,
+                                                    auction, game);
+}
+
 void BoardPresenter::OpenChat(bool open) {
     if (mGame == nullptr) {
         mChat->SetOpen(open);
@@ -486,6 +493,9 @@ void BoardPresenter::SetTurnFill(int seat, float fill) {
 void BoardPresenter::OnWindowChanged(Window window, bool open) {
     if (window == Window::EventLog) {
         mEventLog->SetOpen(open);
+    }
+    if (window == Window::Auction && mAuction != nullptr) {
+        mAuction->SetOpen(open);
     }
     if (window == Window::Chat) {
         mChat->SetOpen(open);

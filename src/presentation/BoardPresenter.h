@@ -9,6 +9,7 @@
 #include "ports/BoardView.h"
 #include "ports/GameView.h"
 #include "ports/OptionsView.h"
+#include "presentation/AuctionHouseWindow.h"
 #include "presentation/BoardLayout.h"
 #include "presentation/ChatWindow.h"
 #include "presentation/EventLogWindow.h"
@@ -40,8 +41,8 @@ public:
 
     // The ports for a game scene: this presenter where it draws, the headless view elsewhere.
     Ports AsPorts();
-    // The game it shows; set before the game is launched.
-    void Attach(GameManager& game) { mGame = &game; }
+    // The game it shows and its auction window; set before the game is launched.
+    void Attach(GameManager& game, AuctionWindow& auction);
 
     void OnTileChanged(const Tile& tile) override;
     void PlayTileEffect(const Tile& tile, TileEffect effect, std::function<void()> onEnd) override;
@@ -80,6 +81,7 @@ public:
     const Ui::Label& LoadingLabel() const { return *mLoadingText; }
     const EventLogWindow& EventLog() const { return *mEventLog; }
     ChatWindow& Chat() { return *mChat; }
+    AuctionHouseWindow& Auction() { return *mAuction; }
     const Ui::View& ChatMarker() const { return *mChatMarker; }
     Ui::View& PieceView(int seat) const { return *mPieces[static_cast<std::size_t>(seat)]; }
 
@@ -124,6 +126,7 @@ private:
     Ui::Button* mDone = nullptr;
     std::unique_ptr<EventLogWindow> mEventLog;
     std::unique_ptr<ChatWindow> mChat;
+    std::unique_ptr<AuctionHouseWindow> mAuction;
     Ui::View* mChatMarker = nullptr;
     Ui::View* mStartScreen = nullptr;
     double mRevealStart = 0.0;
