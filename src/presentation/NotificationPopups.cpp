@@ -307,7 +307,7 @@ void NotificationPopups::BuildDrawnCard(Popup& popup, bool chance) {
     popup.mCardStrip->SetCornerRadius(10);
     popup.mCardStrip->SetFill(deck);
     popup.mTitle =
-        &AddLabel(*popup.mCardStrip, "title", {kDrawnWidth - 24, 40}, 17, true, Palette::TextOn(deck));
+        &AddLabel(*popup.mCardStrip, "title", {kDrawnWidth - 24, 40}, 15, true, Palette::TextOn(deck));
     popup.mTitle->SetText(chance ? "CHANCE" : "COMMUNITY CHEST");
     popup.mCardIcon = &face.Add<Ui::Image>("icon", chance ? "tile_chance" : "tile_chest");
     popup.mCardIcon->SetSize({78, 78});
@@ -462,6 +462,11 @@ void NotificationPopups::FillTraded(Popup& popup, const std::vector<int>& opts) 
     for (std::size_t side = 0; side < 2; ++side) {
         const int cards = at(side);
         popup.mCardGroup[side]->SetShown(cards != 0);
+        // Without money on its side the cards move up, so no side has a hole in it.
+        const Ui::Vec2 place = popup.mCardGroup[side]->Position();
+        popup.mCardGroup[side]->SetPosition(
+            {place.x,
+             popup.mTradeMoney[side]->Position().y + (popup.mTradeMoney[side]->Text().empty() ? 0 : 78)});
         popup.mCardCount[side]->SetText(cards != 0 ? std::to_string(cards) : "");
         popup.mCardWord[side]->SetText(cards != 0 ? CardsWord(cards) : "");
     }
