@@ -5,6 +5,7 @@
 
 #include "rules/Board.h"
 #include "rules/BoardScreen.h"
+#include "rules/CardManager.h"
 #include "rules/GameManager.h"
 #include "rules/Options.h"
 #include "rules/Piece.h"
@@ -100,6 +101,25 @@ void BoardPresenter::BuildScreen() {
             }
         },
         [this] { OpenChat(false); });
+    mPopups = std::make_unique<NotificationPopups>(
+        *mStage, *mBoard, side * 0.86f, mPalette, mSkin, mFallback,
+        [this](int seat) {
+            NotificationPopups::Participant who;
+            if (mGame != nullptr && seat >= 0 && seat < mGame->mPlayerCount) {
+                const Player& player = mGame->PlayerAt(seat);
+                who.mName = player.mName;
+                who.mColor = mPalette.Seat(player.mColor);
+                who.mPawn = "piece_" + std::to_string(seat);
+            }
+            return who;
+        },
+        [this](int tile) -> const Card* {
+            if (mGame == nullptr || mGame->mCardManager == nullptr || tile < 0 ||
+                static_cast<std::size_t>(tile) >= mGame->mCardManager->mCards.size()) {
+                return nullptr;
+            }
+            return mGame->mCardManager->mCards[static_cast<std::size_t>(tile)].get();
+        });
 
     mStartScreen = &mScreen->Add<Ui::View>("startScreen");
     mStartScreen->SetSize(canvas);
@@ -514,6 +534,21 @@ void BoardPresenter::ShowTip(Tip tip) {
         mTip->Show(tip);
     }
     mFallback->ShowTip(tip);
+}
+
+void BoardPresenter::AddNotification(const NotificationDetails& details) {
+    mPopups->Add(details);
+    mFallback->AddNotification(details);
+}
+
+void BoardPresenter::ShowDrawnCard(const Card& card) {
+    mPopups->ShowDrawnCard(card);
+    mFallback->ShowDrawnCard(card);
+}
+
+void BoardPresenter::PlayScreenEffect(ScreenEffect effect) {
+    mPopups->PlayScreenEffect(effect);
+    mFallback->PlayScreenEffect(effect);
 }
 
 void BoardPresenter::OnDiceControlChanged(bool shown) {

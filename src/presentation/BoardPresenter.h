@@ -13,6 +13,7 @@
 #include "presentation/BoardLayout.h"
 #include "presentation/ChatWindow.h"
 #include "presentation/EventLogWindow.h"
+#include "presentation/NotificationPopups.h"
 #include "presentation/Palette.h"
 #include "presentation/PlayerTabs.h"
 #include "presentation/TileView.h"
@@ -60,14 +61,14 @@ public:
     void SetTurnFill(int seat, float fill) override;
     void OnWindowChanged(Window window, bool open) override;
     void ShowTip(Tip tip) override;
-    void AddNotification(const NotificationDetails& details) override { mFallback->AddNotification(details); }
-    void ShowDrawnCard(const Card& card) override { mFallback->ShowDrawnCard(card); }
+    void AddNotification(const NotificationDetails& details) override;
+    void ShowDrawnCard(const Card& card) override;
     void PreviewCard(int tile) override { mFallback->PreviewCard(tile); }
     void HidePreviewCard() override { mFallback->HidePreviewCard(); }
     void OnDiceControlChanged(bool shown) override;
     void OnPlayerOptionsChanged(bool enabled) override;
     void OnTradeControlChanged(bool usable) override;
-    void PlayScreenEffect(ScreenEffect effect) override { mFallback->PlayScreenEffect(effect); }
+    void PlayScreenEffect(ScreenEffect effect) override;
     void PlayDiceRoll(int die1, int die2) override;
     void PlacePiece(const Piece& piece, PieceArea area) override;
     void JumpPiece(const Piece& piece, int tile, double halfSeconds, bool fast) override;
@@ -83,6 +84,7 @@ public:
     ChatWindow& Chat() { return *mChat; }
     AuctionHouseWindow& Auction() { return *mAuction; }
     const Ui::View& ChatMarker() const { return *mChatMarker; }
+    const NotificationPopups& Popups() const { return *mPopups; }
     Ui::View& PieceView(int seat) const { return *mPieces[static_cast<std::size_t>(seat)]; }
 
 private:
@@ -128,6 +130,7 @@ private:
     std::unique_ptr<ChatWindow> mChat;
     std::unique_ptr<AuctionHouseWindow> mAuction;
     Ui::View* mChatMarker = nullptr;
+    std::unique_ptr<NotificationPopups> mPopups;
     Ui::View* mStartScreen = nullptr;
     double mRevealStart = 0.0;
     Ui::Label* mLoadingText = nullptr;

@@ -1354,6 +1354,102 @@ def make_board_centre():
     )
 
 
+# Screen effects and pop-up parts: 256 x 256, drawn on a transparent ground.
+
+
+def rays(cx, cy, inner, outer, count, width, colour, opacity):
+    out = []
+    for i in range(count):
+        a = math.radians(i * 360.0 / count)
+        b = math.radians(i * 360.0 / count + width)
+        out.append(
+            poly(
+                [
+                    (cx + inner * math.cos(a), cy + inner * math.sin(a)),
+                    (cx + outer * math.cos(a), cy + outer * math.sin(a)),
+                    (cx + outer * math.cos(b), cy + outer * math.sin(b)),
+                    (cx + inner * math.cos(b), cy + inner * math.sin(b)),
+                ]
+            )
+        )
+    return path(" ".join(out), fill=colour, opacity=str(opacity))
+
+
+def make_fx_salary():
+    p = Picture(256, 256)
+    gold = p.radial([(0, "#fff2a8"), (0.6, "#f7c531"), (1, "#c98a0c")], 0.4, 0.35, 0.7)
+    coin = g(
+        circle(128, 128, 70, fill=gold, stroke="#9a6406", stroke_width=6.0),
+        circle(128, 128, 54, fill="none", stroke="#fff5c4", stroke_width=3.0, opacity="0.8"),
+        path(star_points_path(128, 128, 34, 15), fill="#b97908"),
+        filter=p.drop_shadow(0, 4, 4, 0.35),
+    )
+    glow = circle(128, 128, 120, fill=p.radial([(0, "#fff6c0", 0.9), (1, "#fff6c0", 0.0)]))
+    return p.document(
+        g(
+            glow,
+            rays(128, 128, 78, 126, 16, 9.0, "#ffe27a", 0.85),
+            coin,
+            sparkle(196, 64, 26),
+            sparkle(60, 190, 18),
+        )
+    )
+
+
+def star_points_path(cx, cy, outer, inner):
+    return poly(star_points(cx, cy, outer, inner))
+
+
+def make_fx_seal(base, deep, mark):
+    p = Picture(256, 256)
+    body = p.radial([(0, light(base, 0.35)), (0.7, base), (1, deep)], 0.4, 0.35, 0.75)
+    scallops = []
+    for i in range(24):
+        a = math.radians(i * 15.0)
+        scallops.append(circle(128 + 86 * math.cos(a), 128 + 86 * math.sin(a), 16, fill=body))
+    return p.document(
+        g(
+            circle(128, 128, 124, fill=p.radial([(0, light(base, 0.6), 0.7), (1, light(base, 0.6), 0.0)])),
+            g(*scallops, circle(128, 128, 88, fill=body), filter=p.drop_shadow(0, 4, 4, 0.35)),
+            circle(128, 128, 68, fill="none", stroke="#ffffff", stroke_width=4.0, opacity="0.7"),
+            path(mark, fill="none", stroke="#ffffff", stroke_width=20.0, stroke_linecap="round",
+                 stroke_linejoin="round"),
+        )
+    )
+
+
+def make_fx_police(colour):
+    p = Picture(256, 256)
+    core = p.radial([(0, "#ffffff"), (0.35, light(colour, 0.4)), (1, colour)], 0.45, 0.4, 0.6)
+    return p.document(
+        g(
+            circle(128, 128, 126, fill=p.radial([(0, colour, 0.75), (0.55, colour, 0.3), (1, colour, 0.0)])),
+            rays(128, 128, 50, 124, 12, 7.0, light(colour, 0.5), 0.45),
+            path(rrect(84, 96, 88, 92, 40), fill=core, stroke=dark(colour, 0.4), stroke_width=5.0),
+            path(rrect(72, 182, 112, 18, 6), fill="#2c3038"),
+            ellipse(110, 120, 16, 10, fill="#ffffff", opacity="0.7"),
+        )
+    )
+
+
+def make_popup_arrow():
+    p = Picture(128, 128)
+    chevron = poly([(34, 20), (94, 64), (34, 108)], close=False)
+    return p.document(
+        path(chevron, fill="none", stroke="#ffffff", stroke_width=22.0, stroke_linecap="round",
+             stroke_linejoin="round")
+    )
+
+
+EFFECTS = [
+    ("fx_salary", make_fx_salary),
+    ("fx_trade_accepted", lambda: make_fx_seal("#2fb65a", "#17703a", "M86 130 L114 158 L172 98")),
+    ("fx_trade_declined", lambda: make_fx_seal("#e0483e", "#8f1f1a", "M96 96 L160 160 M160 96 L96 160")),
+    ("fx_police_red", lambda: make_fx_police("#ff2d3a")),
+    ("fx_police_blue", lambda: make_fx_police("#2d7bff")),
+]
+
+
 # Assembly.
 
 
@@ -1376,6 +1472,9 @@ def all_pictures():
     out.append(("card_back_chance", 256, 384, make_card(question_mark, "#f7a21b", "#d9620f")))
     out.append(("card_back_chest", 256, 384, make_card(treasure_chest, "#1fa39a", "#0d6663")))
     out.append(("board_centre", 512, 512, make_board_centre()))
+    for name, draw in EFFECTS:
+        out.append((name, 256, 256, draw()))
+    out.append(("popup_arrow", 128, 128, make_popup_arrow()))
     return out
 
 
