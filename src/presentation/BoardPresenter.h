@@ -10,9 +10,13 @@
 #include "ports/GameView.h"
 #include "ports/OptionsView.h"
 #include "presentation/BoardLayout.h"
+#include "presentation/CardPreview.h"
+#include "presentation/DeedCards.h"
 #include "presentation/EventLogWindow.h"
 #include "presentation/Palette.h"
+#include "presentation/PlayerCardList.h"
 #include "presentation/PlayerTabs.h"
+#include "presentation/PurchaseOffer.h"
 #include "presentation/TileView.h"
 #include "presentation/TipLine.h"
 #include "ui/Button.h"
@@ -45,7 +49,7 @@ public:
     void OnTileChanged(const Tile& tile) override;
     void PlayTileEffect(const Tile& tile, TileEffect effect, std::function<void()> onEnd) override;
     void ShowExtraBoardOverlay(bool shown) override;
-    void OnCardChanged(const Card& card) override { mFallback->OnCardChanged(card); }
+    void OnCardChanged(const Card& card) override;
     void OnOptionChanged(const OptionControl& control) override;
 
     void StartGame(AnimateComplete opened) override;
@@ -58,10 +62,10 @@ public:
     void SetTurnFill(int seat, float fill) override;
     void OnWindowChanged(Window window, bool open) override;
     void ShowTip(Tip tip) override;
-    void AddNotification(const NotificationDetails& details) override { mFallback->AddNotification(details); }
+    void AddNotification(const NotificationDetails& details) override;
     void ShowDrawnCard(const Card& card) override { mFallback->ShowDrawnCard(card); }
-    void PreviewCard(int tile) override { mFallback->PreviewCard(tile); }
-    void HidePreviewCard() override { mFallback->HidePreviewCard(); }
+    void PreviewCard(int tile) override;
+    void HidePreviewCard() override;
     void OnDiceControlChanged(bool shown) override;
     void OnPlayerOptionsChanged(bool enabled) override;
     void OnTradeControlChanged(bool usable) override;
@@ -81,6 +85,13 @@ public:
     const Ui::Label& LoadingLabel() const { return *mLoadingText; }
     const EventLogWindow& EventLog() const { return *mEventLog; }
     Ui::View& PieceView(int seat) const { return *mPieces[static_cast<std::size_t>(seat)]; }
+    const DeedCards& Cards() const { return *mDeedCards; }
+    const CardPreview& Preview() const { return *mPreview; }
+    const PurchaseOffer& Offer() const { return *mOffer; }
+    const PlayerCardList& CardList() const { return *mCardList; }
+
+    // A seat tab's tap: the seat's cards, unless the list is open already or the seat is out.
+    void OpenPlayerCardList(int seat);
 
 private:
     void BuildScreen();
@@ -93,6 +104,10 @@ private:
     double UntilRevealStep(int tiles, int waits) const;
     void PopInControls();
     void OpenLog(bool open);
+    void BuildCardWindows();
+    // The card views are made once the game has linked its deed cards to the tiles.
+    void EnsureCards();
+    void ShowForSale(bool open);
     int SeatOf(const Piece& piece) const;
     // Scheduled work of this presenter, dropped if the presenter is gone by then.
     std::function<void()> Guard(std::function<void()> action) const;
@@ -121,6 +136,13 @@ private:
     std::array<Ui::Button*, 8> mOptions{};
     Ui::Button* mDone = nullptr;
     std::unique_ptr<EventLogWindow> mEventLog;
+    std::unique_ptr<DeedCards> mDeedCards;
+    std::unique_ptr<CardPreview> mPreview;
+    std::unique_ptr<PurchaseOffer> mOffer;
+    std::unique_ptr<PlayerCardList> mCardList;
+    // The rules' own wish for the centre overlay, which the purchase offer shows as well.
+    bool mExtraOverlayShown = false;
+    bool mTilesTappable = true;
     Ui::View* mStartScreen = nullptr;
     double mRevealStart = 0.0;
     Ui::Label* mLoadingText = nullptr;
