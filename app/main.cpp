@@ -68,6 +68,12 @@ int main(int argc, char** argv) {
                    "computer; local: people pass the device");
     cli.add_option("--seats", seats, "seats of the game, 2 to 6 (default 4)");
     CLI11_PARSE(cli, argc, argv);
+    const std::optional<VantoraConstants::Skins> skin = VantoraConstants::SkinFromEnvironment();
+    if (!skin) {
+        std::cerr << "vantora: VANTORA_SKIN must be Corvinel or Vantora\n";
+        return 2;
+    }
+    VantoraConstants::Start(*skin);
     if (mode != "watch" && mode != "single" && mode != "local") {
         std::cerr << "vantora: --mode is watch, single or local, not \"" << mode << "\"\n";
         return 2;

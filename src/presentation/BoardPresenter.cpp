@@ -287,9 +287,8 @@ void BoardPresenter::BuildCardWindows() {
             mCardList->SetOpen(false);
         }
     });
-    mPreview = std::make_unique<CardPreview>(*mScreen, mBoard->Position(), *mDeedCards, [this] {
-        HidePreviewCard();
-    });
+    mPreview = std::make_unique<CardPreview>(*mScreen, mBoard->Position(), *mDeedCards,
+                                             [this] { HidePreviewCard(); });
     for (int seat = 0; seat < PlayerCardList::kRows; ++seat) {
         mTabs->SetOnTap(seat, [this, seat] { OpenPlayerCardList(seat); });
     }

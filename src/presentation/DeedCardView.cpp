@@ -12,14 +12,15 @@ using Ui::Vec2;
 
 constexpr float kInset = 9;
 constexpr float kTopHeight = 70;
-constexpr float kRowHeight = 17;
+constexpr float kRowHeight = 19;
 
 std::string Money(VantoraConstants::Skins skin, int amount) {
     return VantoraConstants::CurrencyOf(skin) + std::to_string(amount);
 }
 
 std::string MortgageLine(VantoraConstants::Skins skin, int value) {
-    return (skin == VantoraConstants::Skins::Vantora ? "Mortgage - " : "Mortgage Value - ") + Money(skin, value);
+    return (skin == VantoraConstants::Skins::Vantora ? "Mortgage - " : "Mortgage Value - ") +
+           Money(skin, value);
 }
 
 const char* PictureOf(Game::TileTypes kind, const std::string& title) {
@@ -168,7 +169,6 @@ void DeedCardView::BuildTop(Ui::Color groupColour, const Palette& palette) {
     picture.SetPosition({0, top + 22});
     picture.SetSize({40, 40});
     picture.SetPreserveAspect(true);
-    picture.SetTint(palette.mTileEdge);
     mTitle = &AddText(*mRoot, "tileName", mFace.mTitle, {0, top + 56}, {width - 6, 32}, 14, palette.mText);
     mTitle->SetBold(true);
     mTitle->SetWrap(true);

@@ -45,8 +45,8 @@ void DeedCards::Build(const GameManager& game) {
             continue;
         }
         const Property& property = game.GetProperty(id);
-        const Ui::Color colour =
-            property.mType == Game::TileTypes::City ? mPalette->Group(property.mGroup) : Ui::Color::Hex(0xFFFFFF);
+        const Ui::Color colour = property.mType == Game::TileTypes::City ? mPalette->Group(property.mGroup)
+                                                                         : Ui::Color::Hex(0xFFFFFF);
         const DeedCardFace face = DeedCardView::FaceOf(property, mSkin, tile->Appearance().mTileValue.mText);
         auto view = std::make_unique<DeedCardView>(*mHidden, face, id, colour, *mPalette);
         view->Refresh(*tile->mCard);

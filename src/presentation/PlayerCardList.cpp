@@ -46,7 +46,8 @@ PlayerCardList::PlayerCardList(Ui::View& screen, DeedCards& cards, std::function
     backdrop.SetBlocksInput(true);
     backdrop.SetOnTap(onClose);
 
-    const Vec2 panelSize = {std::min(kPanel.x, screen.Size().x - 24), std::min(kPanel.y, screen.Size().y - 200)};
+    const Vec2 panelSize = {std::min(kPanel.x, screen.Size().x - 24),
+                            std::min(kPanel.y, screen.Size().y - 200)};
     Ui::View& panel = mRoot->Add<Ui::View>("playerCardsWindow");
     panel.SetSize(panelSize);
     panel.SetCornerRadius(36);
@@ -93,7 +94,7 @@ PlayerCardList::PlayerCardList(Ui::View& screen, DeedCards& cards, std::function
     rule.SetSize({panelSize.x - 60, 3});
     rule.SetFill(palette.mTileEdge.WithAlpha(0.3f));
 
-    const float rowsHeight = panelSize.y - kHeader - 30;
+    const float rowsHeight = panelSize.y - kHeader - 50;
     const float scale = DeedCards::CardListScale(cards.Skin());
     const Vec2 cell = DeedCardView::kSize * scale;
     for (int seat = 0; seat < kRows; ++seat) {
@@ -127,7 +128,8 @@ PlayerCardList::PlayerCardList(Ui::View& screen, DeedCards& cards, std::function
         &MakeJailCard("chestJailCard", "COMMUNITY CHEST", "tile_chest", Ui::Color::Hex(0x1F6FB2));
 }
 
-Ui::View& PlayerCardList::MakeJailCard(const char* name, const char* deck, const char* picture, Ui::Color colour) {
+Ui::View& PlayerCardList::MakeJailCard(const char* name, const char* deck, const char* picture,
+                                       Ui::Color colour) {
     const Vec2 size = DeedCardView::kSize;
     Ui::View& card = mParking->Add<Ui::View>(name);
     card.SetSize(size);
@@ -185,8 +187,9 @@ void PlayerCardList::Load(int seat, const Player& player, Ui::Color seatColour) 
         }
     }
     const float jailScale = DeedCards::JailCardListScale(mCards->Skin());
-    const std::pair<bool, Ui::View*> jailCards[2] = {{player.mHasGetOutOfJailChanceCard, mChanceJailCard},
-                                                     {player.mHasGetOutOfJailCommunityChestCard, mChestJailCard}};
+    const std::pair<bool, Ui::View*> jailCards[2] = {
+        {player.mHasGetOutOfJailChanceCard, mChanceJailCard},
+        {player.mHasGetOutOfJailCommunityChestCard, mChestJailCard}};
     for (const auto& [held, view] : jailCards) {
         if (held) {
             view->SetParent(*row.mCards);
