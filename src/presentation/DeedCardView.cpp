@@ -165,11 +165,14 @@ void DeedCardView::BuildTop(Ui::Color groupColour, const Palette& palette) {
         mTitle->SetWrap(true);
         return;
     }
+    // A tax card has no rents: its picture and title take the room.
+    const bool tax = mFace.mKind == Game::TileTypes::IncomeTax;
     Ui::Image& picture = mRoot->Add<Ui::Image>("tileObject", PictureOf(mFace.mKind, mFace.mTitle));
-    picture.SetPosition({0, top + 22});
-    picture.SetSize({40, 40});
+    picture.SetPosition({0, top + (tax ? 50.0f : 22.0f)});
+    picture.SetSize(tax ? Vec2{84, 84} : Vec2{40, 40});
     picture.SetPreserveAspect(true);
-    mTitle = &AddText(*mRoot, "tileName", mFace.mTitle, {0, top + 56}, {width - 6, 32}, 14, palette.mText);
+    mTitle = &AddText(*mRoot, "tileName", mFace.mTitle, {0, top + (tax ? 112.0f : 56.0f)}, {width - 6, 32},
+                      tax ? 19.0f : 14.0f, palette.mText);
     mTitle->SetBold(true);
     mTitle->SetWrap(true);
     mTitle->SetLineSpacing(0.9f);
@@ -203,10 +206,11 @@ void DeedCardView::BuildLines(const Palette& palette, float top) {
     }
     if (mFace.mKind == Game::TileTypes::IncomeTax) {
         for (const std::string& line : mFace.mLowerLines) {
-            Ui::Label& text = AddText(*mRoot, "tileMortgage", line, {0, y + 40}, {width, 40}, 24, ink);
+            Ui::Label& text = AddText(*mRoot, "tileMortgage", line, {0, 40}, {width, 40}, 26, ink);
             text.SetBold(true);
             mLowerLabels.push_back(&text);
         }
+        AddText(*mRoot, "hint", "Paid to the bank on landing", {0, 80}, {width, 20}, 11, palette.mMutedText);
         return;
     }
     Ui::View& rule = mRoot->Add<Ui::View>("divider");
