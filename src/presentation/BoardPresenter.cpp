@@ -260,7 +260,7 @@ void BoardPresenter::BuildControls() {
 }
 
 void BoardPresenter::BuildCardWindows() {
-    mDeedCards = std::make_unique<DeedCards>(*mScreen, mPalette, mSkin);
+    mDeedCards = std::make_unique<DeedCards>(mPalette, mSkin);
     mOffer = std::make_unique<PurchaseOffer>(
         *mScreen, mBoard->Position(), *mDeedCards,
         [this](OptionId control) {

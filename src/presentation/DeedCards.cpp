@@ -14,11 +14,13 @@ bool IsVantora(VantoraConstants::Skins skin) {
 
 }  // namespace
 
-DeedCards::DeedCards(Ui::View& screen, const Palette& palette, VantoraConstants::Skins skin)
-    : mPalette(&palette), mSkin(skin) {
-    mHidden = &screen.Add<Ui::View>("hiddenCards");
+DeedCards::DeedCards(const Palette& palette, VantoraConstants::Skins skin)
+    : mPalette(&palette), mSkin(skin), mHidden(std::make_unique<Ui::View>("hiddenCards")) {
     mHidden->SetShown(false);
 }
+
+// The hidden cards go with the hidden holder; those on display belong to the stage's tree.
+DeedCards::~DeedCards() = default;
 
 float DeedCards::PreviewScale(VantoraConstants::Skins skin) {
     return IsVantora(skin) ? 2.5f : 2.0f;

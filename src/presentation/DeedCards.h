@@ -19,7 +19,7 @@ namespace Qel::Kestrav::Vantora::Presentation {
 // not on display. The scales of the holders are the skin's.
 class DeedCards {
 public:
-    DeedCards(Ui::View& screen, const Palette& palette, VantoraConstants::Skins skin);
+    explicit DeedCards(const Palette& palette, VantoraConstants::Skins skin);
 
     static float PreviewScale(VantoraConstants::Skins skin);
     static float ForSaleScale(VantoraConstants::Skins skin);
@@ -35,13 +35,17 @@ public:
     // Back to the hidden holder.
     void Hide(DeedCardView& card);
     Ui::View& Hidden() const { return *mHidden; }
+    ~DeedCards();
+    DeedCards(const DeedCards&) = delete;
+    DeedCards& operator=(const DeedCards&) = delete;
     VantoraConstants::Skins Skin() const { return mSkin; }
     const Palette& Colours() const { return *mPalette; }
 
 private:
     const Palette* mPalette;
     VantoraConstants::Skins mSkin;
-    Ui::View* mHidden;
+    // Off the stage, so that the cards not on display cost no frame anything.
+    std::unique_ptr<Ui::View> mHidden;
     std::vector<std::unique_ptr<DeedCardView>> mCards;
 };
 
