@@ -9,6 +9,7 @@
 #include "rules/GameManager.h"
 #include "rules/Options.h"
 #include "rules/Piece.h"
+#include "rules/Player.h"
 #include "rules/Tile.h"
 
 namespace Qel::Kestrav::Vantora::Presentation {
@@ -120,6 +121,7 @@ void BoardPresenter::BuildScreen() {
             }
             return mGame->mCardManager->mCards[static_cast<std::size_t>(tile)].get();
         });
+    BuildCardWindows();
 
     mStartScreen = &mScreen->Add<Ui::View>("startScreen");
     mStartScreen->SetSize(canvas);
@@ -159,6 +161,11 @@ void BoardPresenter::BuildBoard() {
     for (std::size_t id = 0; id < mGeometry.mSlots.size(); ++id) {
         mTiles.push_back(
             std::make_unique<TileView>(ring, mGeometry.mSlots[id], static_cast<int>(id), mPalette));
+        mTiles.back()->Root().SetOnTap([this, id] {
+            if (mTilesTappable && mGame != nullptr) {
+                mGame->mBoard->TileAt(static_cast<int>(id))->OnClick();
+            }
+        });
     }
     BuildCentre();
     mBoardOverlay = &mBoard->Add<Ui::View>("overlay");
@@ -288,6 +295,99 @@ void BoardPresenter::BuildControls() {
     mDone->SetShown(false);
 }
 
+void BoardPresenter::BuildCardWindows() {
+    mDeedCards = std::make_unique<DeedCards>(mPalette, mSkin);
+    mOffer = std::make_unique<PurchaseOffer>(
+        *mScreen, mBoard->Position(), *mDeedCards,
+        [this](OptionId control) {
+            if (mGame == nullptr || !mGame->IsLocalPlayerTurn()) {
+                return;
+            }
+            if (control == OptionId::BuyStationButton) {
+                mGame->BuyStation();
+            } else if (control == OptionId::BuyUtilityButton) {
+                mGame->BuyUtility();
+            } else {
+                mGame->BuySite();
+            }
+        },
+        [this] {
+            if (mGame != nullptr && mGame->IsLocalPlayerTurn()) {
+                mGame->AuctionSite();
+            }
+        });
+    mCardList = std::make_unique<PlayerCardList>(*mScreen, *mDeedCards, [this] {
+        if (mGame != nullptr) {
+            mGame->mScreen->CloseWindow(Window::PlayerCards);
+        } else {
+            mCardList->SetOpen(false);
+        }
+    });
+    mPreview = std::make_unique<CardPreview>(*mScreen, mBoard->Position(), *mDeedCards,
+                                             [this] { HidePreviewCard(); });
+    for (int seat = 0; seat < PlayerCardList::kRows; ++seat) {
+        mTabs->SetOnTap(seat, [this, seat] { OpenPlayerCardList(seat); });
+    }
+}
+
+void BoardPresenter::EnsureCards() {
+    if (!mDeedCards->IsBuilt() && mGame != nullptr) {
+        mDeedCards->Build(*mGame);
+    }
+}
+
+void BoardPresenter::OpenPlayerCardList(int seat) {
+    if (mGame == nullptr || seat < 0 || seat >= mGame->mPlayerCount) {
+        return;
+    }
+    const Player& player = mGame->PlayerAt(seat);
+    if (mGame->mScreen->IsOpen(Window::PlayerCards) || player.mIsBankrupt) {
+        return;
+    }
+    EnsureCards();
+    mGame->mScreen->OpenWindow(Window::PlayerCards);
+    HidePreviewCard();
+    mGame->ResetMode();
+    mCardList->Load(seat, player, mPalette.Seat(player.mColor));
+}
+
+void BoardPresenter::PreviewCard(int tile) {
+    EnsureCards();
+    mPreview->Show(tile, true);
+    mFallback->PreviewCard(tile);
+}
+
+void BoardPresenter::HidePreviewCard() {
+    mPreview->Hide();
+    mFallback->HidePreviewCard();
+}
+
+void BoardPresenter::OnCardChanged(const Card& card) {
+    if (mDeedCards->IsBuilt()) {
+        mDeedCards->Refresh(card);
+    }
+    mFallback->OnCardChanged(card);
+}
+
+void BoardPresenter::ShowForSale(bool open) {
+    const int offered = mGame != nullptr ? mGame->mCurrentTileID : -1;
+    if (open) {
+        EnsureCards();
+        mPreview->Hide();
+        const Tile* tile = mGame != nullptr ? mGame->mBoard->TileAt(offered) : nullptr;
+        mOffer->Open(offered, tile != nullptr ? tile->Appearance().mTileValue.mText : std::string());
+    } else {
+        mOffer->Close();
+    }
+    if (mBoardOverlay != nullptr) {
+        mBoardOverlay->SetShown(open || mExtraOverlayShown);
+    }
+    mTilesTappable = !open;
+    for (std::size_t id = 0; id < mTiles.size(); ++id) {
+        mTiles[id]->SetOfferCover(open && static_cast<int>(id) != offered);
+    }
+}
+
 void BoardPresenter::OpenLog(bool open) {
     if (mGame == nullptr) {
         mEventLog->SetOpen(open);
@@ -345,8 +445,9 @@ void BoardPresenter::PlayTileEffect(const Tile& tile, TileEffect effect, std::fu
 }
 
 void BoardPresenter::ShowExtraBoardOverlay(bool shown) {
+    mExtraOverlayShown = shown;
     if (mBoardOverlay != nullptr) {
-        mBoardOverlay->SetShown(shown);
+        mBoardOverlay->SetShown(shown || mOffer->IsOpen());
     }
     mFallback->ShowExtraBoardOverlay(shown);
 }
@@ -357,6 +458,7 @@ void BoardPresenter::OnOptionChanged(const OptionControl& control) {
         mDone->SetShown(control.IsShown() && mGame != nullptr && mGame->IsLocalPlayerTurn());
         mDone->SetUsable(control.IsUsable());
     }
+    mOffer->OnOptionChanged(control);
     mFallback->OnOptionChanged(control);
 }
 
@@ -513,6 +615,10 @@ void BoardPresenter::SetTurnFill(int seat, float fill) {
 void BoardPresenter::OnWindowChanged(Window window, bool open) {
     if (window == Window::EventLog) {
         mEventLog->SetOpen(open);
+    } else if (window == Window::ForSale) {
+        ShowForSale(open);
+    } else if (window == Window::PlayerCards) {
+        mCardList->SetOpen(open);
     }
     if (window == Window::Auction && mAuction != nullptr) {
         mAuction->SetOpen(open);
@@ -537,6 +643,10 @@ void BoardPresenter::ShowTip(Tip tip) {
 }
 
 void BoardPresenter::AddNotification(const NotificationDetails& details) {
+    // A pop-up takes the place of a card being previewed.
+    if (mPreview->IsShown()) {
+        HidePreviewCard();
+    }
     mPopups->Add(details);
     mFallback->AddNotification(details);
 }

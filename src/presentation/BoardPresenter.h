@@ -11,11 +11,15 @@
 #include "ports/OptionsView.h"
 #include "presentation/AuctionHouseWindow.h"
 #include "presentation/BoardLayout.h"
+#include "presentation/CardPreview.h"
 #include "presentation/ChatWindow.h"
+#include "presentation/DeedCards.h"
 #include "presentation/EventLogWindow.h"
 #include "presentation/NotificationPopups.h"
 #include "presentation/Palette.h"
+#include "presentation/PlayerCardList.h"
 #include "presentation/PlayerTabs.h"
+#include "presentation/PurchaseOffer.h"
 #include "presentation/TileView.h"
 #include "presentation/TipLine.h"
 #include "ui/Button.h"
@@ -48,7 +52,7 @@ public:
     void OnTileChanged(const Tile& tile) override;
     void PlayTileEffect(const Tile& tile, TileEffect effect, std::function<void()> onEnd) override;
     void ShowExtraBoardOverlay(bool shown) override;
-    void OnCardChanged(const Card& card) override { mFallback->OnCardChanged(card); }
+    void OnCardChanged(const Card& card) override;
     void OnOptionChanged(const OptionControl& control) override;
 
     void StartGame(AnimateComplete opened) override;
@@ -63,8 +67,8 @@ public:
     void ShowTip(Tip tip) override;
     void AddNotification(const NotificationDetails& details) override;
     void ShowDrawnCard(const Card& card) override;
-    void PreviewCard(int tile) override { mFallback->PreviewCard(tile); }
-    void HidePreviewCard() override { mFallback->HidePreviewCard(); }
+    void PreviewCard(int tile) override;
+    void HidePreviewCard() override;
     void OnDiceControlChanged(bool shown) override;
     void OnPlayerOptionsChanged(bool enabled) override;
     void OnTradeControlChanged(bool usable) override;
@@ -86,6 +90,13 @@ public:
     const Ui::View& ChatMarker() const { return *mChatMarker; }
     const NotificationPopups& Popups() const { return *mPopups; }
     Ui::View& PieceView(int seat) const { return *mPieces[static_cast<std::size_t>(seat)]; }
+    const DeedCards& Cards() const { return *mDeedCards; }
+    const CardPreview& Preview() const { return *mPreview; }
+    const PurchaseOffer& Offer() const { return *mOffer; }
+    const PlayerCardList& CardList() const { return *mCardList; }
+
+    // A seat tab's tap: the seat's cards, unless the list is open already or the seat is out.
+    void OpenPlayerCardList(int seat);
 
 private:
     void BuildScreen();
@@ -99,6 +110,10 @@ private:
     void PopInControls();
     void OpenLog(bool open);
     void OpenChat(bool open);
+    void BuildCardWindows();
+    // The card views are made once the game has linked its deed cards to the tiles.
+    void EnsureCards();
+    void ShowForSale(bool open);
     int SeatOf(const Piece& piece) const;
     // Scheduled work of this presenter, dropped if the presenter is gone by then.
     std::function<void()> Guard(std::function<void()> action) const;
@@ -131,6 +146,13 @@ private:
     std::unique_ptr<AuctionHouseWindow> mAuction;
     Ui::View* mChatMarker = nullptr;
     std::unique_ptr<NotificationPopups> mPopups;
+    std::unique_ptr<DeedCards> mDeedCards;
+    std::unique_ptr<CardPreview> mPreview;
+    std::unique_ptr<PurchaseOffer> mOffer;
+    std::unique_ptr<PlayerCardList> mCardList;
+    // The rules' own wish for the centre overlay, which the purchase offer shows as well.
+    bool mExtraOverlayShown = false;
+    bool mTilesTappable = true;
     Ui::View* mStartScreen = nullptr;
     double mRevealStart = 0.0;
     Ui::Label* mLoadingText = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "rules/VantoraConstants.h"
 
@@ -210,6 +211,10 @@ void PlayerTabs::SetTurnFill(int seat, float fill) {
 void PlayerTabs::PlayEffect(int seat, PanelEffect effect) {
     Tab& tab = mTabs[Slot(seat)];
     (effect == PanelEffect::Earning ? tab.mEarned : tab.mSpent)->Play();
+}
+
+void PlayerTabs::SetOnTap(int seat, Ui::TapHandler handler) {
+    mTabs[Slot(seat)].mRoot->SetOnTap(std::move(handler));
 }
 
 void PlayerTabs::ShowOut(int seat, const std::string& cause) {

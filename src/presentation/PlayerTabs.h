@@ -36,6 +36,8 @@ public:
     void SetTurnFill(int seat, float fill);
     void PlayEffect(int seat, PanelEffect effect);
     void ShowOut(int seat, const std::string& cause);
+    // A tap on the seat's tab.
+    void SetOnTap(int seat, Ui::TapHandler handler);
 
     const Ui::Label& MoneyLabel(int seat) const { return *mTabs[Slot(seat)].mMoney; }
     const Ui::View& TabView(int seat) const { return *mTabs[Slot(seat)].mRoot; }

@@ -132,6 +132,11 @@ TileView::TileView(Ui::View& board, const TileSlot& slot, int tileID, const Pale
     }
 }
 
+void TileView::SetOfferCover(bool covered) {
+    mCoveredByOffer = covered;
+    mOverlay->SetShown(mCoveredByTile || mCoveredByOffer);
+}
+
 void TileView::Refresh(const Tile& tile) {
     const TileAppearance& look = tile.Appearance();
     const Vec2 size = mRoot->Size();
@@ -152,7 +157,8 @@ void TileView::Refresh(const Tile& tile) {
         mOwnerMarker->SetFill(mPalette->Seat(static_cast<int>(look.mOwnerMarkerColour)));
     }
     mMortgage->SetShown(look.mMortgageIndicatorShown);
-    mOverlay->SetShown(look.mOverlayShown);
+    mCoveredByTile = look.mOverlayShown;
+    mOverlay->SetShown(mCoveredByTile || mCoveredByOffer);
     if (tile.mTileType == Game::TileTypes::Jail) {
         // The jailed stand in the cell, the visitors by its outer edges.
         mPieces->SetPosition({size.x * 0.12f, -size.y * 0.12f});

@@ -29,6 +29,8 @@ public:
 
     void Refresh(const Tile& tile);
     void PlayEffect(TileEffect effect, Ui::Animator& animator, std::function<void()> onEnd);
+    // Covered while a purchase offer is open for another tile, over whatever the tile itself shows.
+    void SetOfferCover(bool covered);
 
     Ui::View& Root() const { return *mRoot; }
     // Pieces standing on the tile (on the jail tile: the jailed ones) and the jail's visitors.
@@ -52,6 +54,8 @@ private:
     std::array<Ui::Image*, 4> mHouses{};
     Ui::GridLayout* mPieces;
     Ui::GridLayout* mVisitors;
+    bool mCoveredByTile = false;
+    bool mCoveredByOffer = false;
 };
 
 }  // namespace Qel::Kestrav::Vantora::Presentation
