@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AutoPlay.h"
 #include "GameWindow.h"
 #include "ShownGame.h"
 #include "platform/Resources.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     // The person's decision windows are not drawn yet, so a game nobody has to decide in is the default.
     std::string mode = "watch";
     int seats = 4;
+    std::string playUntil;
     cli.add_flag("--headless", headless, "no display: draw offscreen on virtual time");
     cli.add_option("--screenshot", screenshot, "with --headless: write the window as a PNG file");
     cli.add_option("--seconds", seconds,
@@ -67,6 +69,9 @@ int main(int argc, char** argv) {
                    "watch: the computer plays every seat (default); single: you in seat 0 against the "
                    "computer; local: people pass the device");
     cli.add_option("--seats", seats, "seats of the game, 2 to 6 (default 4)");
+    cli.add_option("--play-until", playUntil,
+                   "with --headless and a person's seat: tap the person's controls until the named view "
+                   "(a window, such as inJailWindow) is shown, at most --seconds");
     CLI11_PARSE(cli, argc, argv);
     if (mode != "watch" && mode != "single" && mode != "local") {
         std::cerr << "vantora: --mode is watch, single or local, not \"" << mode << "\"\n";
@@ -129,7 +134,13 @@ int main(int argc, char** argv) {
     }
 
     if (headless) {
-        scheduler.RunUntilIdle(seconds);
+        if (!playUntil.empty()) {
+            if (!App::PlayUntilShown(game, scheduler, playUntil, seconds)) {
+                std::cerr << "vantora: " << playUntil << " was not shown within " << seconds << " s\n";
+            }
+        } else {
+            scheduler.RunUntilIdle(seconds);
+        }
         window.Draw(game.Screen());
         if (!screenshot.empty()) {
             if (Platform::Status saved = Render::SavePng(window.Handle(), screenshot); !saved) {

@@ -10,6 +10,7 @@
 #include "ports/GameView.h"
 #include "ports/OptionsView.h"
 #include "presentation/BoardLayout.h"
+#include "presentation/BoardWindows.h"
 #include "presentation/EventLogWindow.h"
 #include "presentation/Palette.h"
 #include "presentation/PlayerTabs.h"
@@ -40,7 +41,10 @@ public:
     // The ports for a game scene: this presenter where it draws, the headless view elsewhere.
     Ports AsPorts();
     // The game it shows; set before the game is launched.
-    void Attach(GameManager& game) { mGame = &game; }
+    void Attach(GameManager& game) {
+        mGame = &game;
+        mWindows->Attach(game);
+    }
 
     void OnTileChanged(const Tile& tile) override;
     void PlayTileEffect(const Tile& tile, TileEffect effect, std::function<void()> onEnd) override;
@@ -80,6 +84,7 @@ public:
     const Ui::Label& TipLabel() const { return *mTipLabel; }
     const Ui::Label& LoadingLabel() const { return *mLoadingText; }
     const EventLogWindow& EventLog() const { return *mEventLog; }
+    const BoardWindows& Windows() const { return *mWindows; }
     Ui::View& PieceView(int seat) const { return *mPieces[static_cast<std::size_t>(seat)]; }
 
 private:
@@ -93,6 +98,7 @@ private:
     double UntilRevealStep(int tiles, int waits) const;
     void PopInControls();
     void OpenLog(bool open);
+    void RefreshTradeControl();
     int SeatOf(const Piece& piece) const;
     // Scheduled work of this presenter, dropped if the presenter is gone by then.
     std::function<void()> Guard(std::function<void()> action) const;
@@ -121,6 +127,9 @@ private:
     std::array<Ui::Button*, 8> mOptions{};
     Ui::Button* mDone = nullptr;
     std::unique_ptr<EventLogWindow> mEventLog;
+    std::unique_ptr<BoardWindows> mWindows;
+    // The newest event-log line, in the band under the board.
+    Ui::Label* mLatestEvent = nullptr;
     Ui::View* mStartScreen = nullptr;
     double mRevealStart = 0.0;
     Ui::Label* mLoadingText = nullptr;
