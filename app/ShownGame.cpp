@@ -24,6 +24,20 @@ ShownGame::~ShownGame() {
     mPresenter.reset();
 }
 
+bool ShownGame::TapCentre(const Ui::View& view) {
+    if (!view.IsShownInTree()) {
+        return false;
+    }
+    mStage.Tap(mStage.CanvasToWindow(view.WorldTransform().Apply({0, 0})));
+    return true;
+}
+
+const Ui::View* ShownGame::FindShown(std::string_view window, std::string_view name) {
+    const Ui::View* scope = window.empty() ? &mStage.Root() : mStage.Root().Find(window);
+    const Ui::View* view = scope != nullptr ? scope->Find(name) : nullptr;
+    return view != nullptr && view->IsShownInTree() ? view : nullptr;
+}
+
 Platform::Status ShownGame::Launch() {
     GameManager& game = mScene->Manager();
     return mMode == PlayMode::Local ? game.LaunchLocalMultiplayerGame(mSeats)

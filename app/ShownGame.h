@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "headless/HeadlessView.h"
 #include "platform/Resources.h"
@@ -41,6 +42,12 @@ public:
     GameManager& Game() { return mScene->Manager(); }
     Presentation::BoardPresenter& Presenter() { return *mPresenter; }
     const HeadlessView& Record() const { return mRecord; }
+
+    // Taps the centre of a view as a finger would, through the stage's hit-testing; false when the view
+    // is not on screen.
+    bool TapCentre(const Ui::View& view);
+    // The named view inside the named window (or any view by name when window is empty), if it is shown.
+    const Ui::View* FindShown(std::string_view window, std::string_view name);
 
 private:
     Ui::Stage mStage;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AutoPlay.h"
 #include "GameWindow.h"
 #include "ShownGame.h"
 #include "platform/Resources.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     std::string mode = "watch";
     int seats = 4;
     std::string skinName;
+    std::string playUntil;
     cli.add_flag("--headless", headless, "no display: draw offscreen on virtual time");
     cli.add_option("--screenshot", screenshot, "with --headless: write the window as a PNG file");
     cli.add_option("--seconds", seconds,
@@ -69,6 +71,9 @@ int main(int argc, char** argv) {
                    "computer; local: people pass the device");
     cli.add_option("--seats", seats, "seats of the game, 2 to 6 (default 4)");
     cli.add_option("--skin", skinName, "Corvinel or Vantora (default: $VANTORA_SKIN or Corvinel)");
+    cli.add_option("--play-until", playUntil,
+                   "with --headless and a person's seat: tap the person's controls until the named view "
+                   "(a window, such as inJailWindow) is shown, at most --seconds");
     CLI11_PARSE(cli, argc, argv);
     if (mode != "watch" && mode != "single" && mode != "local") {
         std::cerr << "vantora: --mode is watch, single or local, not \"" << mode << "\"\n";
@@ -138,7 +143,13 @@ int main(int argc, char** argv) {
     }
 
     if (headless) {
-        scheduler.RunUntilIdle(seconds);
+        if (!playUntil.empty()) {
+            if (!App::PlayUntilShown(game, scheduler, playUntil, seconds)) {
+                std::cerr << "vantora: " << playUntil << " was not shown within " << seconds << " s\n";
+            }
+        } else {
+            scheduler.RunUntilIdle(seconds);
+        }
         window.Draw(game.Screen());
         if (!screenshot.empty()) {
             if (Platform::Status saved = Render::SavePng(window.Handle(), screenshot); !saved) {

@@ -23,6 +23,10 @@ constexpr float kMargin = 18.0f;
 constexpr double kRevealStepSeconds = 0.1;
 constexpr double kCountdownSeconds = 0.4;
 constexpr double kDiceSeconds = 0.25;
+// Under the board: the tip line, then the roll control or Done, then the latest event, from the top.
+constexpr float kTipOffset = 50;
+constexpr float kActionOffset = 155;
+constexpr float kEventOffset = 270;
 constexpr const char* kOptionNames[8] = {"Menu",   "Build", "Sell", "Mortgage",
                                          "Redeem", "Trade", "Log",  "Chat"};
 constexpr const char* kOptionIcons[8] = {"icon_menu",   "icon_build", "icon_sell", "icon_mortgage",
@@ -47,9 +51,11 @@ std::vector<std::string> BoardPresenter::LoadingLines(VantoraConstants::Skins sk
 BoardPresenter::BoardPresenter(Ui::Stage& stage, HeadlessView& fallback, VantoraConstants::Skins skin)
     : mStage(&stage), mFallback(&fallback), mSkin(skin), mPalette(Palette::ForSkin(skin)) {
     BuildScreen();
+    mStage->SetOnBack([this] { mWindows->Back(); });
 }
 
 BoardPresenter::~BoardPresenter() {
+    mStage->SetOnBack({});
     mDiceRolling.Cancel();
     if (mScreen != nullptr) {
         mScreen->Detach();
@@ -122,6 +128,7 @@ void BoardPresenter::BuildScreen() {
             return mGame->mCardManager->mCards[static_cast<std::size_t>(tile)].get();
         });
     BuildCardWindows();
+    mWindows = std::make_unique<BoardWindows>(*mScreen, mBoard->Position(), side * 0.62f, mPalette);
 
     mStartScreen = &mScreen->Add<Ui::View>("startScreen");
     mStartScreen->SetSize(canvas);
@@ -161,9 +168,11 @@ void BoardPresenter::BuildBoard() {
     for (std::size_t id = 0; id < mGeometry.mSlots.size(); ++id) {
         mTiles.push_back(
             std::make_unique<TileView>(ring, mGeometry.mSlots[id], static_cast<int>(id), mPalette));
-        mTiles.back()->Root().SetOnTap([this, id] {
-            if (mTilesTappable && mGame != nullptr) {
-                mGame->mBoard->TileAt(static_cast<int>(id))->OnClick();
+        // The tile itself ignores the tap while it is covered or animating; the purchase offer turns taps
+        // off.
+        mTiles.back()->Root().SetOnTap([this, id = static_cast<int>(id)] {
+            if (Tile* tile = mTilesTappable && mGame != nullptr ? mGame->mBoard->TileAt(id) : nullptr) {
+                tile->OnClick();
             }
         });
     }
@@ -212,32 +221,23 @@ void BoardPresenter::BuildCentre() {
         face.SetRotation(k == 0 ? -8.0f : 6.0f);
         mDice[k] = &face;
     }
-    mRollControl = &mBoard->Add<Ui::Button>("roll");
-    mRollControl->SetSize({die * 1.5f, die * 0.62f});
-    mRollControl->SetPosition({0, inner * 0.04f + die * 1.05f});
-    mRollControl->SetCornerRadius(die * 0.31f);
-    mRollControl->SetFill(mPalette.mAccent);
-    Ui::Label& caption = mRollControl->Add<Ui::Label>("caption", "ROLL");
-    caption.SetSize(mRollControl->Size());
-    caption.SetFontSize(die * 0.3f);
-    caption.SetBold(true);
-    caption.SetColor(mPalette.mAccentText);
-    mRollControl->SetOnTap([this] {
-        if (mGame != nullptr && mGame->IsLocalPlayerTurn()) {
-            mGame->OnRollDice();
-        }
-    });
-    mRollControl->SetShown(false);
 
     // The tip line stands under the board.
     mTipLabel = &mScreen->Add<Ui::Label>("tip");
     mTipLabel->SetSize({mBoard->Size().x, 64});
-    mTipLabel->SetPosition({0, mBoard->Position().y + mBoard->Size().y / 2 + 50});
+    mTipLabel->SetPosition({0, mBoard->Position().y + mBoard->Size().y / 2 + kTipOffset});
     mTipLabel->SetFontSize(36);
     mTipLabel->SetBold(true);
     mTipLabel->SetColor(mPalette.mAccent);
     mTipLabel->SetWrap(true);
     mTip = std::make_unique<TipLine>(*mTipLabel, mStage->Clock());
+
+    mLatestEvent = &mScreen->Add<Ui::Label>("latestEvent");
+    mLatestEvent->SetSize({mBoard->Size().x, 76});
+    mLatestEvent->SetPosition({0, mBoard->Position().y + mBoard->Size().y / 2 + kEventOffset});
+    mLatestEvent->SetFontSize(28);
+    mLatestEvent->SetWrap(true);
+    mLatestEvent->SetColor(mPalette.mPanelText.WithAlpha(0.85f));
 }
 
 void BoardPresenter::BuildControls() {
@@ -276,9 +276,44 @@ void BoardPresenter::BuildControls() {
     mChatMarker->SetFill(mPalette.mDebt);
     mChatMarker->SetPosition({mOptions[kChat]->Size().x / 2 - 22, -mOptions[kChat]->Size().y / 2 + 22});
     mChatMarker->SetShown(false);
+    const std::pair<OptionSlot, void (GameManager::*)()> modes[] = {{kBuild, &GameManager::BuildMode},
+                                                                    {kSell, &GameManager::SellMode},
+                                                                    {kMortgage, &GameManager::MortgageMode},
+                                                                    {kRedeem, &GameManager::RedeemMode}};
+    for (const auto& [slot, open] : modes) {
+        mOptions[slot]->SetOnTap([this, open = open] {
+            if (mGame != nullptr && mGame->IsLocalPlayerTurn()) {
+                (mGame->*open)();
+            }
+        });
+    }
+
+    // The roll control and Done share their place in the band: a turn shows one, then the other.
+    const Vec2 actionPlace = {0, boardBottom + kActionOffset};
+    mRollControl = &mScreen->Add<Ui::Button>("roll");
+    mRollControl->SetPosition(actionPlace);
+    mRollControl->SetSize({420, 100});
+    mRollControl->SetCornerRadius(50);
+    mRollControl->SetFill(mPalette.mAccent);
+    Ui::Image& dice = mRollControl->Add<Ui::Image>("icon", "icon_dice");
+    dice.SetSize({64, 64});
+    dice.SetPosition({-120, 0});
+    dice.SetTint(mPalette.mAccentText);
+    Ui::Label& roll = mRollControl->Add<Ui::Label>("caption", "ROLL");
+    roll.SetSize({260, 100});
+    roll.SetPosition({30, 0});
+    roll.SetFontSize(44);
+    roll.SetBold(true);
+    roll.SetColor(mPalette.mAccentText);
+    mRollControl->SetOnTap([this] {
+        if (mGame != nullptr && mGame->IsLocalPlayerTurn()) {
+            mGame->OnRollDice();
+        }
+    });
+    mRollControl->SetShown(false);
 
     mDone = &mScreen->Add<Ui::Button>("done");
-    mDone->SetPosition({0, (boardBottom + 100 + rowY - 75) / 2});
+    mDone->SetPosition(actionPlace);
     mDone->SetSize({420, 100});
     mDone->SetCornerRadius(50);
     mDone->SetFill(mPalette.mAccent);
@@ -403,6 +438,7 @@ void BoardPresenter::OpenLog(bool open) {
 
 void BoardPresenter::Attach(GameManager& game, AuctionWindow& auction) {
     mGame = &game;
+    mWindows->Attach(game);
     const Ui::Vec2 canvas = mScreen->Size();
     mAuction = std::make_unique<AuctionHouseWindow>(*mScreen, Ui::Vec2{canvas.x - 80, 1160}, mPalette,
                                                     auction, game);
@@ -453,6 +489,7 @@ void BoardPresenter::ShowExtraBoardOverlay(bool shown) {
 }
 
 void BoardPresenter::OnOptionChanged(const OptionControl& control) {
+    mWindows->OnOptionChanged(control);
     if (control.Id() == OptionId::TurnComplete) {
         // Only the participant at this device can tap Done.
         mDone->SetShown(control.IsShown() && mGame != nullptr && mGame->IsLocalPlayerTurn());
@@ -629,6 +666,7 @@ void BoardPresenter::OnWindowChanged(Window window, bool open) {
             mChatMarker->SetShown(false);
         }
     }
+    mWindows->OnWindowChanged(window, open);
     mFallback->OnWindowChanged(window, open);
 }
 
@@ -671,12 +709,23 @@ void BoardPresenter::OnPlayerOptionsChanged(bool enabled) {
     for (std::size_t k : {kBuild, kSell, kMortgage, kRedeem}) {
         mOptions[k]->SetUsable(enabled);
     }
+    RefreshTradeControl();
     mFallback->OnPlayerOptionsChanged(enabled);
 }
 
 void BoardPresenter::OnTradeControlChanged(bool usable) {
-    mOptions[kTrade]->SetUsable(usable);
+    RefreshTradeControl();
     mFallback->OnTradeControlChanged(usable);
+}
+
+void BoardPresenter::RefreshTradeControl() {
+    if (mGame == nullptr) {
+        return;
+    }
+    const int local = mGame->GetLocalID();
+    const bool inDebt = local >= 0 && mGame->PlayerAt(local).mIsInDebt;
+    mOptions[kTrade]->SetUsable(mGame->mScreen->ArePlayerOptionsEnabled() &&
+                                mGame->mScreen->IsTradeControlUsable() && !inDebt);
 }
 
 void BoardPresenter::PlayDiceRoll(int die1, int die2) {
@@ -762,6 +811,7 @@ void BoardPresenter::SetPieceShown(const Piece& piece, bool shown) {
 
 void BoardPresenter::OnLogEntry(const std::string& text) {
     mEventLog->Add(text);
+    mLatestEvent->SetText(text);
     mFallback->OnLogEntry(text);
 }
 

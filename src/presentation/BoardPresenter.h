@@ -11,6 +11,7 @@
 #include "ports/OptionsView.h"
 #include "presentation/AuctionHouseWindow.h"
 #include "presentation/BoardLayout.h"
+#include "presentation/BoardWindows.h"
 #include "presentation/CardPreview.h"
 #include "presentation/ChatWindow.h"
 #include "presentation/DeedCards.h"
@@ -89,6 +90,7 @@ public:
     AuctionHouseWindow& Auction() { return *mAuction; }
     const Ui::View& ChatMarker() const { return *mChatMarker; }
     const NotificationPopups& Popups() const { return *mPopups; }
+    const BoardWindows& Windows() const { return *mWindows; }
     Ui::View& PieceView(int seat) const { return *mPieces[static_cast<std::size_t>(seat)]; }
     const DeedCards& Cards() const { return *mDeedCards; }
     const CardPreview& Preview() const { return *mPreview; }
@@ -114,6 +116,7 @@ private:
     // The card views are made once the game has linked its deed cards to the tiles.
     void EnsureCards();
     void ShowForSale(bool open);
+    void RefreshTradeControl();
     int SeatOf(const Piece& piece) const;
     // Scheduled work of this presenter, dropped if the presenter is gone by then.
     std::function<void()> Guard(std::function<void()> action) const;
@@ -153,6 +156,9 @@ private:
     // The rules' own wish for the centre overlay, which the purchase offer shows as well.
     bool mExtraOverlayShown = false;
     bool mTilesTappable = true;
+    std::unique_ptr<BoardWindows> mWindows;
+    // The newest event-log line, in the band under the board.
+    Ui::Label* mLatestEvent = nullptr;
     Ui::View* mStartScreen = nullptr;
     double mRevealStart = 0.0;
     Ui::Label* mLoadingText = nullptr;
