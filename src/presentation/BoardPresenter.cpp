@@ -95,7 +95,7 @@ void BoardPresenter::BuildScreen() {
     Ui::View& band = mScreen->Add<Ui::View>("tabs");
     band.SetPosition({0, -canvas.y / 2 + kTopBand / 2 + kMargin / 2});
     band.SetSize({canvas.x, kTopBand});
-    mTabs = std::make_unique<PlayerTabs>(band, mPalette, mStage->Clock());
+    mTabs = std::make_unique<PlayerTabs>(band, mPalette, mSkin, mStage->Clock());
 
     BuildControls();
     mEventLog = std::make_unique<EventLogWindow>(*mScreen, Vec2{canvas.x - 80, side * 0.9f}, mPalette,

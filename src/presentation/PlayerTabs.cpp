@@ -33,8 +33,9 @@ std::string PlayerTabs::MoneyText(int amount) {
                       : VantoraConstants::Currency + std::to_string(amount);
 }
 
-PlayerTabs::PlayerTabs(Ui::View& band, const Palette& palette, Platform::Scheduler& scheduler)
-    : mPalette(&palette), mScheduler(&scheduler) {
+PlayerTabs::PlayerTabs(Ui::View& band, const Palette& palette, VantoraConstants::Skins skin,
+                       Platform::Scheduler& scheduler)
+    : mPalette(&palette), mWhiteActiveTab(skin == VantoraConstants::Skins::Vantora), mScheduler(&scheduler) {
     for (std::size_t k = 0; k < mTabs.size(); ++k) {
         Tab& tab = mTabs[k];
         // Placed by SetActive, which knows how many seats there are.
@@ -170,7 +171,8 @@ void PlayerTabs::Count(double now) {
 
 void PlayerTabs::ColourMoney(Tab& tab) const {
     const bool debt = tab.mTo < 0;
-    tab.mMoney->SetColor(debt ? mPalette->mDebt : tab.mActive ? mPalette->mAccent : mPalette->mPanelText);
+    const Ui::Color active = mWhiteActiveTab ? mPalette->mText : mPalette->mAccent;
+    tab.mMoney->SetColor(debt ? mPalette->mDebt : tab.mActive ? active : mPalette->mPanelText);
 }
 
 void PlayerTabs::Arrange(int seatCount) {
@@ -191,7 +193,14 @@ void PlayerTabs::SetActive(int activeSeat, int seatCount) {
     for (int seat = 0; seat < static_cast<int>(mTabs.size()); ++seat) {
         Tab& tab = mTabs[Slot(seat)];
         tab.mActive = seat == activeSeat && seat < seatCount;
-        tab.mRoot->SetOutline(mPalette->mAccent, tab.mActive ? 6.0f : 0.0f);
+        if (mWhiteActiveTab) {
+            tab.mRoot->SetFill(tab.mActive ? Ui::Color::Hex(0xFFFFFF) : mPalette->mPanel);
+            tab.mRoot->SetOutline(tab.mActive ? mPalette->mAccent : mPalette->mMutedText,
+                                  tab.mActive ? 6.0f : 2.0f);
+            tab.mName->SetColor(tab.mActive ? mPalette->mText : mPalette->mPanelText);
+        } else {
+            tab.mRoot->SetOutline(mPalette->mAccent, tab.mActive ? 6.0f : 0.0f);
+        }
         tab.mRoot->SetOpacity(tab.mActive ? 1.0f : 0.82f);
         tab.mTimer->SetShown(tab.mActive);
         tab.mTimer->SetSize({mTimerWidth, tab.mTimer->Size().y});

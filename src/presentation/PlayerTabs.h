@@ -22,7 +22,8 @@ class PlayerTabs {
 public:
     static constexpr double kCountSeconds = 0.5;
 
-    PlayerTabs(Ui::View& band, const Palette& palette, Platform::Scheduler& scheduler);
+    PlayerTabs(Ui::View& band, const Palette& palette, VantoraConstants::Skins skin,
+               Platform::Scheduler& scheduler);
     ~PlayerTabs();
     PlayerTabs(const PlayerTabs&) = delete;
     PlayerTabs& operator=(const PlayerTabs&) = delete;
@@ -66,6 +67,8 @@ private:
     void Arrange(int seatCount);
 
     const Palette* mPalette;
+    // The Vantora skin lights the active tab white with a selected outline and rings the others.
+    bool mWhiteActiveTab;
     Platform::Scheduler* mScheduler;
     std::array<Tab, 6> mTabs;
     float mTimerWidth = 0.0f;
