@@ -5,6 +5,7 @@
 
 #include "ShownGame.h"
 #include "presentation/BoardLayout.h"
+#include "presentation/Palette.h"
 #include "presentation/PlayerTabs.h"
 #include "presentation/TipLine.h"
 #include "rules/Board.h"
@@ -148,6 +149,26 @@ TEST_F(BoardScreenTest, TilesTabsAndPiecesFollowTheGame) {
         if (holder->Name() == "pieces" || holder->Name() == "visitors") {
             EXPECT_EQ(holder->Parent()->Name(), std::to_string(player.mPiece->GetTileID())) << seat;
         }
+    }
+}
+
+// The active tab is lit: outlined in the accent in both skins, and white in the Vantora skin, whose other
+// tabs keep the panel colour with a thin ring.
+TEST(PlayerTabsTest, TheActiveTabsLookFollowsTheSkin) {
+    for (VantoraConstants::Skins skin :
+         {VantoraConstants::Skins::Corvinel, VantoraConstants::Skins::Vantora}) {
+        const Presentation::Palette palette = Presentation::Palette::ForSkin(skin);
+        Platform::Scheduler scheduler;
+        Ui::View band;
+        band.SetSize({1080, 240});
+        Presentation::PlayerTabs tabs(band, palette, skin, scheduler);
+        tabs.SetActive(1, 3);
+        const bool white = skin == VantoraConstants::Skins::Vantora;
+        EXPECT_EQ(tabs.TabView(1).OutlineWidth(), 6.0f);
+        EXPECT_EQ(tabs.TabView(1).OutlineColor(), palette.mAccent);
+        EXPECT_EQ(*tabs.TabView(1).Fill(), white ? Ui::Color::Hex(0xFFFFFF) : palette.mPanel);
+        EXPECT_EQ(*tabs.TabView(0).Fill(), palette.mPanel);
+        EXPECT_EQ(tabs.TabView(0).OutlineWidth(), white ? 2.0f : 0.0f);
     }
 }
 
