@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "dealings/AuctionHouse.h"
-#include "rules/Board.h"
 #include "rules/GameManager.h"
 #include "rules/Tile.h"
 #include "rules/VantoraConstants.h"
@@ -12,7 +11,7 @@
 namespace Qel::Kestrav::Vantora::Presentation {
 namespace {
 
-constexpr std::size_t kLogRows = 6;
+constexpr std::size_t kLogRows = 5;
 constexpr float kRowHeight = 50;
 
 }  // namespace
@@ -32,9 +31,15 @@ Ui::Button& AuctionHouseWindow::AddButton(Ui::View& parent, const char* name, co
     return button;
 }
 
-AuctionHouseWindow::AuctionHouseWindow(Ui::View& screen, Ui::Vec2 size, const Palette& palette,
-                                       AuctionWindow& model, GameManager& game)
-    : mPalette(&palette), mModel(&model), mGame(&game) {
+AuctionHouseWindow::AuctionHouseWindow(Ui::View& screen, float width, const Palette& palette,
+                                       AuctionWindow& model, GameManager& game, DeedCards& cards)
+    : mPalette(&palette), mModel(&model), mGame(&game), mCards(&cards) {
+    // The card is as tall as what it holds, top to bottom: title, deed card, bidder, log, amount, buttons.
+    const float cardScale = DeedCards::ForSaleScale(mCards->Skin()) * 0.75f;
+    const float cardHeight = DeedCardView::kSize.y * cardScale;
+    const float cardWidth = DeedCardView::kSize.x * cardScale;
+    const float logHeight = static_cast<float>(kLogRows) * (kRowHeight + 4) + 16;
+    const Ui::Vec2 size{width, 100 + cardHeight + 20 + 120 + logHeight + 20 + 110 + 80 + 150};
     mRoot = &screen.Add<Ui::View>("auction");
     mRoot->SetSize(screen.Size());
     mRoot->SetShown(false);
@@ -58,28 +63,24 @@ AuctionHouseWindow::AuctionHouseWindow(Ui::View& screen, Ui::Vec2 size, const Pa
     title.SetColor(palette.mText);
     y += 100;
 
-    // The auctioned tile: its group's colour, its name and its price.
-    Ui::View& tile = mCard->Add<Ui::View>("tile");
-    tile.SetPosition({0, y + 60});
-    tile.SetSize({size.x - 80, 120});
-    tile.SetFill(palette.mBoardFace);
-    tile.SetCornerRadius(18);
-    tile.SetClipsChildren(true);
-    mGroupStrip = &tile.Add<Ui::View>("group");
-    mGroupStrip->SetSize({24, 120});
-    mGroupStrip->SetPosition({-(size.x - 80) / 2 + 12, 0});
-    mTileName = &tile.Add<Ui::Label>("name");
-    mTileName->SetSize({size.x - 160, 56});
-    mTileName->SetPosition({0, -22});
-    mTileName->SetFontSize(38);
-    mTileName->SetBold(true);
-    mTileName->SetColor(palette.mText);
-    mTilePrice = &tile.Add<Ui::Label>("price");
-    mTilePrice->SetSize({size.x - 160, 44});
-    mTilePrice->SetPosition({0, 30});
-    mTilePrice->SetFontSize(28);
+    // The auctioned tile's deed card, with the price beside it and the amount to beat under the price.
+    mCardHolder = &mCard->Add<Ui::View>("deed");
+    mCardHolder->SetPosition({-size.x / 2 + 40 + cardWidth / 2, y + cardHeight / 2});
+    mCardHolder->SetSize({cardWidth, cardHeight});
+    const float besideX = (-size.x / 2 + 40 + cardWidth + size.x / 2 - 40) / 2;
+    const float besideWidth = size.x - 80 - cardWidth - 20;
+    mTilePrice = &mCard->Add<Ui::Label>("price");
+    mTilePrice->SetSize({besideWidth, 44});
+    mTilePrice->SetPosition({besideX, y + cardHeight / 2 - 70});
+    mTilePrice->SetFontSize(30);
     mTilePrice->SetColor(palette.mMutedText);
-    y += 140;
+    mAmount = &mCard->Add<Ui::Label>("amount");
+    mAmount->SetPosition({besideX, y + cardHeight / 2});
+    mAmount->SetSize({besideWidth, 80});
+    mAmount->SetFontSize(64);
+    mAmount->SetBold(true);
+    mAmount->SetColor(palette.mText);
+    y += cardHeight + 20;
 
     mBidder = &mCard->Add<Ui::Label>("bidder");
     mBidder->SetPosition({0, y + 30});
@@ -93,7 +94,6 @@ AuctionHouseWindow::AuctionHouseWindow(Ui::View& screen, Ui::Vec2 size, const Pa
     mTimer->SetColor(palette.mMutedText);
     y += 120;
 
-    const float logHeight = static_cast<float>(kLogRows) * (kRowHeight + 4) + 16;
     mLogArea = &mCard->Add<Ui::ScrollArea>("log");
     mLogArea->SetPosition({0, y + logHeight / 2});
     mLogArea->SetSize({size.x - 80, logHeight});
@@ -103,14 +103,6 @@ AuctionHouseWindow::AuctionHouseWindow(Ui::View& screen, Ui::Vec2 size, const Pa
     mLog->SetSpacing(4);
     mLog->SetPadding(8);
     y += logHeight + 20;
-
-    mAmount = &mCard->Add<Ui::Label>("amount");
-    mAmount->SetPosition({0, y + 35});
-    mAmount->SetSize({size.x - 80, 70});
-    mAmount->SetFontSize(56);
-    mAmount->SetBold(true);
-    mAmount->SetColor(palette.mText);
-    y += 80;
 
     // The amount: - and + beside the field, the slider under it.
     mLess = &AddButton(*mCard, "less", "-", {96, 96}, palette.mPanel, palette.mPanelText);
@@ -149,9 +141,9 @@ AuctionHouseWindow::AuctionHouseWindow(Ui::View& screen, Ui::Vec2 size, const Pa
     mFold->SetPosition({(size.x - 120) / 4 + 10, y + 65});
     mFold->SetOnTap([this] { mGame->Fold(); });
 
-    // Outside the card, so that it stays at full opacity while the card fades.
-    mShowBoard = &AddButton(*mRoot, "showBoard", "SHOW BOARD", {330, 84}, palette.mPanel, palette.mPanelText);
-    mShowBoard->SetPosition({0, size.y / 2 + 70});
+    // Beside the title but outside the card, so that it stays at full opacity while the card fades.
+    mShowBoard = &AddButton(*mRoot, "showBoard", "SHOW BOARD", {250, 70}, palette.mPanel, palette.mPanelText);
+    mShowBoard->SetPosition({size.x / 2 - 155, -size.y / 2 + 50});
     mShowBoard->SetOnTap([this] {
         if (mModel->onHideWindow) {
             mModel->OnHideBoard();
@@ -167,24 +159,28 @@ void AuctionHouseWindow::SetOpen(bool open) {
     mRoot->SetShown(open);
     if (open) {
         Refresh();
+    } else if (mShownCard != nullptr) {
+        mCards->Hide(*mShownCard);
+        mShownCard = nullptr;
     }
 }
 
 void AuctionHouseWindow::ShowTile() {
-    const AuctionHouse& auction = *mGame->mAuctionHouse;
-    const Tile* tile = auction.mCurrentTile;
-    if (tile == nullptr) {
+    const Tile* tile = mGame->mAuctionHouse->mCurrentTile;
+    if (tile == nullptr || !mCards->IsBuilt()) {
         return;
     }
-    const Property& property = mGame->GetProperty(tile->GetID());
-    mTileName->SetText(tile->mTileType == Game::TileTypes::City ? mGame->mBoard->GetCityName(tile->GetID())
-                                                                : property.mName);
-    mTilePrice->SetText("Price " + VantoraConstants::Currency + std::to_string(property.mBuyout));
-    const bool city = tile->mTileType == Game::TileTypes::City;
-    mGroupStrip->SetShown(city);
-    if (city) {
-        mGroupStrip->SetFill(mPalette->Group(tile->mGroup));
+    mTilePrice->SetText("Price " + VantoraConstants::Currency +
+                        std::to_string(mGame->GetProperty(tile->GetID()).mBuyout));
+    DeedCardView* card = mCards->At(tile->GetID());
+    if (card == nullptr || card == mShownCard) {
+        return;
     }
+    if (mShownCard != nullptr) {
+        mCards->Hide(*mShownCard);
+    }
+    mShownCard = card;
+    card->MoveTo(*mCardHolder, mCardHolder->Size().x / DeedCardView::kSize.x);
 }
 
 void AuctionHouseWindow::Refresh() {

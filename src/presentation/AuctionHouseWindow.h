@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "presentation/DeedCards.h"
 #include "presentation/Palette.h"
 #include "ui/Button.h"
 #include "ui/InputField.h"
@@ -24,8 +25,9 @@ namespace Qel::Kestrav::Vantora::Presentation {
 // the show-board control, which fades the window out to show the board and back in on a second tap.
 class AuctionHouseWindow {
 public:
-    AuctionHouseWindow(Ui::View& screen, Ui::Vec2 size, const Palette& palette, AuctionWindow& model,
-                       GameManager& game);
+    // `cards` gives the deed card view of a tile, shown in the window while its tile is auctioned.
+    AuctionHouseWindow(Ui::View& screen, float width, const Palette& palette, AuctionWindow& model,
+                       GameManager& game, DeedCards& cards);
 
     void SetOpen(bool open);
     bool IsOpen() const { return mRoot->IsShown(); }
@@ -39,6 +41,7 @@ public:
     const Ui::View& Card() const { return *mCard; }
     const Ui::Label& Bidder() const { return *mBidder; }
     const Ui::StackLayout& Log() const { return *mLog; }
+    const Ui::View& CardHolder() const { return *mCardHolder; }
 
 private:
     Ui::Button& AddButton(Ui::View& parent, const char* name, const char* caption, Ui::Vec2 size,
@@ -50,8 +53,9 @@ private:
     GameManager* mGame;
     Ui::View* mRoot;
     Ui::View* mCard;
-    Ui::View* mGroupStrip;
-    Ui::Label* mTileName;
+    DeedCards* mCards;
+    DeedCardView* mShownCard = nullptr;
+    Ui::View* mCardHolder;
     Ui::Label* mTilePrice;
     Ui::Label* mBidder;
     Ui::Label* mTimer;

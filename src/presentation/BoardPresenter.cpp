@@ -440,8 +440,8 @@ void BoardPresenter::Attach(GameManager& game, AuctionWindow& auction) {
     mGame = &game;
     mWindows->Attach(game);
     const Ui::Vec2 canvas = mScreen->Size();
-    mAuction = std::make_unique<AuctionHouseWindow>(*mScreen, Ui::Vec2{canvas.x - 80, 1160}, mPalette,
-                                                    auction, game);
+    mAuction =
+        std::make_unique<AuctionHouseWindow>(*mScreen, canvas.x - 80, mPalette, auction, game, *mDeedCards);
 }
 
 void BoardPresenter::OpenChat(bool open) {
@@ -658,6 +658,8 @@ void BoardPresenter::OnWindowChanged(Window window, bool open) {
         mCardList->SetOpen(open);
     }
     if (window == Window::Auction && mAuction != nullptr) {
+        // A computer's auction may be the first time this device shows a deed card.
+        EnsureCards();
         mAuction->SetOpen(open);
     }
     if (window == Window::Chat) {
