@@ -46,6 +46,8 @@ public:
 
 TEST_F(AuctionHouseWindowTest, TheBidAndFoldControlsSendThePersonsCalls) {
     AuctionAnOffer();
+    // The auctioned tile's deed card stands in the window while it is auctioned.
+    EXPECT_EQ(Window().CardHolder().Children().size(), 1u);
     ASSERT_EQ(Game().mAuctionHouse->mCurrentBidSessionID, 0);
     ASSERT_TRUE(Window().BidButton().IsUsable());
     TapView(mGame.Screen(), Window().BidButton());
@@ -68,6 +70,13 @@ TEST_F(AuctionHouseWindowTest, TheBidAndFoldControlsSendThePersonsCalls) {
     TapView(mGame.Screen(), Window().FoldButton());
     mScheduler.RunUntilIdle(0.1);
     EXPECT_TRUE(Game().mAuctionHouse->IsFolded(0));
+    // The computers settle it among themselves.
+    for (int step = 0; step < 100000 && !Game().mAuctionHouse->IsClosed(); ++step) {
+        mScheduler.RunNext();
+    }
+    ASSERT_TRUE(Game().mAuctionHouse->IsClosed());
+    EXPECT_FALSE(Window().IsOpen());
+    EXPECT_TRUE(Window().CardHolder().Children().empty());
 }
 
 TEST_F(AuctionHouseWindowTest, TheShowBoardControlFadesTheWindowOutAndBackIn) {
