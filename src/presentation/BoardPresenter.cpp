@@ -120,13 +120,11 @@ void BoardPresenter::BuildScreen() {
             }
             return who;
         },
-        [this](int tile) -> const Card* {
-            if (mGame == nullptr || mGame->mCardManager == nullptr || tile < 0 ||
-                static_cast<std::size_t>(tile) >= mGame->mCardManager->mCards.size()) {
-                return nullptr;
-            }
-            return mGame->mCardManager->mCards[static_cast<std::size_t>(tile)].get();
-        });
+        [this](int tile) -> DeedCardView* {
+            EnsureCards();
+            return mDeedCards->At(tile);
+        },
+        [this](DeedCardView& card) { mDeedCards->Hide(card); });
     BuildCardWindows();
     mWindows = std::make_unique<BoardWindows>(*mScreen, mBoard->Position(), side * 0.62f, mPalette);
 

@@ -15,8 +15,8 @@ using Ui::Vec2;
 constexpr float kBand = 104.0f;
 constexpr float kTabHeight = 104.0f;
 constexpr float kGap = 28.0f;
-constexpr float kDeedWidth = 180.0f;
-constexpr float kDeedHeight = 240.0f;
+constexpr float kDeedWidth = DeedCardView::kSize.x;
+constexpr float kDeedHeight = DeedCardView::kSize.y;
 constexpr float kDrawnWidth = 210.0f;
 constexpr float kDrawnHeight = 290.0f;
 constexpr double kLightFrameSeconds = 0.12;
@@ -51,14 +51,16 @@ Ui::Label& AddLabel(Ui::View& parent, const std::string& name, Vec2 size, float 
 
 NotificationPopups::NotificationPopups(Ui::Stage& stage, Ui::View& parent, float width,
                                        const Palette& palette, VantoraConstants::Skins skin, AudioPort* audio,
-                                       ParticipantLookup participants, CardLookup cards)
+                                       ParticipantLookup participants, DeedLookup deeds,
+                                       DeedRelease releaseDeed)
     : mStage(&stage),
       mWidth(width),
       mPalette(&palette),
       mSkin(skin),
       mAudio(audio),
       mParticipants(std::move(participants)),
-      mCards(std::move(cards)) {
+      mDeeds(std::move(deeds)),
+      mReleaseDeed(std::move(releaseDeed)) {
     mLayer = &parent.Add<Ui::View>("notifications");
     using T = NotificationType;
     Build(T::BoughtSite, Shape::Bought, "", "");
@@ -232,7 +234,6 @@ NotificationPopups::Popup& NotificationPopups::Build(NotificationType type, Shap
             popup.mCardParent->SetPosition({0, y + deedHeight / 2});
             popup.mCardParent->SetSize({kDeedWidth, kDeedHeight});
             popup.mCardParent->SetScale({deedScale, deedScale});
-            BuildDeedFace(popup, *popup.mCardParent, {kDeedWidth, kDeedHeight});
             y += deedHeight + kGap;
             popup.mCost = &AddLabel(*popup.mRoot, "cost", {contentWidth, 80}, 56, true, mPalette->mAccent);
             popup.mCost->SetPosition({0, y + 40});
@@ -263,27 +264,6 @@ NotificationPopups::Popup& NotificationPopups::Build(NotificationType type, Shap
             break;
     }
     return popup;
-}
-
-void NotificationPopups::BuildDeedFace(Popup& popup, Ui::View& holder, Vec2 size) {
-    Ui::View& face = holder.Add<Ui::View>("deed");
-    face.SetSize(size);
-    face.SetCornerRadius(12);
-    face.SetFill(mPalette->mTileFace);
-    face.SetOutline(mPalette->mTileEdge, 3);
-    popup.mCardFace = &face;
-    popup.mCardStrip = &face.Add<Ui::View>("strip");
-    popup.mCardStrip->SetSize({size.x - 16, 62});
-    popup.mCardStrip->SetPosition({0, -size.y / 2 + 39});
-    popup.mCardStrip->SetCornerRadius(8);
-    popup.mCardName = &AddLabel(*popup.mCardStrip, "name", {size.x - 28, 56}, 17, true, mPalette->mText);
-    popup.mCardName->SetWrap(true);
-    popup.mCardIcon = &face.Add<Ui::Image>("icon");
-    popup.mCardIcon->SetSize({92, 92});
-    popup.mCardIcon->SetPosition({0, -4});
-    popup.mCardText = &AddLabel(face, "rent", {size.x - 20, 60}, 16, false, mPalette->mText);
-    popup.mCardText->SetWrap(true);
-    popup.mCardText->SetPosition({0, size.y / 2 - 44});
 }
 
 void NotificationPopups::BuildDrawnCard(Popup& popup, bool chance) {
@@ -391,10 +371,11 @@ void NotificationPopups::PlayHead() {
     }
     if (type == NotificationType::BoughtSite) {
         popup.mTitle->SetText(entry.text);
-        const Card* card = mCards ? mCards(entry.card) : nullptr;
-        popup.mCardParent->SetShown(card != nullptr);
-        if (card != nullptr) {
-            FillDeed(popup, *card);
+        DeedCardView* deed = mDeeds ? mDeeds(entry.card) : nullptr;
+        popup.mCardParent->SetShown(deed != nullptr);
+        if (deed != nullptr) {
+            deed->MoveTo(*popup.mCardParent, 1.0f);
+            popup.mShownDeed = deed;
         }
     }
     if (type == NotificationType::Traded) {
@@ -432,28 +413,6 @@ void NotificationPopups::Fill(Tab& tab, int seat) {
     tab.mPawn->SetTint(who.mColor);
 }
 
-void NotificationPopups::FillDeed(Popup& popup, const Card& card) {
-    const Property* property = card.mProperty;
-    const bool city = card.mCardType == Game::TileTypes::City;
-    const Ui::Color strip =
-        city && property != nullptr ? mPalette->Group(property->mGroup) : mPalette->mTileEdge;
-    popup.mCardStrip->SetFill(strip);
-    popup.mCardName->SetColor(Palette::TextOn(strip));
-    popup.mCardName->SetText(property != nullptr ? property->mName : "");
-    const char* icon = card.mCardType == Game::TileTypes::Station           ? "tile_station"
-                       : card.mCardType == Game::TileTypes::ElectricCompany ? "tile_electric"
-                       : card.mCardType == Game::TileTypes::Waterworks      ? "tile_water"
-                                                                            : "house";
-    popup.mCardIcon->SetPicture(icon);
-    std::string rent;
-    if (property != nullptr && property->mRentValues && !property->mRentValues->empty()) {
-        rent = "RENT " + AmountText(property->mRentValues->front());
-    } else if (property != nullptr) {
-        rent = "MORTGAGE " + AmountText(property->mMortgageValue);
-    }
-    popup.mCardText->SetText(rent);
-}
-
 void NotificationPopups::FillTraded(Popup& popup, const std::vector<int>& opts) {
     const auto at = [&opts](std::size_t k) { return k < opts.size() ? opts[k] : 0; };
     // The initiator's side lists what the initiator gets: the decider's money and the cards it receives.
@@ -487,8 +446,14 @@ void NotificationPopups::Open(Popup& popup, std::function<void()> done) {
     popup.mClosing = mStage->Clock()
                          .Sequence()
                          .Wait(kGrowFrames * frame + kShownSeconds)
-                         .Then([this, &root, done = std::move(done)] {
+                         .Then([this, &popup, &root, done = std::move(done)] {
                              root.SetShown(false);
+                             // A card another holder took meanwhile stays where it is.
+                             if (popup.mShownDeed != nullptr && popup.mShownDeed->IsIn(*popup.mCardParent) &&
+                                 mReleaseDeed) {
+                                 mReleaseDeed(*popup.mShownDeed);
+                             }
+                             popup.mShownDeed = nullptr;
                              mIsPlaying = false;
                              if (done) {
                                  done();

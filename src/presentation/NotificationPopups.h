@@ -10,6 +10,7 @@
 #include "platform/Scheduler.h"
 #include "ports/AudioPort.h"
 #include "ports/GameView.h"
+#include "presentation/DeedCardView.h"
 #include "presentation/Palette.h"
 #include "rules/VantoraConstants.h"
 #include "ui/EffectClip.h"
@@ -44,13 +45,14 @@ public:
     };
     // Asked when an entry is shown, not when it is queued, so a renamed seat shows its new name.
     using ParticipantLookup = std::function<Participant(int seat)>;
-    // The deed card of a tile, or nullptr.
-    using CardLookup = std::function<const Card*(int tile)>;
+    // The deed card view of a tile, or nullptr; a card shown in a pop-up is handed back when it closes.
+    using DeedLookup = std::function<DeedCardView*(int tile)>;
+    using DeedRelease = std::function<void(DeedCardView& card)>;
 
     // The pop-ups stand over the centre of `parent` (the board), `width` wide.
     NotificationPopups(Ui::Stage& stage, Ui::View& parent, float width, const Palette& palette,
                        VantoraConstants::Skins skin, AudioPort* audio, ParticipantLookup participants,
-                       CardLookup cards);
+                       DeedLookup deeds, DeedRelease releaseDeed);
     ~NotificationPopups();
     NotificationPopups(const NotificationPopups&) = delete;
     NotificationPopups& operator=(const NotificationPopups&) = delete;
@@ -94,8 +96,8 @@ private:
         Ui::View* mCardFace = nullptr;
         Ui::View* mCardStrip = nullptr;
         Ui::Image* mCardIcon = nullptr;
-        Ui::Label* mCardName = nullptr;
         Ui::Label* mCardText = nullptr;
+        DeedCardView* mShownDeed = nullptr;
         std::vector<Ui::Image*> mArrows;
         // Money the initiator gets, money the decider gets; then the card groups, each a count and a word.
         std::array<Ui::Label*, 2> mTradeMoney{};
@@ -109,7 +111,6 @@ private:
 
     Popup& Build(NotificationType type, Shape shape, const std::string& title, const std::string& caption);
     void BuildDrawnCard(Popup& popup, bool chance);
-    void BuildDeedFace(Popup& popup, Ui::View& holder, Ui::Vec2 size);
     Tab BuildTab(Ui::View& parent, const std::string& name, Ui::Vec2 position, float width);
     void BuildEffects();
     Ui::EffectClip& BuildEffect(const std::string& name, const std::string& picture,
@@ -118,7 +119,6 @@ private:
     void PlayHead();
     void OnNotificationComplete();
     void Fill(Tab& tab, int seat);
-    void FillDeed(Popup& popup, const Card& card);
     void FillTraded(Popup& popup, const std::vector<int>& opts);
     // Grows the pop-up in, keeps it up and closes it; the playing flag drops when it closes.
     void Open(Popup& popup, std::function<void()> done);
@@ -133,7 +133,8 @@ private:
     VantoraConstants::Skins mSkin;
     AudioPort* mAudio;
     ParticipantLookup mParticipants;
-    CardLookup mCards;
+    DeedLookup mDeeds;
+    DeedRelease mReleaseDeed;
 
     std::deque<NotificationDetails> mQueue;
     bool mIsPlaying = false;

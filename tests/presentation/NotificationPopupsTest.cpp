@@ -47,7 +47,7 @@ public:
         mPopups = std::make_unique<NotificationPopups>(
             mStage, board, 836, mPalette, VantoraConstants::Skin, &mSounds,
             [this](int seat) { return mSeats.at(static_cast<std::size_t>(seat)); },
-            [](int) -> const Card* { return nullptr; });
+            [](int) -> Presentation::DeedCardView* { return nullptr; }, [](Presentation::DeedCardView&) {});
     }
 
     // Which pop-up or effect is up now, by its name; empty when none is.
@@ -277,6 +277,31 @@ TEST(BoardScreenPopupsTest, TheGamesNotificationsComeUpOnTheBoard) {
     ASSERT_NE(popup, nullptr) << NameOf(first.type);
     EXPECT_TRUE(popup->IsShown()) << NameOf(first.type);
     EXPECT_TRUE(game.Presenter().Popups().IsPlaying());
+}
+
+// A bought tile's own deed card view stands in the pop-up while it is up and goes back when it closes.
+TEST(BoardScreenPopupsTest, TheLandBoughtPopupShowsTheTilesDeedCard) {
+    QuietDebugLog quiet;
+    Platform::Scheduler scheduler;
+    scheduler.SetFrameSeconds(1.0 / 60.0);
+    Platform::Resources resources{ShippedDataDir()};
+    Ui::ApproximateMetrics metrics;
+    App::ShownGame game{resources, scheduler, metrics, 540, 960, 11};
+    ASSERT_TRUE(game.Launch().IsOk());
+    const Ui::View* popup = game.Presenter().Popups().PopupOf(NotificationType::BoughtSite);
+    ASSERT_NE(popup, nullptr);
+    while (!popup->IsShown() && scheduler.Now() < 600 && scheduler.RunNext()) {
+    }
+    ASSERT_TRUE(popup->IsShown());
+    const Ui::View& holder = *popup->Find("cardParent");
+    ASSERT_EQ(holder.Children().size(), 1u);
+    const Ui::View* title = holder.Children()[0]->Find("tileName");
+    ASSERT_NE(title, nullptr);
+    const std::string bought = static_cast<const Ui::Label*>(title)->Text();
+    EXPECT_FALSE(bought.empty());
+    while (popup->IsShown() && scheduler.RunNext()) {
+    }
+    EXPECT_TRUE(holder.Children().empty());
 }
 
 }  // namespace
