@@ -422,6 +422,10 @@ void BoardPresenter::ShowForSale(bool open) {
 }
 
 void BoardPresenter::OpenLog(bool open) {
+    // A request while the panel slides is ignored.
+    if (mEventLog->IsSliding()) {
+        return;
+    }
     if (mGame == nullptr) {
         mEventLog->SetOpen(open);
         return;

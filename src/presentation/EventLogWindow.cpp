@@ -19,7 +19,8 @@ EventLogWindow::EventLogWindow(Ui::View& screen, Ui::Vec2 size, const Palette& p
     backdrop.SetBlocksInput(true);
     backdrop.SetOnTap(onClose);
 
-    Ui::View& card = mRoot->Add<Ui::View>("card");
+    mCard = &mRoot->Add<Ui::View>("card");
+    Ui::View& card = *mCard;
     card.SetSize(size);
     card.SetFill(palette.mTileFace);
     card.SetCornerRadius(28);
@@ -61,12 +62,30 @@ void EventLogWindow::Add(const std::string& entry) {
 }
 
 void EventLogWindow::SetOpen(bool open) {
-    mRoot->SetShown(open);
+    Ui::Stage* stage = mRoot->FindStage();
+    const Ui::Vec2 away{mRoot->Size().x, 0};
     if (open) {
         Fill();
         // The newest entry stands at the top.
         mScroll->SetScrollFraction(0.0f);
     }
+    if (stage == nullptr || open == IsOpen()) {
+        mRoot->SetShown(open);
+        return;
+    }
+    if (open) {
+        mRoot->SetShown(true);
+        mCard->SetPosition(away);
+        stage->Animate().MoveTo(*mCard, {0, 0}, kSlideSeconds, [this] { mSliding = false; });
+    } else {
+        stage->Animate().MoveTo(*mCard, away, kSlideSeconds, [this] {
+            mSliding = false;
+            mRoot->SetShown(false);
+            mCard->SetPosition({0, 0});
+        });
+    }
+    // Set after the tween starts: a tween it replaced reports its end first.
+    mSliding = true;
 }
 
 void EventLogWindow::Fill() {

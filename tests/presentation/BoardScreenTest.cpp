@@ -9,10 +9,12 @@
 #include "presentation/PlayerTabs.h"
 #include "presentation/TipLine.h"
 #include "rules/Board.h"
+#include "rules/BoardScreen.h"
 #include "rules/GameManager.h"
 #include "rules/Piece.h"
 #include "rules/Tile.h"
 #include "support/GameFixture.h"
+#include "support/StageTaps.h"
 #include "ui/TextMetrics.h"
 
 namespace Qel::Kestrav::Vantora::Testing {
@@ -170,6 +172,27 @@ TEST(PlayerTabsTest, TheActiveTabsLookFollowsTheSkin) {
         EXPECT_EQ(*tabs.TabView(0).Fill(), palette.mPanel);
         EXPECT_EQ(tabs.TabView(0).OutlineWidth(), white ? 2.0f : 0.0f);
     }
+}
+
+// The event log slides in from the side and out again; a tap while it slides is ignored.
+TEST_F(BoardScreenTest, TheEventLogSlidesInAndOutAndIgnoresTapsMeanwhile) {
+    ASSERT_TRUE(mGame.Launch().IsOk());
+    mScheduler.RunUntilIdle(8);
+    const Ui::View& log = *mGame.Screen().Root().Find("eventLog");
+    const Ui::View& card = *log.Find("card");
+    TapView(mGame.Screen(), *mGame.Screen().Root().Find("optionLog"));
+    mScheduler.RunUntilIdle(0.1);
+    EXPECT_TRUE(log.IsShown());
+    EXPECT_GT(card.Position().x, 0);
+    TapView(mGame.Screen(), *mGame.Screen().Root().Find("optionLog"));
+    mScheduler.RunUntilIdle(0.3);
+    EXPECT_TRUE(mGame.Game().mScreen->IsOpen(Window::EventLog));
+    EXPECT_EQ(card.Position().x, 0);
+    TapView(mGame.Screen(), *mGame.Screen().Root().Find("optionLog"));
+    mScheduler.RunUntilIdle(0.1);
+    EXPECT_TRUE(log.IsShown());
+    mScheduler.RunUntilIdle(0.3);
+    EXPECT_FALSE(log.IsShown());
 }
 
 TEST(PlayerTabsTest, MoneyReadsTheCurrencyAndADebtPutsTheMinusFirst) {
