@@ -52,7 +52,10 @@ bool SeekTradeWindow(ShownGame& game, std::string_view sought) {
     if (invalid && TapUsable(game, "tradeOfferWindow", "send")) {
         return true;
     }
-    return TapUsable(game, "", "optionTrade");
+    // Once the person holds a card, so that the offer has something to show.
+    const GameManager& manager = game.Game();
+    const int local = manager.GetLocalID();
+    return local >= 0 && !manager.PlayerAt(local).mOwnedCards.empty() && TapUsable(game, "", "optionTrade");
 }
 
 // One step of the person's play; false when there is nothing the person can do.
