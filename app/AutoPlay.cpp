@@ -38,11 +38,34 @@ bool RaiseMoney(ShownGame& game) {
     return false;
 }
 
+// The trade windows open on the person's own move: the offer by the Trade control, the invalid-trade note by
+// sending the offer with nothing in it, the traded-mortgages window by accepting what is offered.
+bool SeekTradeWindow(ShownGame& game, std::string_view sought) {
+    const bool offer = sought == "tradeOfferWindow";
+    const bool invalid = sought == "invalidTradeWindow";
+    if (sought == "tradedMortgagesWindow") {
+        return TapUsable(game, "tradeDecisionWindow", "accept");
+    }
+    if (!offer && !invalid) {
+        return false;
+    }
+    if (invalid && TapUsable(game, "tradeOfferWindow", "send")) {
+        return true;
+    }
+    // Once the person holds a card, so that the offer has something to show.
+    const GameManager& manager = game.Game();
+    const int local = manager.GetLocalID();
+    return local >= 0 && !manager.PlayerAt(local).mOwnedCards.empty() && TapUsable(game, "", "optionTrade");
+}
+
 // One step of the person's play; false when there is nothing the person can do.
-bool Act(ShownGame& game) {
+bool Act(ShownGame& game, std::string_view sought) {
     GameManager& manager = game.Game();
     BoardScreen& screen = *manager.mScreen;
     Options& options = manager.mCardManager->mOptions;
+    if (SeekTradeWindow(game, sought)) {
+        return true;
+    }
     if (screen.IsOpen(Window::ForSale)) {
         for (auto [control, buy] : {std::pair{&options.mBuySiteButton, &GameManager::BuySite},
                                     std::pair{&options.mBuyStationButton, &GameManager::BuyStation},
@@ -94,7 +117,7 @@ bool PlayUntilShown(ShownGame& game, Platform::Scheduler& scheduler, std::string
             scheduler.RunUntilIdle(std::min(seconds, scheduler.Now() + 0.5) - scheduler.Now());
             return true;
         }
-        if (!game.Game().IsInGame() || !Act(game)) {
+        if (!game.Game().IsInGame() || !Act(game, viewName)) {
             std::string open;
             for (int window = 0; window < kWindowCount; ++window) {
                 if (game.Game().mScreen->IsOpen(static_cast<Window>(window))) {

@@ -51,7 +51,11 @@ std::vector<std::string> BoardPresenter::LoadingLines(VantoraConstants::Skins sk
 BoardPresenter::BoardPresenter(Ui::Stage& stage, HeadlessView& fallback, VantoraConstants::Skins skin)
     : mStage(&stage), mFallback(&fallback), mSkin(skin), mPalette(Palette::ForSkin(skin)) {
     BuildScreen();
-    mStage->SetOnBack([this] { mWindows->Back(); });
+    mStage->SetOnBack([this] {
+        if (!mTrades->Back()) {
+            mWindows->Back();
+        }
+    });
 }
 
 BoardPresenter::~BoardPresenter() {
@@ -67,6 +71,7 @@ Ports BoardPresenter::AsPorts() {
     ports.mBoardView = this;
     ports.mGameView = this;
     ports.mOptionsView = this;
+    ports.mTradeView = this;
     return ports;
 }
 
@@ -361,6 +366,12 @@ void BoardPresenter::BuildCardWindows() {
     for (int seat = 0; seat < PlayerCardList::kRows; ++seat) {
         mTabs->SetOnTap(seat, [this, seat] { OpenPlayerCardList(seat); });
     }
+    mTrades = std::make_unique<TradeWindows>(*mScreen, *mDeedCards, mPalette);
+    mOptions[kTrade]->SetOnTap([this] {
+        if (mGame != nullptr) {
+            mGame->OnOfferTrade();
+        }
+    });
 }
 
 void BoardPresenter::EnsureCards() {
@@ -441,6 +452,7 @@ void BoardPresenter::OpenLog(bool open) {
 void BoardPresenter::Attach(GameManager& game, AuctionWindow& auction) {
     mGame = &game;
     mWindows->Attach(game);
+    mTrades->Attach(game);
     const Ui::Vec2 canvas = mScreen->Size();
     mAuction =
         std::make_unique<AuctionHouseWindow>(*mScreen, canvas.x - 80, mPalette, auction, game, *mDeedCards);
@@ -462,6 +474,21 @@ void BoardPresenter::OnChatMessage(int seat, const std::string& name, const std:
     mChat->Add(seat, name, text, own);
     mChatMarker->SetShown(true);
     mFallback->OnChatMessage(seat, name, text, own);
+}
+
+void BoardPresenter::OnTradeChanged(const TradeController& controller) {
+    mTrades->OnTradeChanged(controller);
+    mFallback->OnTradeChanged(controller);
+}
+
+void BoardPresenter::ShowInvalidTrade() {
+    mTrades->ShowInvalidTrade();
+    mFallback->ShowInvalidTrade();
+}
+
+void BoardPresenter::OnTradedMortgagesShown(const TradedMortgagesPrompt& prompt) {
+    mTrades->OnTradedMortgagesShown(prompt);
+    mFallback->OnTradedMortgagesShown(prompt);
 }
 
 void BoardPresenter::OnTileChanged(const Tile& tile) {
@@ -670,6 +697,10 @@ void BoardPresenter::OnWindowChanged(Window window, bool open) {
             mChatMarker->SetShown(false);
         }
     }
+    if (open && (window == Window::TradeOffer || window == Window::TradeDecision)) {
+        EnsureCards();
+    }
+    mTrades->OnWindowChanged(window, open);
     mWindows->OnWindowChanged(window, open);
     mFallback->OnWindowChanged(window, open);
 }

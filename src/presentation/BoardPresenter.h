@@ -9,6 +9,7 @@
 #include "ports/BoardView.h"
 #include "ports/GameView.h"
 #include "ports/OptionsView.h"
+#include "ports/TradeView.h"
 #include "presentation/AuctionHouseWindow.h"
 #include "presentation/BoardLayout.h"
 #include "presentation/BoardWindows.h"
@@ -23,6 +24,7 @@
 #include "presentation/PurchaseOffer.h"
 #include "presentation/TileView.h"
 #include "presentation/TipLine.h"
+#include "presentation/TradeWindows.h"
 #include "ui/Button.h"
 #include "ui/Stage.h"
 
@@ -35,7 +37,7 @@ namespace Qel::Kestrav::Vantora::Presentation {
 // The board screen on the view tree: tiles, pieces, dice, the seat tabs, the tip line, the option controls
 // and the event log. It is the rules' board, game and option view; what it does not draw yet (pop-ups,
 // decision windows, cards, chat) goes on to the headless view, which keeps its record and its timing.
-class BoardPresenter final : public BoardView, public GameView, public OptionsView {
+class BoardPresenter final : public BoardView, public GameView, public OptionsView, public TradeView {
 public:
     // The loading lines of the reveal, in order, for the skin.
     static std::vector<std::string> LoadingLines(VantoraConstants::Skins skin);
@@ -80,6 +82,9 @@ public:
     void SetPieceShown(const Piece& piece, bool shown) override;
     void OnLogEntry(const std::string& text) override;
     void OnChatMessage(int seat, const std::string& name, const std::string& text, bool own) override;
+    void OnTradeChanged(const TradeController& controller) override;
+    void ShowInvalidTrade() override;
+    void OnTradedMortgagesShown(const TradedMortgagesPrompt& prompt) override;
 
     const BoardGeometry& Geometry() const { return mGeometry; }
     const PlayerTabs& Tabs() const { return *mTabs; }
@@ -96,6 +101,7 @@ public:
     const CardPreview& Preview() const { return *mPreview; }
     const PurchaseOffer& Offer() const { return *mOffer; }
     const PlayerCardList& CardList() const { return *mCardList; }
+    const TradeWindows& Trades() const { return *mTrades; }
 
     // A seat tab's tap: the seat's cards, unless the list is open already or the seat is out.
     void OpenPlayerCardList(int seat);
@@ -153,6 +159,7 @@ private:
     std::unique_ptr<CardPreview> mPreview;
     std::unique_ptr<PurchaseOffer> mOffer;
     std::unique_ptr<PlayerCardList> mCardList;
+    std::unique_ptr<TradeWindows> mTrades;
     // The rules' own wish for the centre overlay, which the purchase offer shows as well.
     bool mExtraOverlayShown = false;
     bool mTilesTappable = true;
