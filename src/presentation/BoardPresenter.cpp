@@ -279,17 +279,31 @@ void BoardPresenter::BuildControls() {
     mChatMarker->SetFill(mPalette.mDebt);
     mChatMarker->SetPosition({mOptions[kChat]->Size().x / 2 - 22, -mOptions[kChat]->Size().y / 2 + 22});
     mChatMarker->SetShown(false);
-    const std::pair<OptionSlot, void (GameManager::*)()> modes[] = {{kBuild, &GameManager::BuildMode},
-                                                                    {kSell, &GameManager::SellMode},
-                                                                    {kMortgage, &GameManager::MortgageMode},
-                                                                    {kRedeem, &GameManager::RedeemMode}};
-    for (const auto& [slot, open] : modes) {
-        mOptions[slot]->SetOnTap([this, open = open] {
-            if (mGame != nullptr && mGame->IsLocalPlayerTurn()) {
-                (mGame->*open)();
+    const auto openMode = [this](std::size_t slot, Game::IngameMode mode) {
+        mOptions[slot]->SetOnTap([this, mode] {
+            if (mGame == nullptr || !mGame->IsLocalPlayerTurn()) {
+                return;
+            }
+            switch (mode) {
+                case Game::IngameMode::Build:
+                    mGame->BuildMode();
+                    break;
+                case Game::IngameMode::Sell:
+                    mGame->SellMode();
+                    break;
+                case Game::IngameMode::Mortgage:
+                    mGame->MortgageMode();
+                    break;
+                default:
+                    mGame->RedeemMode();
+                    break;
             }
         });
-    }
+    };
+    openMode(kBuild, Game::IngameMode::Build);
+    openMode(kSell, Game::IngameMode::Sell);
+    openMode(kMortgage, Game::IngameMode::Mortgage);
+    openMode(kRedeem, Game::IngameMode::Redeem);
 
     // The roll control and Done share their place in the band: a turn shows one, then the other.
     const Vec2 actionPlace = {0, boardBottom + kActionOffset};
