@@ -21,6 +21,7 @@ namespace {
 constexpr int kBuildReserve = 250;
 constexpr int kRedeemReserve = 500;
 constexpr int kBidsPerAuction = 2;
+constexpr double kTileTapSettleSeconds = 2.0;
 
 }  // namespace
 
@@ -69,9 +70,14 @@ bool ScriptedPerson::TapLitTile(std::string_view window) {
     GameManager& game = mGame->Game();
     const int money = game.PlayerAt(game.GetLocalID()).mMoney;
     // A lit tile whose tap changed nothing is not tapped again while the window stays open.
+    const Platform::Scheduler& clock = mGame->Screen().Clock();
     if (mLastTileTap.mWindow != window) {
         mFruitlessTiles.clear();
     } else if (mLastTileTap.mMoney == money) {
+        // The tap's call may still be on its way (a tile animates as it changes hands).
+        if (!clock.IsIdle() && clock.Now() < mLastTileTap.mTime + kTileTapSettleSeconds) {
+            return true;
+        }
         mFruitlessTiles.insert(mLastTileTap.mTile);
     }
     mLastTileTap = {};
@@ -83,7 +89,7 @@ bool ScriptedPerson::TapLitTile(std::string_view window) {
         const Ui::View* view = tiles->Find(std::to_string(tile.mTileID));
         if (view != nullptr && Ui::IsTapReachable(mGame->Screen(), *view) && mGame->TapCentre(*view)) {
             ++mTaps[std::string(window)];
-            mLastTileTap = {std::string(window), tile.mTileID, money};
+            mLastTileTap = {std::string(window), tile.mTileID, money, clock.Now()};
             return true;
         }
     }

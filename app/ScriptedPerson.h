@@ -69,6 +69,7 @@ private:
         std::string mWindow;
         int mTile = -1;
         int mMoney = 0;
+        double mTime = 0.0;
     };
     TileTap mLastTileTap;
     struct DebtTries {

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <iostream>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "AutoPlay.h"
 #include "ScriptedPerson.h"
@@ -12,58 +10,60 @@
 #include "rules/GameManager.h"
 #include "support/GameFixture.h"
 #include "ui/TextMetrics.h"
-#include "ui/TapView.h"
-#include "ui/Button.h"
-#include "rules/Board.h"
-#include "rules/Tile.h"
-#include "rules/Player.h"
-#include "dealings/AuctionHouse.h"
 
 namespace Qel::Kestrav::Vantora::Testing {
 namespace {
 
-TEST(ScriptedPersonExplore, Seeds) {
-    const char* env = std::getenv("EXPLORE_SEEDS");
-    if (env == nullptr) {
-        GTEST_SKIP();
-    }
-    const int mode = std::atoi(std::getenv("EXPLORE_MODE"));
-    for (int seed = 1; seed <= std::atoi(env); ++seed) {
+// Whole games played through the screen by the scripted person, on virtual time: every seat the device
+// holds is played by taps, and each kind of window the game put before a person was answered in it.
+TEST(ScriptedPersonTest, PlaysWholeGamesThroughEveryKindOfWindow) {
+    struct Case {
+        const char* mName;
+        App::PlayMode mMode;
+        int mSeats;
+        std::uint64_t mSeed;
+        std::vector<const char*> mWindowsUsed;
+    };
+    const std::vector<Case> cases = {
+        {"a person against the computer",
+         App::PlayMode::Single,
+         2,
+         2,
+         {"forSaleWindow", "auction", "buildWindow", "sellWindow", "mortgageWindow", "redeemWindow",
+          "bankruptcyOrRepayWindow", "inJailWindow", "payOrTakeAChanceWindow", "eventLog", "playerCardsWindow"}},
+        {"three people passing the device",
+         App::PlayMode::Local,
+         3,
+         2,
+         {"forSaleWindow", "auction", "buildWindow", "sellWindow", "mortgageWindow", "redeemWindow",
+          "bankruptcyOrRepayWindow", "inJailWindow", "payOrTakeAChanceWindow", "insufficientFundWindow",
+          "eventLog", "playerCardsWindow"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
         QuietDebugLog quiet;
         Platform::Scheduler scheduler;
         scheduler.SetFrameSeconds(1.0 / 60.0);
-        Platform::Resources resources{ShippedDataDir()};
-        Ui::ApproximateMetrics metrics;
-        App::ShownGame game(resources, scheduler, metrics, 540, 960, seed,
-                            mode == 0 ? App::PlayMode::Single : App::PlayMode::Local, std::atoi(std::getenv("EXPLORE_SEATS")));
+        const Platform::Resources resources{ShippedDataDir()};
+        const Ui::ApproximateMetrics metrics;
+        App::ShownGame game(resources, scheduler, metrics, 540, 960, c.mSeed, c.mMode, c.mSeats);
         ASSERT_TRUE(game.Launch().IsOk());
         App::ScriptedPerson person(game);
-        const bool ended = App::PlayToEnd(game, scheduler, person, std::atof(std::getenv("EXPLORE_T")));
-        std::cout << "seed " << seed << " ended " << ended << " t " << scheduler.Now() << " winner "
-                  << (game.Game().IsOnlyPlayerIngame() ? game.Game().GetOnlyPlayerIngame() : -1) << " dropped "
-                  << game.Scene().Network().DroppedCalls().size() << " direct " << person.TradeOffersAnsweredDirectly();
-        for (const auto& [window, taps] : person.TapsPerWindow()) {
-            std::cout << " " << window << "=" << taps;
+
+        ASSERT_TRUE(App::PlayToEnd(game, scheduler, person, 20000));
+        GameManager& manager = game.Game();
+        ASSERT_TRUE(manager.IsOnlyPlayerIngame());
+        EXPECT_EQ(manager.PlaceOf(manager.GetOnlyPlayerIngame()), 1);
+        EXPECT_EQ(game.Scene().Network().DroppedCalls(), std::vector<std::string>{});
+        for (const char* window : c.mWindowsUsed) {
+            EXPECT_GT(person.TapsIn(window), 0) << window;
         }
-        std::cout << std::endl;
-        for (const Tile& tile : game.Game().mBoard->mTiles) {
-            if (!tile.Appearance().mOverlayShown) {
-                std::cout << "lit " << tile.mTileID << " owner " << static_cast<int>(tile.mTileOwner) << " houses " << tile.mHouses << std::endl;
-            }
+        // Bids of a seat the device plays, not only folds.
+        int personBids = 0;
+        for (const std::string& call : manager.RecordedCalls()) {
+            personBids += call.starts_with("OnBid,") && (c.mMode == App::PlayMode::Local || call.ends_with(",0"));
         }
-        std::cout << "active " << game.Game().GetActiveID() << " money " << game.Game().PlayerAt(0).mMoney << " debt " << game.Game().PlayerAt(0).mIsInDebt << " mode " << static_cast<int>(game.Game().GetIngameMode()) << std::endl;
-        std::cout << "auction stage " << static_cast<int>(game.Game().mAuctionHouse->CurrentStage()) << " session "
-                  << game.Game().mAuctionHouse->mCurrentBidSessionID << " local " << game.Game().GetLocalID() << std::endl;
-        for (const char* name : {"roll", "done", "optionLog", "bid", "fold"}) {
-            const Ui::View* v = game.FindShown("", name);
-            std::cout << name << " shown " << (v != nullptr);
-            if (v) {
-                const Ui::View* hit = game.Screen().HitTest(Ui::WindowCentreOf(game.Screen(), *v));
-                std::cout << " usable " << dynamic_cast<const Ui::Button*>(v)->IsUsable() << " hit "
-                          << (hit ? hit->Name() : "-") << " reach " << Ui::IsTapReachable(game.Screen(), *v);
-            }
-            std::cout << std::endl;
-        }
+        EXPECT_GT(personBids, 0);
     }
 }
 
