@@ -30,7 +30,8 @@ const Ui::View* ScriptedPerson::Shown(std::string_view window, std::string_view 
     auto found = mViews.find(key);
     if (found == mViews.end()) {
         // Windows and controls live as long as the screen, so one search of the tree each is enough.
-        const Ui::View* scope = window.empty() ? &mGame->Screen().Root() : mGame->Screen().Root().Find(window);
+        const Ui::View* scope =
+            window.empty() ? &mGame->Screen().Root() : mGame->Screen().Root().Find(window);
         const Ui::View* view = scope != nullptr ? scope->Find(name) : nullptr;
         if (view == nullptr) {
             return nullptr;
@@ -197,8 +198,8 @@ bool ScriptedPerson::RaiseMoney() {
     }
     bool buildings = false;
     for (const Tile& tile : game.mBoard->mTiles) {
-        const bool mine = static_cast<int>(tile.mTileOwner) - static_cast<int>(Game::Owner::Player1) ==
-                          game.GetLocalID();
+        const bool mine =
+            static_cast<int>(tile.mTileOwner) - static_cast<int>(Game::Owner::Player1) == game.GetLocalID();
         buildings = buildings || (mine && (tile.mHouses > 0 || tile.mHasHotel));
     }
     // Each mode is opened once for as long as the debt stays the same; then there is nothing left to raise.

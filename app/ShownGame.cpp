@@ -25,7 +25,9 @@ ShownGame::~ShownGame() {
     mPresenter.reset();
 }
 
-bool ShownGame::TapCentre(const Ui::View& view) { return Ui::TapView(mStage, view); }
+bool ShownGame::TapCentre(const Ui::View& view) {
+    return Ui::TapView(mStage, view);
+}
 
 const Ui::View* ShownGame::FindShown(std::string_view window, std::string_view name) {
     const Ui::View* scope = window.empty() ? &mStage.Root() : mStage.Root().Find(window);

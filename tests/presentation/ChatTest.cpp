@@ -8,8 +8,8 @@
 #include "presentation/ChatText.h"
 #include "rules/GameManager.h"
 #include "support/GameFixture.h"
-#include "ui/TapView.h"
 #include "ui/Label.h"
+#include "ui/TapView.h"
 #include "ui/TextMetrics.h"
 
 namespace Qel::Kestrav::Vantora::Testing {

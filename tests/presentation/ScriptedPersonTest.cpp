@@ -30,7 +30,8 @@ TEST(ScriptedPersonTest, PlaysWholeGamesThroughEveryKindOfWindow) {
          2,
          2,
          {"forSaleWindow", "auction", "buildWindow", "sellWindow", "mortgageWindow", "redeemWindow",
-          "bankruptcyOrRepayWindow", "inJailWindow", "payOrTakeAChanceWindow", "eventLog", "playerCardsWindow"}},
+          "bankruptcyOrRepayWindow", "inJailWindow", "payOrTakeAChanceWindow", "eventLog",
+          "playerCardsWindow"}},
         {"three people passing the device",
          App::PlayMode::Local,
          3,
@@ -61,7 +62,8 @@ TEST(ScriptedPersonTest, PlaysWholeGamesThroughEveryKindOfWindow) {
         // Bids of a seat the device plays, not only folds.
         int personBids = 0;
         for (const std::string& call : manager.RecordedCalls()) {
-            personBids += call.starts_with("OnBid,") && (c.mMode == App::PlayMode::Local || call.ends_with(",0"));
+            personBids +=
+                call.starts_with("OnBid,") && (c.mMode == App::PlayMode::Local || call.ends_with(",0"));
         }
         EXPECT_GT(personBids, 0);
     }
