@@ -18,6 +18,7 @@
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
 #include "render/SavePng.h"
+#include "rules/GameManager.h"
 #include "rules/VantoraConstants.h"
 
 namespace {
@@ -136,6 +137,11 @@ int main(int argc, char** argv) {
         // The person's seat is played, so that windows open and close and pop-ups run while frames are timed.
         App::ScriptedPerson person(game);
         const int framesPerLook = static_cast<int>(App::kPersonStepSeconds / kFrameSeconds);
+        // The reveal is not what is measured: frames start with the first turn.
+        while (!game.Game().IsInGame() && scheduler.Now() < 60) {
+            scheduler.AdvanceFrame(kFrameSeconds);
+            window.Draw(game.Screen());
+        }
         std::vector<double> frames;
         frames.reserve(static_cast<std::size_t>(benchFrames));
         for (int frame = 0; frame < benchFrames; ++frame) {
@@ -154,8 +160,14 @@ int main(int argc, char** argv) {
         }
         std::sort(frames.begin(), frames.end());
         const std::size_t p99 = std::min(frames.size() - 1, frames.size() * 99 / 100);
+        int taps = 0;
+        for (const auto& [shown, count] : person.TapsPerWindow()) {
+            taps += count;
+        }
         std::cout << benchFrames << " frames at " << width << "x" << height << ": mean "
-                  << total / benchFrames << " ms, 99th percentile " << frames[p99] << " ms\n";
+                  << total / benchFrames << " ms, 99th percentile " << frames[p99]
+                  << " ms; the person tapped " << taps << " times in " << person.TapsPerWindow().size()
+                  << " windows\n";
         return 0;
     }
 
