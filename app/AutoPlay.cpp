@@ -1,131 +1,103 @@
 #include "AutoPlay.h"
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
-#include "dealings/TradeController.h"
-#include "rules/Board.h"
 #include "rules/BoardScreen.h"
-#include "rules/CardManager.h"
 #include "rules/GameManager.h"
-#include "rules/Options.h"
-#include "rules/Tile.h"
-#include "ui/Button.h"
+#include "ui/TapView.h"
 
 namespace Qel::Kestrav::Vantora::App {
 namespace {
 
-bool TapUsable(ShownGame& game, std::string_view window, std::string_view name) {
-    const Ui::View* view = game.FindShown(window, name);
-    const auto* button = dynamic_cast<const Ui::Button*>(view);
-    return button != nullptr && button->IsUsable() && game.TapCentre(*button);
-}
-
-// Raises money in debt: the first lit tile of the mortgage mode, else of the sell mode.
-bool RaiseMoney(ShownGame& game) {
-    GameManager& manager = game.Game();
-    for (const char* option : {"optionMortgage", "optionSell"}) {
-        if (!TapUsable(game, "", option)) {
-            continue;
-        }
-        for (const Tile& tile : manager.mBoard->mTiles) {
-            if (!tile.Appearance().mOverlayShown && !tile.mIsAnimating) {
-                return game.TapCentre(
-                    *game.Screen().Root().Find("tiles")->Find(std::to_string(tile.mTileID)));
-            }
+void ReportStop(ShownGame& game, const Platform::Scheduler& scheduler) {
+    std::string open;
+    for (int window = 0; window < kWindowCount; ++window) {
+        if (game.Game().mScreen->IsOpen(static_cast<Window>(window))) {
+            open += " " + std::string(NameOf(static_cast<Window>(window)));
         }
     }
-    return false;
+    std::cerr << "the person's play stopped at " << scheduler.Now() << " s; open windows:" << open << "\n";
 }
 
-// The trade windows open on the person's own move: the offer by the Trade control, the invalid-trade note by
-// sending the offer with nothing in it, the traded-mortgages window by accepting what is offered.
-bool SeekTradeWindow(ShownGame& game, std::string_view sought) {
-    const bool offer = sought == "tradeOfferWindow";
-    const bool invalid = sought == "invalidTradeWindow";
-    if (sought == "tradedMortgagesWindow") {
-        return TapUsable(game, "tradeDecisionWindow", "accept");
-    }
-    if (!offer && !invalid) {
+// One step: the person looks and acts, then the game runs on a little. False when nothing can move.
+bool Step(Platform::Scheduler& scheduler, ScriptedPerson& person, double until) {
+    const bool acted = person.Act();
+    if (!acted && scheduler.IsIdle()) {
         return false;
     }
-    if (invalid && TapUsable(game, "tradeOfferWindow", "send")) {
+    // Nothing to do until the game moves: on to its next event, however far off.
+    if (!acted) {
+        scheduler.RunNext();
+    }
+    scheduler.RunUntilIdle(std::min(kPersonStepSeconds, until - scheduler.Now()));
+    return true;
+}
+
+}  // namespace
+
+bool PlayToEnd(ShownGame& game, Platform::Scheduler& scheduler, ScriptedPerson& person, double seconds,
+               const std::function<void()>& afterStep) {
+    const double until = scheduler.Now() + seconds;
+    // Taps that move no time on are answered at once; a long run of them is a person tapping in a loop.
+    constexpr int kMostStepsWithoutTime = 200;
+    int stillSteps = 0;
+    while (game.Game().IsInGame() && scheduler.Now() < until) {
+        const double before = scheduler.Now();
+        const bool moved = Step(scheduler, person, until);
+        stillSteps = scheduler.Now() == before ? stillSteps + 1 : 0;
+        if (!moved || stillSteps > kMostStepsWithoutTime) {
+            ReportStop(game, scheduler);
+            return false;
+        }
+        if (afterStep) {
+            afterStep();
+        }
+    }
+    return game.Game().IsPostGame();
+}
+
+// The trade windows open only on the person's own move: the offer by the Trade control, the invalid-trade
+// note by sending the offer with nothing in it, the traded-mortgages window by accepting what is offered.
+bool SeekTradeWindow(ShownGame& game, std::string_view sought) {
+    const auto tap = [&game](std::string_view window, std::string_view name) {
+        const Ui::View* view = game.FindShown(window, name);
+        return view != nullptr && Ui::IsTapReachable(game.Screen(), *view) && game.TapCentre(*view);
+    };
+    if (sought == "tradedMortgagesWindow") {
+        return tap("tradeDecisionWindow", "accept");
+    }
+    if (sought != "tradeOfferWindow" && sought != "invalidTradeWindow") {
+        return false;
+    }
+    if (sought == "invalidTradeWindow" && tap("tradeOfferWindow", "send")) {
         return true;
     }
     // Once the person holds a card, so that the offer has something to show.
     const GameManager& manager = game.Game();
     const int local = manager.GetLocalID();
-    return local >= 0 && !manager.PlayerAt(local).mOwnedCards.empty() && TapUsable(game, "", "optionTrade");
+    return local >= 0 && !manager.PlayerAt(local).mOwnedCards.empty() && tap("", "optionTrade");
 }
-
-// One step of the person's play; false when there is nothing the person can do.
-bool Act(ShownGame& game, std::string_view sought) {
-    GameManager& manager = game.Game();
-    BoardScreen& screen = *manager.mScreen;
-    Options& options = manager.mCardManager->mOptions;
-    if (SeekTradeWindow(game, sought)) {
-        return true;
-    }
-    if (screen.IsOpen(Window::ForSale)) {
-        for (auto [control, buy] : {std::pair{&options.mBuySiteButton, &GameManager::BuySite},
-                                    std::pair{&options.mBuyStationButton, &GameManager::BuyStation},
-                                    std::pair{&options.mBuyUtilityButton, &GameManager::BuyUtility}}) {
-            if (control->IsShown() && control->IsUsable()) {
-                (manager.*buy)();
-                return true;
-            }
-        }
-        manager.AuctionSite();
-        return true;
-    }
-    if (screen.IsOpen(Window::TradeDecision) && manager.mTradeDecision != nullptr) {
-        manager.mTradeDecision->OnDeclineTradeOffer();
-        return true;
-    }
-    if (screen.IsOpen(Window::Auction)) {
-        manager.Fold();
-        return true;
-    }
-    const std::pair<const char*, const char*> choices[] = {{"insufficientFundWindow", "ok"},
-                                                           {"bankruptcyOrRepayWindow", "repay"},
-                                                           {"bankruptcyOrRepayWindow", "bankruptcy"},
-                                                           {"inJailWindow", "payFine"},
-                                                           {"inJailWindow", "useCard"},
-                                                           {"inJailWindow", "rollForDouble"},
-                                                           {"payOrTakeAChanceWindow", "takeChance"},
-                                                           {"", "roll"},
-                                                           {"", "done"}};
-    for (const auto& [window, name] : choices) {
-        if (TapUsable(game, window, name)) {
-            return true;
-        }
-    }
-    if (manager.GetLocalID() >= 0 && manager.PlayerAt(manager.GetLocalID()).mIsInDebt) {
-        return RaiseMoney(game);
-    }
-    return false;
-}
-
-}  // namespace
 
 bool PlayUntilShown(ShownGame& game, Platform::Scheduler& scheduler, std::string_view viewName,
                     double seconds) {
+    ScriptedPerson person(game);
     while (scheduler.Now() < seconds) {
-        scheduler.RunUntilIdle(seconds - scheduler.Now());
         if (game.FindShown("", viewName) != nullptr) {
             // Lets the window finish rising in.
             scheduler.RunUntilIdle(std::min(seconds, scheduler.Now() + 0.5) - scheduler.Now());
             return true;
         }
-        if (!game.Game().IsInGame() || !Act(game, viewName)) {
-            std::string open;
-            for (int window = 0; window < kWindowCount; ++window) {
-                if (game.Game().mScreen->IsOpen(static_cast<Window>(window))) {
-                    open += " " + std::string(NameOf(static_cast<Window>(window)));
-                }
-            }
-            std::cerr << "the person's play stopped at " << scheduler.Now() << " s; open windows:" << open
-                      << "\n";
+        if (!game.Game().IsInGame() && scheduler.IsIdle()) {
+            break;
+        }
+        if (SeekTradeWindow(game, viewName)) {
+            scheduler.RunUntilIdle(0.1);
+            continue;
+        }
+        if (!Step(scheduler, person, seconds)) {
+            ReportStop(game, scheduler);
             return false;
         }
     }

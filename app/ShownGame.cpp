@@ -2,6 +2,7 @@
 
 #include "rules/GameManager.h"
 #include "rules/VantoraConstants.h"
+#include "ui/TapView.h"
 
 namespace Qel::Kestrav::Vantora::App {
 
@@ -25,11 +26,7 @@ ShownGame::~ShownGame() {
 }
 
 bool ShownGame::TapCentre(const Ui::View& view) {
-    if (!view.IsShownInTree()) {
-        return false;
-    }
-    mStage.Tap(mStage.CanvasToWindow(view.WorldTransform().Apply({0, 0})));
-    return true;
+    return Ui::TapView(mStage, view);
 }
 
 const Ui::View* ShownGame::FindShown(std::string_view window, std::string_view name) {

@@ -40,6 +40,7 @@ public:
 
     Ui::Stage& Screen() { return mStage; }
     GameManager& Game() { return mScene->Manager(); }
+    GameScene& Scene() { return *mScene; }
     Presentation::BoardPresenter& Presenter() { return *mPresenter; }
     const HeadlessView& Record() const { return mRecord; }
 

@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "AutoPlay.h"
+#include "Gallery.h"
 #include "GameWindow.h"
+#include "ScriptedPerson.h"
 #include "ShownGame.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
 #include "render/SavePng.h"
+#include "rules/GameManager.h"
 #include "rules/VantoraConstants.h"
 
 namespace {
@@ -50,11 +53,11 @@ int main(int argc, char** argv) {
     std::string size = "540x960";
     int benchFrames = 0;
     std::string dataDir = Platform::Resources::DefaultDataDir().string();
-    // The person's decision windows are not drawn yet, so a game nobody has to decide in is the default.
-    std::string mode = "watch";
+    std::string mode = "single";
     int seats = 4;
     std::string skinName;
     std::string playUntil;
+    std::string gallery;
     cli.add_flag("--headless", headless, "no display: draw offscreen on virtual time");
     cli.add_option("--screenshot", screenshot, "with --headless: write the window as a PNG file");
     cli.add_option("--seconds", seconds,
@@ -67,13 +70,15 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 1000000));
     cli.add_option("--data", dataDir, "data directory (default: $VANTORA_DATA_DIR or the source tree's)");
     cli.add_option("--mode", mode,
-                   "watch: the computer plays every seat (default); single: you in seat 0 against the "
-                   "computer; local: people pass the device");
+                   "single: you in seat 0 against the computer (default); watch: the computer plays every "
+                   "seat; local: people pass the device");
     cli.add_option("--seats", seats, "seats of the game, 2 to 6 (default 4)");
     cli.add_option("--skin", skinName, "Corvinel or Vantora (default: $VANTORA_SKIN or Corvinel)");
     cli.add_option("--play-until", playUntil,
                    "with --headless and a person's seat: tap the person's controls until the named view "
                    "(a window, such as inJailWindow) is shown, at most --seconds");
+    cli.add_option("--gallery", gallery,
+                   "with --headless: write one PNG per window and pop-up kind and an index.html into DIR");
     CLI11_PARSE(cli, argc, argv);
     if (mode != "watch" && mode != "single" && mode != "local") {
         std::cerr << "vantora: --mode is watch, single or local, not \"" << mode << "\"\n";
@@ -99,8 +104,8 @@ int main(int argc, char** argv) {
     if (!ParseSize(size, width, height)) {
         return Fail("--size wants WxH, each 100 to 8192, not \"" + size + "\"");
     }
-    if (!screenshot.empty() && !headless) {
-        return Fail("--screenshot needs --headless");
+    if ((!screenshot.empty() || !gallery.empty()) && !headless) {
+        return Fail("--screenshot and --gallery need --headless");
     }
     const bool offscreen = headless || benchFrames > 0;
     const auto started = Clock::now();
@@ -112,9 +117,16 @@ int main(int argc, char** argv) {
     if (!offscreen && !window.IsOnDisplay()) {
         return Fail("no display found; use --headless --screenshot FILE.png to draw offscreen");
     }
+    const Platform::Resources resources(dataDir);
+    if (!gallery.empty()) {
+        App::Gallery pictures(window, resources, width, height);
+        if (Platform::Status written = pictures.Write(gallery); !written) {
+            return Fail(written.Message());
+        }
+        return 0;
+    }
     Platform::Scheduler scheduler;
     scheduler.SetFrameSeconds(kFrameSeconds);
-    const Platform::Resources resources(dataDir);
     App::ShownGame game(resources, scheduler, window.Renderer().Metrics(), width, height,
                         seed.value_or(std::random_device()()), playMode, seats);
     if (Platform::Status launched = game.Launch(); !launched) {
@@ -122,10 +134,21 @@ int main(int argc, char** argv) {
     }
 
     if (benchFrames > 0) {
+        // The person's seat is played, so that windows open and close and pop-ups run while frames are timed.
+        App::ScriptedPerson person(game);
+        const int framesPerLook = static_cast<int>(App::kPersonStepSeconds / kFrameSeconds);
+        // The reveal is not what is measured: frames start with the first turn.
+        while (!game.Game().IsInGame() && scheduler.Now() < 60) {
+            scheduler.AdvanceFrame(kFrameSeconds);
+            window.Draw(game.Screen());
+        }
         std::vector<double> frames;
         frames.reserve(static_cast<std::size_t>(benchFrames));
         for (int frame = 0; frame < benchFrames; ++frame) {
             const auto begin = Clock::now();
+            if (frame % framesPerLook == 0) {
+                person.Act();
+            }
             scheduler.AdvanceFrame(kFrameSeconds);
             window.Draw(game.Screen());
             window.Present();
@@ -137,8 +160,14 @@ int main(int argc, char** argv) {
         }
         std::sort(frames.begin(), frames.end());
         const std::size_t p99 = std::min(frames.size() - 1, frames.size() * 99 / 100);
+        int taps = 0;
+        for (const auto& [shown, count] : person.TapsPerWindow()) {
+            taps += count;
+        }
         std::cout << benchFrames << " frames at " << width << "x" << height << ": mean "
-                  << total / benchFrames << " ms, 99th percentile " << frames[p99] << " ms\n";
+                  << total / benchFrames << " ms, 99th percentile " << frames[p99]
+                  << " ms; the person tapped " << taps << " times in " << person.TapsPerWindow().size()
+                  << " windows\n";
         return 0;
     }
 

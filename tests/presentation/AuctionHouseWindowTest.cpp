@@ -5,7 +5,7 @@
 #include "rules/BoardScreen.h"
 #include "rules/GameManager.h"
 #include "support/GameFixture.h"
-#include "support/StageTaps.h"
+#include "ui/TapView.h"
 #include "ui/TextMetrics.h"
 
 namespace Qel::Kestrav::Vantora::Testing {
@@ -50,13 +50,13 @@ TEST_F(AuctionHouseWindowTest, TheBidAndFoldControlsSendThePersonsCalls) {
     EXPECT_EQ(Window().CardHolder().Children().size(), 1u);
     ASSERT_EQ(Game().mAuctionHouse->mCurrentBidSessionID, 0);
     ASSERT_TRUE(Window().BidButton().IsUsable());
-    TapView(mGame.Screen(), Window().BidButton());
+    Ui::TapView(mGame.Screen(), Window().BidButton());
     mScheduler.RunUntilIdle(0.1);
     EXPECT_EQ(Game().RecordedCalls().back(), "OnBid,1,0");
     // It is the computer's bid now, so the person's controls are off and a tap does nothing.
     EXPECT_FALSE(Window().BidButton().IsUsable());
     const std::size_t calls = Game().RecordedCalls().size();
-    TapView(mGame.Screen(), Window().FoldButton());
+    Ui::TapView(mGame.Screen(), Window().FoldButton());
     mScheduler.RunUntilIdle(0.1);
     EXPECT_EQ(Game().RecordedCalls().size(), calls);
     // The computers answer; once the person is asked again, folding ends the person's part.
@@ -67,7 +67,7 @@ TEST_F(AuctionHouseWindowTest, TheBidAndFoldControlsSendThePersonsCalls) {
     }
     ASSERT_TRUE(Game().mAuctionHouse->IsAwaitingBid());
     ASSERT_TRUE(Window().FoldButton().IsUsable());
-    TapView(mGame.Screen(), Window().FoldButton());
+    Ui::TapView(mGame.Screen(), Window().FoldButton());
     mScheduler.RunUntilIdle(0.1);
     EXPECT_TRUE(Game().mAuctionHouse->IsFolded(0));
     // The computers settle it among themselves.
@@ -81,10 +81,10 @@ TEST_F(AuctionHouseWindowTest, TheBidAndFoldControlsSendThePersonsCalls) {
 
 TEST_F(AuctionHouseWindowTest, TheShowBoardControlFadesTheWindowOutAndBackIn) {
     AuctionAnOffer();
-    TapView(mGame.Screen(), Window().ShowBoardButton());
+    Ui::TapView(mGame.Screen(), Window().ShowBoardButton());
     mScheduler.RunUntilIdle(0.5);
     EXPECT_EQ(Window().Card().Opacity(), 0.0f);
-    TapView(mGame.Screen(), Window().ShowBoardButton());
+    Ui::TapView(mGame.Screen(), Window().ShowBoardButton());
     mScheduler.RunUntilIdle(0.5);
     EXPECT_EQ(Window().Card().Opacity(), 1.0f);
 }

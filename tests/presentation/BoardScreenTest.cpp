@@ -14,7 +14,7 @@
 #include "rules/Piece.h"
 #include "rules/Tile.h"
 #include "support/GameFixture.h"
-#include "support/StageTaps.h"
+#include "ui/TapView.h"
 #include "ui/TextMetrics.h"
 
 namespace Qel::Kestrav::Vantora::Testing {
@@ -180,15 +180,15 @@ TEST_F(BoardScreenTest, TheEventLogSlidesInAndOutAndIgnoresTapsMeanwhile) {
     mScheduler.RunUntilIdle(8);
     const Ui::View& log = *mGame.Screen().Root().Find("eventLog");
     const Ui::View& card = *log.Find("card");
-    TapView(mGame.Screen(), *mGame.Screen().Root().Find("optionLog"));
+    Ui::TapView(mGame.Screen(), *mGame.Screen().Root().Find("optionLog"));
     mScheduler.RunUntilIdle(0.1);
     EXPECT_TRUE(log.IsShown());
     EXPECT_GT(card.Position().x, 0);
-    TapView(mGame.Screen(), *mGame.Screen().Root().Find("optionLog"));
+    Ui::TapView(mGame.Screen(), *mGame.Screen().Root().Find("optionLog"));
     mScheduler.RunUntilIdle(0.3);
     EXPECT_TRUE(mGame.Game().mScreen->IsOpen(Window::EventLog));
     EXPECT_EQ(card.Position().x, 0);
-    TapView(mGame.Screen(), *mGame.Screen().Root().Find("optionLog"));
+    Ui::TapView(mGame.Screen(), *mGame.Screen().Root().Find("optionLog"));
     mScheduler.RunUntilIdle(0.1);
     EXPECT_TRUE(log.IsShown());
     mScheduler.RunUntilIdle(0.3);

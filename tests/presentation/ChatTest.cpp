@@ -8,8 +8,8 @@
 #include "presentation/ChatText.h"
 #include "rules/GameManager.h"
 #include "support/GameFixture.h"
-#include "support/StageTaps.h"
 #include "ui/Label.h"
+#include "ui/TapView.h"
 #include "ui/TextMetrics.h"
 
 namespace Qel::Kestrav::Vantora::Testing {
@@ -90,14 +90,14 @@ public:
 
 TEST_F(ChatWindowTest, AMessageIsSentFromTheFieldAndShownAsOwnBubble) {
     ASSERT_TRUE(Find("optionChat").IsShown());
-    TapView(mGame.Screen(), Find("optionChat"));
+    Ui::TapView(mGame.Screen(), Find("optionChat"));
     ASSERT_TRUE(Chat().IsOpen());
     // An empty field sends nothing.
-    TapView(mGame.Screen(), Chat().SendButton());
+    Ui::TapView(mGame.Screen(), Chat().SendButton());
     EXPECT_EQ(Chat().Entries().Children().size(), 0u);
 
     Chat().Field().SetText("hello there");
-    TapView(mGame.Screen(), Chat().SendButton());
+    Ui::TapView(mGame.Screen(), Chat().SendButton());
     EXPECT_EQ(Chat().Field().Text(), "");
     ASSERT_EQ(Chat().Entries().Children().size(), 1u);
     const Ui::View& entry = *Chat().Entries().Children()[0];
@@ -115,9 +115,9 @@ TEST_F(ChatWindowTest, AnotherSeatsMessageStandsLeftAndMarksTheChatUntilItIsClos
     const Ui::View& entry = *Chat().Entries().Children().back();
     EXPECT_LT(entry.Find("bubble")->Position().x, 0);
     EXPECT_EQ(static_cast<const Ui::Label&>(*entry.Find("name")).Text(), mGame.Game().PlayerAt(1).mName);
-    TapView(mGame.Screen(), Find("optionChat"));
+    Ui::TapView(mGame.Screen(), Find("optionChat"));
     EXPECT_TRUE(mGame.Presenter().ChatMarker().IsShown());
-    TapView(mGame.Screen(), *Find("chat").Find("close"));
+    Ui::TapView(mGame.Screen(), *Find("chat").Find("close"));
     EXPECT_FALSE(Chat().IsOpen());
     EXPECT_FALSE(mGame.Presenter().ChatMarker().IsShown());
 }

@@ -177,9 +177,6 @@ TEST_F(TradeWindowsTest, APersonAnswersAComputersOfferThroughTheDecisionWindow) 
         const std::vector<Card*> offered = offer.mInitiatorCardsTraded;
         ASSERT_FALSE(asked.empty() && offered.empty());
         EXPECT_EQ(t.Trades().Decision().DeciderCards().Tiles().size(), asked.size());
-        std::cerr << "initiator " << initiator << " asked " << asked.size() << " offered " << offered.size()
-                  << " now " << t.mScheduler.Now() << " owner "
-                  << (asked.empty() ? -9 : static_cast<int>(asked[0]->GetOwner())) << "\n";
         // Only as long as the answer takes: the computer seats may trade again later.
         ASSERT_TRUE(t.mGame->TapCentre(*t.mGame->FindShown("tradeDecisionWindow", answer)));
         t.mScheduler.RunUntilIdle(0.5);

@@ -1,0 +1,131 @@
+#include "Gallery.h"
+
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AutoPlay.h"
+#include "ScriptedPerson.h"
+#include "ShownGame.h"
+#include "platform/Scheduler.h"
+#include "render/SavePng.h"
+#include "rules/GameManager.h"
+
+namespace Qel::Kestrav::Vantora::App {
+namespace {
+
+// The games that stage the pictures: people passing the device meet most windows; the first seeds suffice.
+struct Staging {
+    PlayMode mMode;
+    int mSeats;
+    std::uint64_t mSeed;
+};
+constexpr Staging kStagings[] = {{PlayMode::Local, 3, 2}, {PlayMode::Single, 2, 2}, {PlayMode::Local, 3, 1},
+                                 {PlayMode::Local, 3, 5}, {PlayMode::Single, 4, 3}, {PlayMode::Local, 4, 6}};
+constexpr double kGameSeconds = 6000;
+// Long enough for a window to rise in, short enough for a pop-up to still be up.
+constexpr double kSettleSeconds = 0.4;
+
+const char* const kWindows[] = {"forSaleWindow",
+                                "inJailWindow",
+                                "payOrTakeAChanceWindow",
+                                "bankruptcyOrRepayWindow",
+                                "insufficientFundWindow",
+                                "buildWindow",
+                                "sellWindow",
+                                "mortgageWindow",
+                                "redeemWindow",
+                                "eventLog",
+                                "playerCardsWindow",
+                                "chat",
+                                "cardPreview"};
+
+}  // namespace
+
+Platform::Status Gallery::Write(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return Platform::Status::Error("cannot make " + folder.string() + ": " + error.message());
+    }
+    // Kind name -> file written.
+    std::map<std::string, std::string> written;
+    std::vector<std::string> order;
+    Platform::Status failure = Platform::Status::Ok();
+    for (const Staging& staging : kStagings) {
+        Platform::Scheduler scheduler;
+        scheduler.SetFrameSeconds(1.0 / 60.0);
+        ShownGame game(*mResources, scheduler, mWindow->Renderer().Metrics(), mWidth, mHeight, staging.mSeed,
+                       staging.mMode, staging.mSeats);
+        mWindow->Renderer().ForgetCachedViews();
+        if (Platform::Status launched = game.Launch(); !launched) {
+            return launched;
+        }
+        ScriptedPerson person(game);
+        const auto shownKinds = [&game] {
+            std::vector<std::string> kinds;
+            for (const char* name : kWindows) {
+                if (game.FindShown("", name) != nullptr) {
+                    kinds.emplace_back(name);
+                }
+            }
+            if (game.Presenter().Auction().IsOpen()) {
+                kinds.emplace_back("auction");
+            }
+            if (const Ui::View* layer = game.FindShown("", "notifications")) {
+                for (const auto& child : layer->Children()) {
+                    if (child->IsShown()) {
+                        kinds.push_back(child->Name());
+                    }
+                }
+            }
+            return kinds;
+        };
+        // A new kind on screen holds the person's hand until it has risen in, then it is drawn.
+        const auto look = [&] {
+            for (const std::string& kind : shownKinds()) {
+                if (written.contains(kind) || !failure) {
+                    continue;
+                }
+                scheduler.RunUntilIdle(kSettleSeconds);
+                mWindow->Draw(game.Screen());
+                const std::string file = kind + ".png";
+                failure = Render::SavePng(mWindow->Handle(), (folder / file).string());
+                written[kind] = file;
+                order.push_back(kind);
+                break;
+            }
+        };
+        PlayToEnd(game, scheduler, person, kGameSeconds, look);
+        if (!failure) {
+            return failure;
+        }
+    }
+
+    for (const char* kind : kWindows) {
+        if (!written.contains(kind)) {
+            std::cerr << "vantora: no staged game showed " << kind << "\n";
+        }
+    }
+
+    std::ofstream index(folder / "index.html");
+    index << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Windows and pop-ups</title>\n"
+          << "<style>body{font-family:sans-serif;background:#222;color:#eee}figure{display:inline-block;"
+             "margin:8px;vertical-align:top}img{width:270px;border:1px solid #555}</style></head><body>\n"
+          << "<h1>Windows and pop-ups at " << mWidth << "x" << mHeight << "</h1>\n";
+    for (const std::string& kind : order) {
+        index << "<figure><a href=\"" << written[kind] << "\"><img src=\"" << written[kind] << "\" alt=\""
+              << kind << "\"></a><figcaption>" << kind << "</figcaption></figure>\n";
+    }
+    index << "</body></html>\n";
+    if (!index) {
+        return Platform::Status::Error("cannot write " + (folder / "index.html").string());
+    }
+    std::cout << "wrote " << order.size() << " pictures and index.html to " << folder.string() << "\n";
+    return Platform::Status::Ok();
+}
+
+}  // namespace Qel::Kestrav::Vantora::App
