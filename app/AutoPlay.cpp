@@ -58,13 +58,17 @@ bool PlayToEnd(ShownGame& game, Platform::Scheduler& scheduler, ScriptedPerson& 
     return game.Game().IsPostGame();
 }
 
-// The trade windows open only on the person's own move: the offer by the Trade control, the invalid-trade
-// note by sending the offer with nothing in it, the traded-mortgages window by accepting what is offered.
-bool SeekTradeWindow(ShownGame& game, std::string_view sought) {
+// Windows the scripted person does not open in its own play: the trade windows, which open on the person's
+// own move (the offer by the Trade control, the invalid-trade note by sending the offer with nothing in it,
+// the traded-mortgages window by accepting what is offered), and the card preview, by a tap on a tile.
+bool SeekWindow(ShownGame& game, std::string_view sought) {
     const auto tap = [&game](std::string_view window, std::string_view name) {
         const Ui::View* view = game.FindShown(window, name);
         return view != nullptr && Ui::IsTapReachable(game.Screen(), *view) && game.TapCentre(*view);
     };
+    if (sought == "cardPreview") {
+        return game.Game().IsInGame() && tap("", "1");
+    }
     if (sought == "tradedMortgagesWindow") {
         return tap("tradeDecisionWindow", "accept");
     }
@@ -92,7 +96,7 @@ bool PlayUntilShown(ShownGame& game, Platform::Scheduler& scheduler, std::string
         if (!game.Game().IsInGame() && scheduler.IsIdle()) {
             break;
         }
-        if (SeekTradeWindow(game, viewName)) {
+        if (SeekWindow(game, viewName)) {
             scheduler.RunUntilIdle(0.1);
             continue;
         }

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AutoPlay.h"
@@ -41,7 +42,13 @@ const char* const kWindows[] = {"forSaleWindow",
                                 "eventLog",
                                 "playerCardsWindow",
                                 "chat",
-                                "cardPreview"};
+                                "cardPreview",
+                                "tradeOfferWindow",
+                                "tradeDecisionWindow",
+                                "invalidTradeWindow",
+                                "tradedMortgagesWindow"};
+// A single-player game that shows what the play of the stagings did not.
+constexpr Staging kSought = {PlayMode::Single, 4, 7};
 
 }  // namespace
 
@@ -105,10 +112,44 @@ Platform::Status Gallery::Write(const std::filesystem::path& folder) {
         }
     }
 
+    // The windows no staging met are sought one by one, chat in the match presented as online.
     for (const char* kind : kWindows) {
-        if (!written.contains(kind)) {
-            std::cerr << "vantora: no staged game showed " << kind << "\n";
+        if (written.contains(kind)) {
+            continue;
         }
+        Platform::Scheduler scheduler;
+        scheduler.SetFrameSeconds(1.0 / 60.0);
+        ShownGame game(*mResources, scheduler, mWindow->Renderer().Metrics(), mWidth, mHeight, kSought.mSeed,
+                       kSought.mMode, kSought.mSeats);
+        mWindow->Renderer().ForgetCachedViews();
+        const bool chat = std::string_view(kind) == "chat";
+        game.Game().IsFakeMultiplayer = chat;
+        if (Platform::Status launched = game.Launch(); !launched) {
+            return launched;
+        }
+        bool shown = false;
+        if (chat) {
+            scheduler.RunUntilIdle(8);
+            game.Game().OnSendChat(1, "Good luck, everybody! May the dice be kind to you today.");
+            game.Game().OnSendChat(0, "Thanks, you too");
+            game.Game().OnSendChat(2, "I want that station, just so you know");
+            const Ui::View* button = game.FindShown("", "optionChat");
+            shown = button != nullptr && game.TapCentre(*button);
+            scheduler.RunUntilIdle(kSettleSeconds);
+        } else {
+            shown = PlayUntilShown(game, scheduler, kind, kGameSeconds);
+        }
+        if (!shown || game.FindShown("", kind) == nullptr) {
+            std::cerr << "vantora: no staged game showed " << kind << "\n";
+            continue;
+        }
+        mWindow->Draw(game.Screen());
+        const std::string file = std::string(kind) + ".png";
+        if (Platform::Status saved = Render::SavePng(mWindow->Handle(), (folder / file).string()); !saved) {
+            return saved;
+        }
+        written[kind] = file;
+        order.emplace_back(kind);
     }
 
     std::ofstream index(folder / "index.html");

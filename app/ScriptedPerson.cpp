@@ -134,6 +134,10 @@ bool ScriptedPerson::PlayAuction() {
 bool ScriptedPerson::LookAround() {
     switch (mLookStep) {
         case 0:
+            // Once there is something to read.
+            if (mGame->Game().mTurnCount < 8) {
+                return false;
+            }
             return Tap("", "optionLog") && ++mLookStep;
         case 1:
             // The log slides in and ignores a close while it slides, so the close is tapped until it is gone.
