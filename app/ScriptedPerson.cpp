@@ -214,8 +214,11 @@ bool ScriptedPerson::RaiseMoney() {
     if (mDebtTries.mOpenings >= 2) {
         return false;
     }
-    ++mDebtTries.mOpenings;
-    return (buildings && Tap("", "optionSell")) || Tap("", "optionMortgage") || Tap("", "optionSell");
+    // Only a mode that opened counts: outside the seat's own turn the controls take no taps.
+    const bool opened =
+        (buildings && Tap("", "optionSell")) || Tap("", "optionMortgage") || Tap("", "optionSell");
+    mDebtTries.mOpenings += opened ? 1 : 0;
+    return opened;
 }
 
 bool ScriptedPerson::Act() {
@@ -239,8 +242,9 @@ bool ScriptedPerson::Act() {
     if (Tap("insufficientFundWindow", "ok")) {
         return true;
     }
-    if (Shown("", "bankruptcyOrRepayWindow") != nullptr) {
-        return Tap("bankruptcyOrRepayWindow", "repay") || Tap("bankruptcyOrRepayWindow", "bankruptcy");
+    // A window on its way out still stands on screen, but its buttons no longer take taps.
+    if (Tap("bankruptcyOrRepayWindow", "repay") || Tap("bankruptcyOrRepayWindow", "bankruptcy")) {
+        return true;
     }
     if (Shown("", "inJailWindow") != nullptr) {
         const char* first = mJailVisits % 2 == 0 ? "payFine" : "rollForDouble";

@@ -32,6 +32,12 @@ TEST(ScriptedPersonTest, PlaysWholeGamesThroughEveryKindOfWindow) {
          {"forSaleWindow", "auction", "buildWindow", "sellWindow", "mortgageWindow", "redeemWindow",
           "bankruptcyOrRepayWindow", "inJailWindow", "payOrTakeAChanceWindow", "eventLog",
           "playerCardsWindow"}},
+        {"a person against three computers",
+         App::PlayMode::Single,
+         4,
+         3,
+         {"forSaleWindow", "auction", "bankruptcyOrRepayWindow", "inJailWindow", "eventLog",
+          "playerCardsWindow"}},
         {"three people passing the device",
          App::PlayMode::Local,
          3,
@@ -53,8 +59,13 @@ TEST(ScriptedPersonTest, PlaysWholeGamesThroughEveryKindOfWindow) {
 
         ASSERT_TRUE(App::PlayToEnd(game, scheduler, person, 20000));
         GameManager& manager = game.Game();
-        ASSERT_TRUE(manager.IsOnlyPlayerIngame());
-        EXPECT_EQ(manager.PlaceOf(manager.GetOnlyPlayerIngame()), 1);
+        // The game ends with its winner, or, in single player, as soon as the person is out.
+        if (manager.IsOnlyPlayerIngame()) {
+            EXPECT_EQ(manager.PlaceOf(manager.GetOnlyPlayerIngame()), 1);
+        } else {
+            EXPECT_EQ(c.mMode, App::PlayMode::Single);
+            EXPECT_TRUE(manager.PlayerAt(0).mIsBankrupt);
+        }
         EXPECT_EQ(game.Scene().Network().DroppedCalls(), std::vector<std::string>{});
         for (const char* window : c.mWindowsUsed) {
             EXPECT_GT(person.TapsIn(window), 0) << window;
