@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "presentation/ChatText.h"
-#include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Stage.h"
 
@@ -18,46 +17,22 @@ constexpr float kNameHeight = 30;
 ChatWindow::ChatWindow(Ui::View& screen, Ui::Vec2 size, const Palette& palette,
                        std::function<void(std::string)> onSend, std::function<void()> onClose)
     : mPalette(&palette), mOnSend(std::move(onSend)) {
-    mRoot = &screen.Add<Ui::View>("chat");
-    mRoot->SetSize(screen.Size());
-    mRoot->SetShown(false);
-    Ui::View& backdrop = mRoot->Add<Ui::View>("backdrop");
-    backdrop.SetSize(screen.Size());
-    backdrop.SetFill(Ui::Color::Hex(0x000000).WithAlpha(0.55f));
-    backdrop.SetBlocksInput(true);
-    backdrop.SetOnTap(onClose);
-
-    Ui::View& card = mRoot->Add<Ui::View>("card");
-    card.SetSize(size);
-    card.SetFill(palette.mTileFace);
-    card.SetCornerRadius(28);
-    card.SetBlocksInput(true);
-    Ui::Label& title = card.Add<Ui::Label>("title", "Chat");
-    title.SetPosition({0, -size.y / 2 + 50});
-    title.SetSize({size.x - 200, 60});
-    title.SetFontSize(42);
-    title.SetBold(true);
-    title.SetColor(palette.mText);
-    Ui::Button& close = card.Add<Ui::Button>("close");
-    close.SetPosition({size.x / 2 - 60, -size.y / 2 + 50});
-    close.SetSize({76, 76});
-    close.SetFill(palette.mPanel);
-    close.SetCornerRadius(38);
-    close.SetOnTap(std::move(onClose));
-    Ui::Image& icon = close.Add<Ui::Image>("icon", "icon_back");
-    icon.SetSize({48, 48});
-    icon.SetTint(palette.mPanelText);
-
     constexpr float kEntryRow = 110;
-    mScroll = &card.Add<Ui::ScrollArea>("messages");
-    mScroll->SetPosition({0, -kEntryRow / 2 + 45});
-    mScroll->SetSize({size.x - 48, size.y - 130 - kEntryRow});
+    const float contentHeight = size.y - 130;
+    mWindow = std::make_unique<WindowCard>(screen, "chat", size.x, contentHeight, palette, true);
+    mWindow->SetTitle("Chat");
+    mWindow->AddCloseControl(std::move(onClose));
+    Ui::View& content = mWindow->Content();
+
+    mScroll = &content.Add<Ui::ScrollArea>("messages");
+    mScroll->SetPosition({0, -kEntryRow / 2});
+    mScroll->SetSize({size.x - 48, contentHeight - kEntryRow});
     mEntries = &mScroll->MakeContent<Ui::StackLayout>("list");
     mEntries->SetSpacing(10);
     mEntries->SetPadding(12);
 
-    const float rowY = size.y / 2 - kEntryRow / 2 - 12;
-    mField = &card.Add<Ui::InputField>("field");
+    const float rowY = contentHeight / 2 - kEntryRow / 2 + 6;
+    mField = &content.Add<Ui::InputField>("field");
     mField->SetPosition({-90, rowY});
     mField->SetSize({size.x - 240, 84});
     mField->SetFill(Ui::Color::Hex(0xFFFFFF));
@@ -65,7 +40,7 @@ ChatWindow::ChatWindow(Ui::View& screen, Ui::Vec2 size, const Palette& palette,
     mField->SetPlaceholder("Say something");
     mField->TextLabel().SetFontSize(kFontSize);
     mField->SetOnSubmit([this](const std::string&) { Send(); });
-    mSend = &card.Add<Ui::Button>("send");
+    mSend = &content.Add<Ui::Button>("send");
     mSend->SetPosition({size.x / 2 - 100, rowY});
     mSend->SetSize({150, 84});
     mSend->SetCornerRadius(42);
@@ -107,7 +82,7 @@ void ChatWindow::Add(int seat, const std::string& name, const std::string& text,
     sender.SetBold(true);
 
     Ui::Vec2 textSize{kMinTextWidth, kFontSize};
-    if (const Ui::Stage* stage = mRoot->FindStage(); stage != nullptr) {
+    if (const Ui::Stage* stage = mWindow->Root().FindStage(); stage != nullptr) {
         body.SetSize({listWidth - 2 * kMargin, 4000});
         const Ui::TextLayout& measured = body.Layout(stage->Metrics());
         textSize = {std::max(kMinTextWidth, measured.width), std::max(kFontSize, measured.height)};
@@ -141,7 +116,7 @@ void ChatWindow::Add(int seat, const std::string& name, const std::string& text,
 }
 
 void ChatWindow::SetOpen(bool open) {
-    mRoot->SetShown(open);
+    mWindow->Show(open);
     if (open) {
         // The newest message stands at the bottom.
         mScroll->SetScrollFraction(1.0f);

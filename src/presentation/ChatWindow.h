@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "presentation/Palette.h"
+#include "presentation/WindowCard.h"
 #include "ui/Button.h"
 #include "ui/InputField.h"
 #include "ui/ScrollArea.h"
@@ -29,7 +31,7 @@ public:
 
     void Add(int seat, const std::string& name, const std::string& text, bool own);
     void SetOpen(bool open);
-    bool IsOpen() const { return mRoot->IsShown(); }
+    bool IsOpen() const { return mWindow->IsShown(); }
     const Ui::StackLayout& Entries() const { return *mEntries; }
     Ui::InputField& Field() { return *mField; }
     Ui::Button& SendButton() { return *mSend; }
@@ -40,7 +42,7 @@ private:
 
     const Palette* mPalette;
     std::function<void(std::string)> mOnSend;
-    Ui::View* mRoot;
+    std::unique_ptr<WindowCard> mWindow;
     Ui::ScrollArea* mScroll;
     Ui::StackLayout* mEntries;
     Ui::InputField* mField;

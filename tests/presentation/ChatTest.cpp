@@ -92,6 +92,8 @@ TEST_F(ChatWindowTest, AMessageIsSentFromTheFieldAndShownAsOwnBubble) {
     ASSERT_TRUE(Find("optionChat").IsShown());
     Ui::TapView(mGame.Screen(), Find("optionChat"));
     ASSERT_TRUE(Chat().IsOpen());
+    // The window rises in before its controls stand still under the finger.
+    mScheduler.RunUntilIdle(0.3);
     // An empty field sends nothing.
     Ui::TapView(mGame.Screen(), Chat().SendButton());
     EXPECT_EQ(Chat().Entries().Children().size(), 0u);
@@ -116,6 +118,7 @@ TEST_F(ChatWindowTest, AnotherSeatsMessageStandsLeftAndMarksTheChatUntilItIsClos
     EXPECT_LT(entry.Find("bubble")->Position().x, 0);
     EXPECT_EQ(static_cast<const Ui::Label&>(*entry.Find("name")).Text(), mGame.Game().PlayerAt(1).mName);
     Ui::TapView(mGame.Screen(), Find("optionChat"));
+    mScheduler.RunUntilIdle(0.3);
     EXPECT_TRUE(mGame.Presenter().ChatMarker().IsShown());
     Ui::TapView(mGame.Screen(), *Find("chat").Find("close"));
     EXPECT_FALSE(Chat().IsOpen());
