@@ -1,5 +1,7 @@
 #include "presentation/TradeCardList.h"
 
+#include "rules/Card.h"
+
 #include <algorithm>
 
 namespace Qel::Kestrav::Vantora::Presentation {
@@ -41,7 +43,12 @@ TradeCardList::TradeCardList(Ui::View& parent, const std::string& name, Ui::Vec2
     mEmptyNote->SetShown(false);
 }
 
-void TradeCardList::Load(const std::vector<int>& tileIDs) {
+void TradeCardList::Load(const std::vector<Card*>& cards) {
+    std::vector<int> tileIDs;
+    tileIDs.reserve(cards.size());
+    for (const Card* card : cards) {
+        tileIDs.push_back(card->GetCardID());
+    }
     const bool unchanged = tileIDs == mTiles && std::all_of(tileIDs.begin(), tileIDs.end(), [this](int tile) {
                                const DeedCardView* card = mCards->At(tile);
                                const Ui::View* cell = CellOf(tile);

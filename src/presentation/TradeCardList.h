@@ -11,6 +11,10 @@
 #include "ui/ScrollArea.h"
 #include "ui/View.h"
 
+namespace Qel::Kestrav::Vantora {
+class Card;
+}
+
 namespace Qel::Kestrav::Vantora::Presentation {
 
 // One participant's cards in a trade window: a scrolling grid of deed cards, two a row, or a note when there
@@ -25,8 +29,8 @@ public:
     TradeCardList(Ui::View& parent, const std::string& name, Ui::Vec2 position, Ui::Vec2 size,
                   DeedCards& cards, const std::string& emptyNote, CardTapped onTap);
 
-    // Shows the cards of these tiles, in order; the same tiles as shown already keep their places.
-    void Load(const std::vector<int>& tileIDs);
+    // Shows these cards, in order; the same cards as shown already keep their places.
+    void Load(const std::vector<Card*>& cards);
     // Every card back to the hidden holder.
     void Clear();
     void ShowMarks(const std::function<void(DeedCardView& card)>& mark);

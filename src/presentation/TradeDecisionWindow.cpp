@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dealings/TradeController.h"
+#include "presentation/TradeWindowParts.h"
 #include "rules/Card.h"
 #include "rules/GameManager.h"
 
@@ -17,32 +18,6 @@ constexpr float kContentHeight = 1010;
 constexpr float kColumnWidth = 470;
 constexpr float kTagHeight = 80;
 constexpr float kListHeight = 650;
-
-std::vector<int> TilesOf(const std::vector<Card*>& cards) {
-    std::vector<int> tiles;
-    for (const Card* card : cards) {
-        tiles.push_back(card->GetCardID());
-    }
-    return tiles;
-}
-
-Ui::Color ColourOf(const TradeController::Colour& colour) {
-    const auto channel = [](float value) {
-        return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
-    };
-    return Ui::Color{channel(colour.mR), channel(colour.mG), channel(colour.mB), channel(colour.mA)};
-}
-
-Ui::Label& AddLabel(Ui::View& parent, const char* name, Vec2 position, Vec2 size, float fontSize, bool bold,
-                    Ui::Color colour) {
-    Ui::Label& label = parent.Add<Ui::Label>(name);
-    label.SetPosition(position);
-    label.SetSize(size);
-    label.SetFontSize(fontSize);
-    label.SetBold(bold);
-    label.SetColor(colour);
-    return label;
-}
 
 }  // namespace
 
@@ -75,10 +50,10 @@ TradeDecisionWindow::TradeDecisionWindow(Ui::View& screen, DeedCards& cards, con
     moneyLine.SetSize({width, 100});
     moneyLine.SetFill(palette.mBoardFace);
     moneyLine.SetCornerRadius(50);
-    mMoneyCaption =
-        &AddLabel(moneyLine, "caption", {-width / 4, 0}, {width / 2 - 40, 90}, 40, true, palette.mMutedText);
+    mMoneyCaption = &AddTradeLabel(moneyLine, "caption", {-width / 4, 0}, {width / 2 - 40, 90}, 40, true,
+                                   palette.mMutedText);
     mMoneyAmount =
-        &AddLabel(moneyLine, "amount", {width / 4, 0}, {width / 2 - 40, 90}, 52, true, palette.mText);
+        &AddTradeLabel(moneyLine, "amount", {width / 4, 0}, {width / 2 - 40, 90}, 52, true, palette.mText);
 
     mWindow->AddButton("accept", "ACCEPT", [this] {
         if (mGame != nullptr && IsOpen()) {
@@ -101,16 +76,17 @@ TradeDecisionWindow::Side TradeDecisionWindow::MakeSide(const char* prefix, floa
     side.mTag->SetPosition({x, top + kTagHeight / 2});
     side.mTag->SetSize({kColumnWidth, kTagHeight});
     side.mTag->SetCornerRadius(kTagHeight / 2);
-    side.mName =
-        &AddLabel(*side.mTag, "name", {}, {kColumnWidth - 40, kTagHeight - 10}, 34, true, mPalette->mText);
+    side.mName = &AddTradeLabel(*side.mTag, "name", {}, {kColumnWidth - 40, kTagHeight - 10}, 34, true,
+                                mPalette->mText);
     float y = top + kTagHeight + 8;
-    side.mMoney = &AddLabel(content, (name + "Money").c_str(), {x, y + 26}, {kColumnWidth, 52}, 40, true,
-                            mPalette->mText);
+    side.mMoney = &AddTradeLabel(content, (name + "Money").c_str(), {x, y + 26}, {kColumnWidth, 52}, 40, true,
+                                 mPalette->mText);
     y += 52;
-    side.mCounter = &AddLabel(content, (name + "Counter").c_str(), {x, y + 22}, {kColumnWidth, 44}, 28, false,
-                              mPalette->mMutedText);
+    side.mCounter = &AddTradeLabel(content, (name + "Counter").c_str(), {x, y + 22}, {kColumnWidth, 44}, 28,
+                                   false, mPalette->mMutedText);
     y += 44 + 12;
-    AddLabel(content, (name + "Caption").c_str(), {x, y + 18}, {kColumnWidth, 36}, 26, true, mPalette->mText)
+    AddTradeLabel(content, (name + "Caption").c_str(), {x, y + 18}, {kColumnWidth, 36}, 26, true,
+                  mPalette->mText)
         .SetText(caption);
     return side;
 }
@@ -140,8 +116,8 @@ void TradeDecisionWindow::Refresh(const TradeController& trade) {
     mDecider.mMoney->SetText(trade.mDeciderTotal);
     mInitiator.mCounter->SetText(trade.mInitiatorCounter);
     mDecider.mCounter->SetText(trade.mDeciderCounter);
-    mInitiatorCards->Load(TilesOf(trade.mInitiatorCardsListed));
-    mDeciderCards->Load(TilesOf(trade.mDeciderCardsListed));
+    mInitiatorCards->Load(trade.mInitiatorCardsListed);
+    mDeciderCards->Load(trade.mDeciderCardsListed);
     mMoneyCaption->SetText(trade.mMoneyLineCaption);
     mMoneyAmount->SetText(trade.mMoneyLineAmount);
     const bool receiving = trade.mMoneyLineCaption == "RECEIVE";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dealings/TradeController.h"
+#include "presentation/TradeWindowParts.h"
 #include "rules/Card.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
@@ -19,22 +20,6 @@ constexpr float kContentHeight = 1160;
 constexpr float kColumnWidth = 470;
 constexpr float kTagHeight = 80;
 constexpr float kListHeight = 650;
-
-std::vector<int> TilesOf(const std::vector<Card*>& cards) {
-    std::vector<int> tiles;
-    tiles.reserve(cards.size());
-    for (const Card* card : cards) {
-        tiles.push_back(card->GetCardID());
-    }
-    return tiles;
-}
-
-Ui::Color ColourOf(const TradeController::Colour& colour) {
-    const auto channel = [](float value) {
-        return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
-    };
-    return Ui::Color{channel(colour.mR), channel(colour.mG), channel(colour.mB), channel(colour.mA)};
-}
 
 }  // namespace
 
@@ -54,7 +39,8 @@ TradeOfferWindow::TradeOfferWindow(Ui::View& screen, DeedCards& cards, const Pal
     mInitiatorTag->SetPosition({left, y + kTagHeight / 2});
     mInitiatorTag->SetSize({kColumnWidth, kTagHeight});
     mInitiatorTag->SetCornerRadius(kTagHeight / 2);
-    mInitiatorName = &AddLabel(*mInitiatorTag, "name", {}, {kColumnWidth - 40, kTagHeight - 10}, 34, true);
+    mInitiatorName = &AddTradeLabel(*mInitiatorTag, "name", {}, {kColumnWidth - 40, kTagHeight - 10}, 34,
+                                    true, palette.mText);
     // The counterpart's tag sits between the arrows that change it.
     mPrevious = &AddControl("previousCounterpart", "<", {right - kColumnWidth / 2 + 38, y + kTagHeight / 2},
                             {76, 76});
@@ -74,14 +60,19 @@ TradeOfferWindow::TradeOfferWindow(Ui::View& screen, DeedCards& cards, const Pal
     mDeciderTag->SetPosition({right, y + kTagHeight / 2});
     mDeciderTag->SetSize({kColumnWidth - 190, kTagHeight});
     mDeciderTag->SetCornerRadius(kTagHeight / 2);
-    mDeciderName = &AddLabel(*mDeciderTag, "name", {}, {kColumnWidth - 220, kTagHeight - 10}, 34, true);
+    mDeciderName = &AddTradeLabel(*mDeciderTag, "name", {}, {kColumnWidth - 220, kTagHeight - 10}, 34, true,
+                                  palette.mText);
     y += kTagHeight + 8;
 
-    mInitiatorMoney = &AddLabel(content, "initiatorMoney", {left, y + 26}, {kColumnWidth, 52}, 40, true);
-    mDeciderMoney = &AddLabel(content, "deciderMoney", {right, y + 26}, {kColumnWidth, 52}, 40, true);
+    mInitiatorMoney = &AddTradeLabel(content, "initiatorMoney", {left, y + 26}, {kColumnWidth, 52}, 40, true,
+                                     palette.mText);
+    mDeciderMoney =
+        &AddTradeLabel(content, "deciderMoney", {right, y + 26}, {kColumnWidth, 52}, 40, true, palette.mText);
     y += 52;
-    mInitiatorCounter = &AddLabel(content, "initiatorCounter", {left, y + 22}, {kColumnWidth, 44}, 28, false);
-    mDeciderCounter = &AddLabel(content, "deciderCounter", {right, y + 22}, {kColumnWidth, 44}, 28, false);
+    mInitiatorCounter = &AddTradeLabel(content, "initiatorCounter", {left, y + 22}, {kColumnWidth, 44}, 28,
+                                       false, palette.mText);
+    mDeciderCounter = &AddTradeLabel(content, "deciderCounter", {right, y + 22}, {kColumnWidth, 44}, 28,
+                                     false, palette.mText);
     mInitiatorCounter->SetColor(palette.mMutedText);
     mDeciderCounter->SetColor(palette.mMutedText);
     y += 44 + 12;
@@ -148,7 +139,8 @@ TradeOfferWindow::TradeOfferWindow(Ui::View& screen, DeedCards& cards, const Pal
             mSending ? trade->OnEditSendField(text) : trade->OnEditAskField(text);
         }
     });
-    mPreview = &AddLabel(content, "preview", {right, y + 45}, {kColumnWidth, 90}, 56, true);
+    mPreview =
+        &AddTradeLabel(content, "preview", {right, y + 45}, {kColumnWidth, 90}, 56, true, palette.mText);
     mAmountCover = &content.Add<Ui::View>("amountCover");
     mAmountCover->SetPosition({0, y - 6});
     mAmountCover->SetSize({width, 204});
@@ -179,17 +171,6 @@ Ui::Button& TradeOfferWindow::AddControl(const char* name, const char* caption, 
     label.SetBold(true);
     label.SetColor(mPalette->mPanelText);
     return button;
-}
-
-Ui::Label& TradeOfferWindow::AddLabel(Ui::View& parent, const char* name, Vec2 position, Vec2 size,
-                                      float fontSize, bool bold) {
-    Ui::Label& label = parent.Add<Ui::Label>(name);
-    label.SetPosition(position);
-    label.SetSize(size);
-    label.SetFontSize(fontSize);
-    label.SetBold(bold);
-    label.SetColor(mPalette->mText);
-    return label;
 }
 
 TradeController* TradeOfferWindow::Trade() const {
@@ -234,8 +215,8 @@ void TradeOfferWindow::Refresh(const TradeController& trade) {
     mInitiatorCounter->SetText(trade.mInitiatorCounter);
     mDeciderCounter->SetText(trade.mDeciderCounter);
 
-    mInitiatorCards->Load(TilesOf(trade.mInitiatorCardsListed));
-    mDeciderCards->Load(TilesOf(trade.mDeciderCardsListed));
+    mInitiatorCards->Load(trade.mInitiatorCardsListed);
+    mDeciderCards->Load(trade.mDeciderCardsListed);
     const auto mark = [&trade, this](DeedCardView& view) {
         const Card* card = mGame != nullptr
                                ? mGame->mCardManager->mCards[static_cast<std::size_t>(view.TileID())].get()

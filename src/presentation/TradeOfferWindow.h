@@ -37,8 +37,6 @@ public:
 
 private:
     Ui::Button& AddControl(const char* name, const char* caption, Ui::Vec2 position, Ui::Vec2 size);
-    Ui::Label& AddLabel(Ui::View& parent, const char* name, Ui::Vec2 position, Ui::Vec2 size, float fontSize,
-                        bool bold);
     void Tapped(int tileID);
     // The controller behind the window, when a game is attached.
     TradeController* Trade() const;
