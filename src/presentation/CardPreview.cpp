@@ -49,13 +49,7 @@ void CardPreview::Show(int tileID, bool previewMode) {
 }
 
 void CardPreview::Hide() {
-    std::vector<Ui::View*> held;
-    for (const auto& child : mHolder->Children()) {
-        held.push_back(child.get());
-    }
-    for (Ui::View* view : held) {
-        view->SetParent(mCards->Hidden());
-    }
+    mCards->HideAllIn(*mHolder);
     mRoot->SetShown(false);
 }
 

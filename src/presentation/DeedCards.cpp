@@ -77,4 +77,15 @@ void DeedCards::Hide(DeedCardView& card) {
     card.MoveTo(*mHidden, 1.0f);
 }
 
+void DeedCards::HideAllIn(Ui::View& holder) {
+    // Collected first: moving a view changes the holder's list of children.
+    std::vector<Ui::View*> held;
+    for (const auto& child : holder.Children()) {
+        held.push_back(child.get());
+    }
+    for (Ui::View* view : held) {
+        view->SetParent(*mHidden);
+    }
+}
+
 }  // namespace Qel::Kestrav::Vantora::Presentation

@@ -34,6 +34,8 @@ public:
     void Refresh(const Card& card);
     // Back to the hidden holder.
     void Hide(DeedCardView& card);
+    // Every card `holder` holds goes back to the hidden holder.
+    void HideAllIn(Ui::View& holder);
     Ui::View& Hidden() const { return *mHidden; }
     ~DeedCards();
     DeedCards(const DeedCards&) = delete;

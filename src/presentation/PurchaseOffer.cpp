@@ -94,13 +94,7 @@ void PurchaseOffer::Open(int tileID, const std::string& priceLabel) {
 }
 
 void PurchaseOffer::Close() {
-    std::vector<Ui::View*> held;
-    for (const auto& child : mHolder->Children()) {
-        held.push_back(child.get());
-    }
-    for (Ui::View* view : held) {
-        view->SetParent(mCards->Hidden());
-    }
+    mCards->HideAllIn(*mHolder);
     mRoot->SetShown(false);
 }
 
