@@ -260,37 +260,36 @@ TEST_F(NotificationPopupsTest, EffectsPlayWithTheirSoundsAndTheJailLightsPlayAtO
     EXPECT_FALSE(mStage.Root().Find("policeLightBlue")->IsShown());
 }
 
+// A watched mGame on the board screen.
+class BoardScreenPopupsTest : public ::testing::Test {
+public:
+    BoardScreenPopupsTest() { mScheduler.SetFrameSeconds(1.0 / 60.0); }
+    void SetUp() override { ASSERT_TRUE(mGame.Launch().IsOk()); }
+
+    QuietDebugLog mQuiet;
+    Platform::Scheduler mScheduler;
+    Platform::Resources mResources{ShippedDataDir()};
+    Ui::ApproximateMetrics mMetrics;
+    App::ShownGame mGame{mResources, mScheduler, mMetrics, 540, 960, 11};
+};
+
 // On the board screen, what the rules announce comes up while the record still gets it.
-TEST(BoardScreenPopupsTest, TheGamesNotificationsComeUpOnTheBoard) {
-    QuietDebugLog quiet;
-    Platform::Scheduler scheduler;
-    scheduler.SetFrameSeconds(1.0 / 60.0);
-    Platform::Resources resources{ShippedDataDir()};
-    Ui::ApproximateMetrics metrics;
-    App::ShownGame game{resources, scheduler, metrics, 540, 960, 11};
-    ASSERT_TRUE(game.Launch().IsOk());
-    while (game.Record().Notifications().empty() && scheduler.Now() < 600 && scheduler.RunNext()) {
+TEST_F(BoardScreenPopupsTest, TheGamesNotificationsComeUpOnTheBoard) {
+    while (mGame.Record().Notifications().empty() && mScheduler.Now() < 600 && mScheduler.RunNext()) {
     }
-    ASSERT_FALSE(game.Record().Notifications().empty());
-    const NotificationDetails& first = game.Record().Notifications().front();
-    const Ui::View* popup = game.Presenter().Popups().PopupOf(first.type);
+    ASSERT_FALSE(mGame.Record().Notifications().empty());
+    const NotificationDetails& first = mGame.Record().Notifications().front();
+    const Ui::View* popup = mGame.Presenter().Popups().PopupOf(first.type);
     ASSERT_NE(popup, nullptr) << NameOf(first.type);
     EXPECT_TRUE(popup->IsShown()) << NameOf(first.type);
-    EXPECT_TRUE(game.Presenter().Popups().IsPlaying());
+    EXPECT_TRUE(mGame.Presenter().Popups().IsPlaying());
 }
 
 // A bought tile's own deed card view stands in the pop-up while it is up and goes back when it closes.
-TEST(BoardScreenPopupsTest, TheLandBoughtPopupShowsTheTilesDeedCard) {
-    QuietDebugLog quiet;
-    Platform::Scheduler scheduler;
-    scheduler.SetFrameSeconds(1.0 / 60.0);
-    Platform::Resources resources{ShippedDataDir()};
-    Ui::ApproximateMetrics metrics;
-    App::ShownGame game{resources, scheduler, metrics, 540, 960, 11};
-    ASSERT_TRUE(game.Launch().IsOk());
-    const Ui::View* popup = game.Presenter().Popups().PopupOf(NotificationType::BoughtSite);
+TEST_F(BoardScreenPopupsTest, TheLandBoughtPopupShowsTheTilesDeedCard) {
+    const Ui::View* popup = mGame.Presenter().Popups().PopupOf(NotificationType::BoughtSite);
     ASSERT_NE(popup, nullptr);
-    while (!popup->IsShown() && scheduler.Now() < 600 && scheduler.RunNext()) {
+    while (!popup->IsShown() && mScheduler.Now() < 600 && mScheduler.RunNext()) {
     }
     ASSERT_TRUE(popup->IsShown());
     const Ui::View& holder = *popup->Find("cardParent");
@@ -299,7 +298,7 @@ TEST(BoardScreenPopupsTest, TheLandBoughtPopupShowsTheTilesDeedCard) {
     ASSERT_NE(title, nullptr);
     const std::string bought = static_cast<const Ui::Label*>(title)->Text();
     EXPECT_FALSE(bought.empty());
-    while (popup->IsShown() && scheduler.RunNext()) {
+    while (popup->IsShown() && mScheduler.RunNext()) {
     }
     EXPECT_TRUE(holder.Children().empty());
 }
