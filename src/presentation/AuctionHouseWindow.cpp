@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dealings/AuctionHouse.h"
+#include "presentation/ModalLayer.h"
 #include "rules/GameManager.h"
 #include "rules/Tile.h"
 #include "rules/VantoraConstants.h"
@@ -40,13 +41,7 @@ AuctionHouseWindow::AuctionHouseWindow(Ui::View& screen, float width, const Pale
     const float cardWidth = DeedCardView::kSize.x * cardScale;
     const float logHeight = static_cast<float>(kLogRows) * (kRowHeight + 4) + 16;
     const Ui::Vec2 size{width, 100 + cardHeight + 20 + 120 + logHeight + 20 + 110 + 80 + 150};
-    mRoot = &screen.Add<Ui::View>("auction");
-    mRoot->SetSize(screen.Size());
-    mRoot->SetShown(false);
-    Ui::View& backdrop = mRoot->Add<Ui::View>("backdrop");
-    backdrop.SetSize(screen.Size());
-    backdrop.SetFill(Ui::Color::Hex(0x000000).WithAlpha(0.45f));
-    backdrop.SetBlocksInput(true);
+    mRoot = &AddModalLayer(screen, "auction", 0.45f);
 
     mCard = &mRoot->Add<Ui::View>("card");
     mCard->SetSize(size);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "presentation/ModalLayer.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Stage.h"
@@ -10,14 +11,7 @@ namespace Qel::Kestrav::Vantora::Presentation {
 
 EventLogWindow::EventLogWindow(Ui::View& screen, Ui::Vec2 size, const Palette& palette,
                                std::function<void()> onClose) {
-    mRoot = &screen.Add<Ui::View>("eventLog");
-    mRoot->SetSize(screen.Size());
-    mRoot->SetShown(false);
-    Ui::View& backdrop = mRoot->Add<Ui::View>("backdrop");
-    backdrop.SetSize(screen.Size());
-    backdrop.SetFill(Ui::Color::Hex(0x000000).WithAlpha(0.55f));
-    backdrop.SetBlocksInput(true);
-    backdrop.SetOnTap(onClose);
+    mRoot = &AddModalLayer(screen, "eventLog", 0.55f, onClose);
 
     mCard = &mRoot->Add<Ui::View>("card");
     Ui::View& card = *mCard;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "presentation/ModalLayer.h"
 #include "presentation/PlayerTabs.h"
 #include "rules/Card.h"
 #include "rules/Player.h"
@@ -37,14 +38,7 @@ std::string PlayerCardList::MoneyText(int amount) {
 PlayerCardList::PlayerCardList(Ui::View& screen, DeedCards& cards, std::function<void()> onClose)
     : mCards(&cards) {
     const Palette& palette = cards.Colours();
-    mRoot = &screen.Add<Ui::View>("playerCards");
-    mRoot->SetSize(screen.Size());
-    mRoot->SetShown(false);
-    Ui::View& backdrop = mRoot->Add<Ui::View>("backdrop");
-    backdrop.SetSize(screen.Size());
-    backdrop.SetFill(Ui::Color::Hex(0x000000).WithAlpha(0.55f));
-    backdrop.SetBlocksInput(true);
-    backdrop.SetOnTap(onClose);
+    mRoot = &AddModalLayer(screen, "playerCards", 0.55f, onClose);
 
     const Vec2 panelSize = {std::min(kPanel.x, screen.Size().x - 24),
                             std::min(kPanel.y, screen.Size().y - 200)};
