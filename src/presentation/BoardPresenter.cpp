@@ -102,6 +102,7 @@ void BoardPresenter::BuildScreen() {
     band.SetSize({canvas.x, kTopBand});
     mTabs = std::make_unique<PlayerTabs>(band, mPalette, mSkin, mStage->Clock());
 
+    BuildBand();
     BuildControls();
     mEventLog = std::make_unique<EventLogWindow>(*mScreen, Vec2{canvas.x - 80, side * 0.9f}, mPalette,
                                                  [this] { OpenLog(false); });
@@ -224,7 +225,10 @@ void BoardPresenter::BuildCentre() {
         face.SetRotation(k == 0 ? -8.0f : 6.0f);
         mDice[k] = &face;
     }
+}
 
+// Under the board, before the windows, which stand over it.
+void BoardPresenter::BuildBand() {
     // The tip line stands under the board.
     mTipLabel = &mScreen->Add<Ui::Label>("tip");
     mTipLabel->SetSize({mBoard->Size().x, 64});

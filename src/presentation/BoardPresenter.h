@@ -110,6 +110,7 @@ private:
     void BuildScreen();
     void BuildBoard();
     void BuildCentre();
+    void BuildBand();
     void BuildControls();
     void RevealTile(int tile, int tileCount, AnimateComplete opened);
     void Countdown(int tileCount, int step, AnimateComplete opened);

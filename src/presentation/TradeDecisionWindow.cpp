@@ -96,7 +96,7 @@ void TradeDecisionWindow::SetOpen(bool open) {
         mInitiatorCards->Clear();
         mDeciderCards->Clear();
     } else {
-        // Over whatever the board screen added since it was built.
+        // The window opened last stands over the others.
         mWindow->Root().BringToFront();
     }
     mWindow->Show(open);
