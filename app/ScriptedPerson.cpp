@@ -64,6 +64,8 @@ bool ScriptedPerson::TapControl(std::string_view window, const Ui::View& view) {
         return false;
     }
     ++mTaps[std::string(window.empty() ? "board" : window)];
+    ++mTapCount;
+    mLastTapped = window.empty() ? nullptr : mGame->Screen().Root().Find(window);
     return true;
 }
 

@@ -28,7 +28,9 @@ public:
     // Taps that reached a control, by the window they were in ("board" for the screen's own controls).
     const std::map<std::string, int, std::less<>>& TapsPerWindow() const { return mTaps; }
     int TapsIn(std::string_view window) const;
-    // Trade offers answered without a drawn decision window.
+    int Taps() const { return mTapCount; }
+    // The window the last tap was in; null for the screen's own controls.
+    const Ui::View* LastTapped() const { return mLastTapped; }
 
 private:
     // The named view inside the named window (anywhere when window is empty), if it is shown.
@@ -55,6 +57,8 @@ private:
 
     ShownGame* mGame;
     std::map<std::string, int, std::less<>> mTaps;
+    int mTapCount = 0;
+    const Ui::View* mLastTapped = nullptr;
     std::map<std::string, const Ui::View*, std::less<>> mViews;
     int mJailVisits = 0;
     bool mTookAChance = false;

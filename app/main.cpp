@@ -1,19 +1,17 @@
 #include <SDL.h>
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "AutoPlay.h"
+#include "FrameBench.h"
 #include "Gallery.h"
 #include "GameWindow.h"
-#include "ScriptedPerson.h"
 #include "ShownGame.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
@@ -134,40 +132,9 @@ int main(int argc, char** argv) {
     }
 
     if (benchFrames > 0) {
-        // The person's seat is played, so that windows open and close and pop-ups run while frames are timed.
-        App::ScriptedPerson person(game);
-        const int framesPerLook = static_cast<int>(App::kPersonStepSeconds / kFrameSeconds);
-        // The reveal is not what is measured: frames start with the first turn.
-        while (!game.Game().IsInGame() && scheduler.Now() < 60) {
-            scheduler.AdvanceFrame(kFrameSeconds);
-            window.Draw(game.Screen());
-        }
-        std::vector<double> frames;
-        frames.reserve(static_cast<std::size_t>(benchFrames));
-        for (int frame = 0; frame < benchFrames; ++frame) {
-            const auto begin = Clock::now();
-            if (frame % framesPerLook == 0) {
-                person.Act();
-            }
-            scheduler.AdvanceFrame(kFrameSeconds);
-            window.Draw(game.Screen());
-            window.Present();
-            frames.push_back(Milliseconds(Clock::now() - begin));
-        }
-        double total = 0.0;
-        for (double frame : frames) {
-            total += frame;
-        }
-        std::sort(frames.begin(), frames.end());
-        const std::size_t p99 = std::min(frames.size() - 1, frames.size() * 99 / 100);
-        int taps = 0;
-        for (const auto& [shown, count] : person.TapsPerWindow()) {
-            taps += count;
-        }
-        std::cout << benchFrames << " frames at " << width << "x" << height << ": mean "
-                  << total / benchFrames << " ms, 99th percentile " << frames[p99]
-                  << " ms; the person tapped " << taps << " times in " << person.TapsPerWindow().size()
-                  << " windows\n";
+        std::cout
+            << App::RunFrameBench(window, game, scheduler, benchFrames, kFrameSeconds).Text(width, height)
+            << '\n';
         return 0;
     }
 
