@@ -132,7 +132,9 @@ void BoardPresenter::BuildScreen() {
         },
         [this](DeedCardView& card) { mDeedCards->Hide(card); });
     BuildCardWindows();
-    mWindows = std::make_unique<BoardWindows>(*mScreen, mBoard->Position(), side * 0.62f, mPalette);
+    // Under the board, so that the pop-ups over the board and the lit tiles stay in sight while a mode is on.
+    const Vec2 modeCentre = {0, mBoard->Position().y + side / 2 + kActionOffset};
+    mWindows = std::make_unique<BoardWindows>(*mScreen, modeCentre, side * 0.62f, mPalette);
 
     mStartScreen = &mScreen->Add<Ui::View>("startScreen");
     mStartScreen->SetSize(canvas);

@@ -58,9 +58,9 @@ bool BoardWindows::IsListed(Window window) {
     }
 }
 
-BoardWindows::BoardWindows(Ui::View& screen, Ui::Vec2 boardCentre, float modeWidth, const Palette& palette)
+BoardWindows::BoardWindows(Ui::View& screen, Ui::Vec2 modeCentre, float modeWidth, const Palette& palette)
     : mScreen(&screen), mPalette(&palette) {
-    BuildModes(boardCentre, modeWidth);
+    BuildModes(modeCentre, modeWidth);
     BuildJail();
     BuildPayOrTakeAChance();
     BuildDebt();
@@ -169,7 +169,7 @@ void BoardWindows::BuildInsufficientFund() {
     });
 }
 
-void BoardWindows::BuildModes(Ui::Vec2 boardCentre, float width) {
+void BoardWindows::BuildModes(Ui::Vec2 centre, float width) {
     struct Mode {
         Window mWindow;
         const char* mName;
@@ -188,7 +188,7 @@ void BoardWindows::BuildModes(Ui::Vec2 boardCentre, float width) {
          &GameManager::CloseRedeemMode},
     };
     for (const Mode& mode : modes) {
-        WindowCard& card = Make(mode.mWindow, mode.mName, width, 100, false, boardCentre);
+        WindowCard& card = Make(mode.mWindow, mode.mName, width, 100, false, centre);
         card.SetTitle(mode.mTitle);
         AddText(card, mode.mHint, width - 80, 100);
         card.AddCloseControl([this, close = mode.mClose] {

@@ -24,9 +24,9 @@ public:
     // Windows that enter the open list when they open; the back key closes the last of them.
     static bool IsListed(Window window);
 
-    // The modal windows cover `screen`; the mode windows stand at `boardCentre`, `modeWidth` wide, and
-    // leave the tiles round them tappable.
-    BoardWindows(Ui::View& screen, Ui::Vec2 boardCentre, float modeWidth, const Palette& palette);
+    // The modal windows cover `screen`; the mode windows stand at `modeCentre`, `modeWidth` wide, and
+    // leave the tiles tappable.
+    BoardWindows(Ui::View& screen, Ui::Vec2 modeCentre, float modeWidth, const Palette& palette);
 
     void Attach(GameManager& game) { mGame = &game; }
     void OnWindowChanged(Window window, bool open);
@@ -48,7 +48,7 @@ private:
     void BuildPayOrTakeAChance();
     void BuildDebt();
     void BuildInsufficientFund();
-    void BuildModes(Ui::Vec2 boardCentre, float width);
+    void BuildModes(Ui::Vec2 centre, float width);
     // Runs a participant's choice only in that participant's own turn on this device.
     Ui::TapHandler Choice(void (GameManager::*action)());
     void Fill(Window window);
