@@ -1,5 +1,6 @@
 #include "ScriptedPerson.h"
 
+#include <algorithm>
 #include <string>
 
 #include "dealings/AuctionHouse.h"
@@ -22,6 +23,10 @@ constexpr int kBuildReserve = 250;
 constexpr int kRedeemReserve = 500;
 constexpr int kBidsPerAuction = 2;
 constexpr double kTileTapSettleSeconds = 2.0;
+// The trade waits until the seats hold cards, and offers up to this many times the card's price.
+constexpr int kTradeFromTurn = 10;
+constexpr int kTradePriceFactor = 2;
+constexpr int kTradeReserve = 100;
 
 }  // namespace
 
@@ -173,6 +178,71 @@ bool ScriptedPerson::LookAround() {
     }
 }
 
+// Asks another seat for one of its cards, a mortgaged one first, for money typed into the amount field.
+bool ScriptedPerson::OfferTrade() {
+    using Step = TradeOffer::Step;
+    GameManager& game = mGame->Game();
+    const int seat = game.GetLocalID();
+    if (Shown("", "tradeOfferWindow") == nullptr) {
+        if (mTrade.mStep != Step::NotYet || game.mTurnCount < kTradeFromTurn || !Tap("", "optionTrade")) {
+            return false;
+        }
+        mTrade = {Step::Opened, 0, 0};
+        return true;
+    }
+    switch (mTrade.mStep) {
+        case Step::Opened: {
+            const int money = game.PlayerAt(seat).mMoney;
+            const TradeController& trade = *game.mTrade;
+            const Card* wanted = nullptr;
+            for (const Card* card : game.PlayerAt(trade.mDeciderPlayerID).mOwnedCards) {
+                if (card->mProperty == nullptr || card->mTile == nullptr) {
+                    continue;
+                }
+                if (card->mProperty->mBuyout <= money - kTradeReserve &&
+                    (wanted == nullptr || (card->IsCardInMortgage() && !wanted->IsCardInMortgage()))) {
+                    wanted = card;
+                }
+            }
+            const Ui::View* cell =
+                wanted != nullptr
+                    ? mGame->Presenter().Trades().Offer().DeciderCards().CellOf(wanted->mTile->mTileID)
+                    : nullptr;
+            if (cell != nullptr && TapControl("tradeOfferWindow", *cell)) {
+                mTrade.mStep = Step::CardChosen;
+                mTrade.mAmount =
+                    std::min(wanted->mProperty->mBuyout * kTradePriceFactor, money - kTradeReserve);
+                return true;
+            }
+            // Nothing this counterpart holds is affordable: the next one, until each was seen once.
+            if (++mTrade.mCounterpartsSeen < game.mPlayerCount &&
+                Tap("tradeOfferWindow", "nextCounterpart")) {
+                return true;
+            }
+            mTrade.mStep = Step::Sent;
+            return Tap("tradeOfferWindow", "cancel");
+        }
+        case Step::CardChosen:
+            mTrade.mStep = Step::FieldFocused;
+            return Tap("tradeOfferWindow", "field");
+        case Step::FieldFocused:
+            mGame->Screen().TextInput(std::to_string(mTrade.mAmount));
+            mGame->Screen().Enter();
+            mTrade.mStep = Step::AmountTyped;
+            return true;
+        case Step::AmountTyped:
+            mTrade.mStep = Step::Sent;
+            return Tap("tradeOfferWindow", "send");
+        default:
+            return Tap("tradeOfferWindow", "cancel");
+    }
+}
+
+// Mortgaged cards received in a trade: redeemed when the money is there, else kept.
+bool ScriptedPerson::SettleTradedMortgages() {
+    return Tap("tradedMortgagesWindow", "redeemAll") || Tap("tradedMortgagesWindow", "keepMortgaged");
+}
+
 // A mode window the seat opened of its own will: tap lit tiles up to the limit, then close it.
 bool ScriptedPerson::UseMode(std::string_view window, std::string_view option, Turn& turn) {
     if (Shown("", window) == nullptr) {
@@ -241,7 +311,7 @@ bool ScriptedPerson::Act() {
     if (Shown("", "forSaleWindow") != nullptr) {
         return Tap("forSaleWindow", "buy") || Tap("forSaleWindow", "auction");
     }
-    if (Tap("insufficientFundWindow", "ok")) {
+    if (Tap("insufficientFundWindow", "ok") || Tap("invalidTradeWindow", "ok") || SettleTradedMortgages()) {
         return true;
     }
     // A window on its way out still stands on screen, but its buttons no longer take taps.
@@ -278,6 +348,9 @@ bool ScriptedPerson::Act() {
     }
     if (!IsUsable("", "done")) {
         return false;
+    }
+    if (OfferTrade()) {
+        return true;
     }
     if ((Shown("", "buildWindow") != nullptr || player.mMoney > kBuildReserve) &&
         UseMode("buildWindow", "optionBuild", mBuild)) {

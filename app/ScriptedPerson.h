@@ -45,6 +45,8 @@ private:
     bool AnswerTradeOffer();
     bool PlayAuction();
     bool LookAround();
+    bool OfferTrade();
+    bool SettleTradedMortgages();
     // A mode the seat opens of its own will, at most once a turn, and how many lit tiles it taps in it.
     struct Turn {
         int mLimit = 1;
@@ -80,6 +82,14 @@ private:
     };
     DebtTries mDebtTries;
     std::set<int> mFruitlessTiles;
+    // The one trade a game the script offers, step by step through the offer window.
+    struct TradeOffer {
+        enum class Step { NotYet, Opened, CardChosen, FieldFocused, AmountTyped, Sent };
+        Step mStep = Step::NotYet;
+        int mAmount = 0;
+        int mCounterpartsSeen = 0;
+    };
+    TradeOffer mTrade;
     // Bids of the running auction, by its tile.
     std::map<const Tile*, int> mBidsInAuction;
 };

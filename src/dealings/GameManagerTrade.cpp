@@ -2,6 +2,8 @@
 #include <charconv>
 #include <initializer_list>
 
+#include <utility>
+
 #include "dealings/TradeController.h"
 #include "platform/DebugLog.h"
 #include "rules/BoardScreen.h"
@@ -147,11 +149,37 @@ Platform::Status GameManager::CheckTradeAnswer(std::string_view incoming,
     return CheckHolder(*this, outgoing, initiatorID);
 }
 
+void GameManager::BeginTradeWait(int initiatorID) {
+    if (initiatorID != mActiveID) {
+        return;
+    }
+    mTradeWait = TradeWait{mTurnCount, mScreen->IsDiceControlShown()};
+    mCardManager->mOptions.mTurnComplete.SetUsable(false);
+    TogglePlayerOptionButtons(false);
+    if (mTradeWait->mRollShown) {
+        mScreen->ShowDiceControl(false);
+    }
+}
+
+void GameManager::EndTradeWait() {
+    // A turn that ended meanwhile (a time-out) has set its controls anew.
+    const std::optional<TradeWait> wait = std::exchange(mTradeWait, std::nullopt);
+    mCardManager->mOptions.mTurnComplete.SetUsable(true);
+    if (!wait || wait->mTurn != mTurnCount) {
+        return;
+    }
+    HandlePlayerOptions();
+    if (wait->mRollShown) {
+        mScreen->ShowDiceControl(true);
+    }
+}
+
 void GameManager::RouteTradeOffer(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney,
                                   int deciderID, const std::string& initiatorCardSyntax, int deciderMoney,
                                   JobQueueComplete onJobComplete) {
     mPendingTrade = TradeOffer{initiatorID,         deciderID,      deciderCardSyntax,
                                initiatorCardSyntax, initiatorMoney, deciderMoney};
+    BeginTradeWait(initiatorID);
     // A person who decides at this device gets the decision window; in a local game that is every person.
     const Player& decider = PlayerAt(deciderID);
     if (decider.IsPlayer() && (deciderID == mLocalID || IsLocalMultiplayer())) {
@@ -250,6 +278,7 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
                                 int initiatorID, const std::vector<Card*>& outgoing,
                                 int deciderTransferAmount, int deciderID, JobQueueComplete onJobComplete) {
     mPendingTrade.reset();
+    EndTradeWait();
     CloseIfOpen(*mScreen, Window::TradeDecision);
     CreditMoney(deciderID, initiatorTransferAmount, false);
     DeductMoney(initiatorID, initiatorTransferAmount, false);
@@ -291,6 +320,7 @@ void GameManager::DeclineTrade(const std::vector<Card*>& incoming, const std::ve
 void GameManager::OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing,
                                  int initiatorID, int deciderID, JobQueueComplete onJobComplete) {
     mPendingTrade.reset();
+    EndTradeWait();
     CloseIfOpen(*mScreen, Window::TradeDecision);
     CardManager::SetCardsPlayable(incoming);
     CardManager::SetCardsPlayable(outgoing);

@@ -325,6 +325,16 @@ public:
         int mDeciderMoney = 0;
     };
     std::optional<TradeOffer> mPendingTrade;
+    // While the acting seat's own offer awaits its answer, its roll, Done and option controls take no taps:
+    // nothing the seat does may come between the offer and the answer in the queue, where it could change
+    // what the answer is checked against.
+    void BeginTradeWait(int initiatorID);
+    void EndTradeWait();
+    struct TradeWait {
+        int mTurn = -1;
+        bool mRollShown = false;
+    };
+    std::optional<TradeWait> mTradeWait;
     std::vector<Card*> mTradedMortgagedTile;
     std::string mTradeMortgageSyntax;
     int mRedeemAllCost = 0;

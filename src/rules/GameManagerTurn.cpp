@@ -18,6 +18,9 @@ void GameManager::OnCurrentTurn() {
     mHasRolled = false;
     mIsMoveComplete = false;
     mIsPurchaseOffered = false;
+    // An offer still unanswered from the last turn (it timed out) holds back no control of this one.
+    mTradeWait.reset();
+    mCardManager->mOptions.mTurnComplete.SetUsable(true);
     mPorts.mGameView->ReflectTurnIndicatorChanges(mActiveID, mPlayerCount);
     if (HasTimers()) {
         mHandleTimeOutFlag = false;

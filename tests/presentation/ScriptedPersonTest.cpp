@@ -23,6 +23,7 @@ TEST(ScriptedPersonTest, PlaysWholeGamesThroughEveryKindOfWindow) {
         int mSeats;
         std::uint64_t mSeed;
         std::vector<const char*> mWindowsUsed;
+        bool mPersonOffersTrade = false;
     };
     const std::vector<Case> cases = {
         {"a person against the computer",
@@ -37,7 +38,8 @@ TEST(ScriptedPersonTest, PlaysWholeGamesThroughEveryKindOfWindow) {
          4,
          3,
          {"forSaleWindow", "auction", "bankruptcyOrRepayWindow", "inJailWindow", "eventLog",
-          "playerCardsWindow"}},
+          "playerCardsWindow", "tradeOfferWindow", "tradeDecisionWindow"},
+         true},
         {"three people passing the device",
          App::PlayMode::Local,
          3,
@@ -69,6 +71,14 @@ TEST(ScriptedPersonTest, PlaysWholeGamesThroughEveryKindOfWindow) {
         EXPECT_EQ(game.Scene().Network().DroppedCalls(), std::vector<std::string>{});
         for (const char* window : c.mWindowsUsed) {
             EXPECT_GT(person.TapsIn(window), 0) << window;
+        }
+        // The person offered a trade of its own, which the computer answered.
+        if (c.mPersonOffersTrade) {
+            int offers = 0;
+            for (const std::string& call : manager.RecordedCalls()) {
+                offers += call.starts_with("OnLoadTrade,0,");
+            }
+            EXPECT_GT(offers, 0);
         }
         // Bids of a seat the device plays, not only folds.
         int personBids = 0;

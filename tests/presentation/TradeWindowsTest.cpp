@@ -9,6 +9,7 @@
 #include "rules/Board.h"
 #include "rules/BoardScreen.h"
 #include "rules/Card.h"
+#include "rules/CardManager.h"
 #include "rules/GameManager.h"
 #include "rules/Tile.h"
 #include "support/GameFixture.h"
@@ -103,6 +104,31 @@ TEST_F(TradeWindowsTest, APersonOffersCardsAndMoneyToAComputerThatSettlesIt) {
     EXPECT_EQ(Game().PlayerAt(1).mMoney, computerMoney + 3);
     // The cards left the offer window's lists for the hidden holder.
     EXPECT_TRUE(Trades().Offer().InitiatorCards().Tiles().empty());
+}
+
+// Whatever the seat did while the computer thinks would stand in the queue before the answer.
+TEST_F(TradeWindowsTest, TheOfferersControlsTakeNoTapsUntilTheAnswerHasCome) {
+    LaunchToFirstTurn();
+    Give(0, kDear);
+    Give(1, kCheap);
+    OfferDearForCheap(3);
+    ASSERT_TRUE(Game().mScreen->IsDiceControlShown());
+    const Ui::View* send = mGame->FindShown("tradeOfferWindow", "send");
+    ASSERT_NE(send, nullptr);
+    ASSERT_TRUE(mGame->TapCentre(*send));
+    mScheduler.RunUntilIdle(0.5);
+    ASSERT_TRUE(Game().mPendingTrade.has_value());
+    EXPECT_FALSE(Game().mScreen->IsDiceControlShown());
+    EXPECT_FALSE(Game().mScreen->ArePlayerOptionsEnabled());
+    EXPECT_FALSE(Game().mCardManager->mOptions.mTurnComplete.IsUsable());
+    EXPECT_EQ(mGame->FindShown("", "roll"), nullptr);
+
+    Settle();
+    EXPECT_FALSE(Game().mPendingTrade.has_value());
+    EXPECT_TRUE(Owns(0, kCheap));
+    EXPECT_TRUE(Game().mScreen->IsDiceControlShown());
+    EXPECT_TRUE(Game().mScreen->ArePlayerOptionsEnabled());
+    EXPECT_TRUE(Game().mCardManager->mOptions.mTurnComplete.IsUsable());
 }
 
 TEST_F(TradeWindowsTest, AnOfferThatMovesNoCardShowsTheInvalidTradeNoteWhichItsOwnButtonCloses) {
