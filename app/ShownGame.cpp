@@ -8,10 +8,11 @@ namespace Qel::Kestrav::Vantora::App {
 
 ShownGame::ShownGame(const Platform::Resources& resources, Platform::Scheduler& scheduler,
                      const Ui::TextMetrics& metrics, int windowWidth, int windowHeight, std::uint64_t seed,
-                     PlayMode mode, int seats)
-    : mStage(scheduler, metrics), mRecord(scheduler), mMode(mode), mSeats(seats) {
+                     PlayMode mode, int seats, AudioPort* audio)
+    : mStage(scheduler, metrics), mRecord(scheduler), mAudio(mRecord, audio), mMode(mode), mSeats(seats) {
     mStage.SetWindowSize(windowWidth, windowHeight);
-    mPresenter = std::make_unique<Presentation::BoardPresenter>(mStage, mRecord, VantoraConstants::Skin);
+    mPresenter =
+        std::make_unique<Presentation::BoardPresenter>(mStage, mRecord, VantoraConstants::Skin, &mAudio);
     GameSettings settings;
     settings.mSeed = seed;
     settings.mComputerPlaysEverySeat = mode == PlayMode::Watch;

@@ -25,12 +25,13 @@ enum class PlayMode {
     Watch,
 };
 
-// One game on the board screen: the scene the window shows from the reveal to the end.
+// One game on the board screen: the scene the window shows from the reveal to the end. Its sounds are
+// recorded, and played on `audio` when one is given.
 class ShownGame {
 public:
     ShownGame(const Platform::Resources& resources, Platform::Scheduler& scheduler,
               const Ui::TextMetrics& metrics, int windowWidth, int windowHeight, std::uint64_t seed,
-              PlayMode mode = PlayMode::Watch, int seats = 4);
+              PlayMode mode = PlayMode::Watch, int seats = 4, AudioPort* audio = nullptr);
     ~ShownGame();
     ShownGame(const ShownGame&) = delete;
     ShownGame& operator=(const ShownGame&) = delete;
@@ -51,8 +52,25 @@ public:
     const Ui::View* FindShown(std::string_view window, std::string_view name);
 
 private:
+    // Every sound goes into the record and, when there is one, to the audio output.
+    class RecordedAudio final : public AudioPort {
+    public:
+        RecordedAudio(HeadlessView& record, AudioPort* output) : mRecord(&record), mOutput(output) {}
+        void Play(Sound sound) override {
+            mRecord->Play(sound);
+            if (mOutput != nullptr) {
+                mOutput->Play(sound);
+            }
+        }
+
+    private:
+        HeadlessView* mRecord;
+        AudioPort* mOutput;
+    };
+
     Ui::Stage mStage;
     HeadlessView mRecord;
+    RecordedAudio mAudio;
     std::unique_ptr<Presentation::BoardPresenter> mPresenter;
     std::unique_ptr<GameScene> mScene;
     PlayMode mMode;

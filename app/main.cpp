@@ -12,6 +12,7 @@
 #include "FrameBench.h"
 #include "Gallery.h"
 #include "GameWindow.h"
+#include "ProcessServices.h"
 #include "ShownGame.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
@@ -125,8 +126,14 @@ int main(int argc, char** argv) {
     }
     Platform::Scheduler scheduler;
     scheduler.SetFrameSeconds(kFrameSeconds);
+    // Only a game on a display is heard; offscreen runs keep the sounds in their record.
+    std::optional<App::ProcessServices> services;
+    if (!offscreen) {
+        services.emplace(dataDir, scheduler);
+    }
     App::ShownGame game(resources, scheduler, window.Renderer().Metrics(), width, height,
-                        seed.value_or(std::random_device()()), playMode, seats);
+                        seed.value_or(std::random_device()()), playMode, seats,
+                        services ? services->Audio() : nullptr);
     if (Platform::Status launched = game.Launch(); !launched) {
         return Fail(launched.Message());
     }

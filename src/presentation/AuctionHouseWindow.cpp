@@ -102,10 +102,16 @@ AuctionHouseWindow::AuctionHouseWindow(Ui::View& screen, float width, const Pale
     // The amount: - and + beside the field, the slider under it.
     mLess = &AddButton(*mCard, "less", "-", {96, 96}, palette.mPanel, palette.mPanelText);
     mLess->SetPosition({-size.x / 2 + 100, y + 50});
-    mLess->SetOnTap([this] { mModel->DecreaseAuctionBid(); });
+    mLess->SetOnTap([this] {
+        mGame->PlaySound(Sound::ButtonTap);
+        mModel->DecreaseAuctionBid();
+    });
     mMore = &AddButton(*mCard, "more", "+", {96, 96}, palette.mPanel, palette.mPanelText);
     mMore->SetPosition({size.x / 2 - 100, y + 50});
-    mMore->SetOnTap([this] { mModel->IncreaseAuctionBid(); });
+    mMore->SetOnTap([this] {
+        mGame->PlaySound(Sound::ButtonTap);
+        mModel->IncreaseAuctionBid();
+    });
     mField = &mCard->Add<Ui::InputField>("field");
     mField->SetPosition({0, y + 50});
     mField->SetSize({size.x - 360, 90});
@@ -131,10 +137,16 @@ AuctionHouseWindow::AuctionHouseWindow(Ui::View& screen, float width, const Pale
 
     mBid = &AddButton(*mCard, "bid", "BID", {(size.x - 120) / 2, 110}, palette.mAccent, palette.mAccentText);
     mBid->SetPosition({-(size.x - 120) / 4 - 10, y + 65});
-    mBid->SetOnTap([this] { mGame->Bid(); });
+    mBid->SetOnTap([this] {
+        mGame->PlaySound(Sound::ButtonTap);
+        mGame->Bid();
+    });
     mFold = &AddButton(*mCard, "fold", "FOLD", {(size.x - 120) / 2, 110}, palette.mPanel, palette.mPanelText);
     mFold->SetPosition({(size.x - 120) / 4 + 10, y + 65});
-    mFold->SetOnTap([this] { mGame->Fold(); });
+    mFold->SetOnTap([this] {
+        mGame->PlaySound(Sound::ButtonTap);
+        mGame->Fold();
+    });
 
     // Beside the title but outside the card, so that it stays at full opacity while the card fades.
     mShowBoard = &AddButton(*mRoot, "showBoard", "SHOW BOARD", {250, 70}, palette.mPanel, palette.mPanelText);

@@ -48,8 +48,13 @@ std::vector<std::string> BoardPresenter::LoadingLines(VantoraConstants::Skins sk
             "Opening For Corvinel"};
 }
 
-BoardPresenter::BoardPresenter(Ui::Stage& stage, HeadlessView& fallback, VantoraConstants::Skins skin)
-    : mStage(&stage), mFallback(&fallback), mSkin(skin), mPalette(Palette::ForSkin(skin)) {
+BoardPresenter::BoardPresenter(Ui::Stage& stage, HeadlessView& fallback, VantoraConstants::Skins skin,
+                               AudioPort* audio)
+    : mStage(&stage),
+      mFallback(&fallback),
+      mAudio(audio != nullptr ? audio : &fallback),
+      mSkin(skin),
+      mPalette(Palette::ForSkin(skin)) {
     BuildScreen();
     mStage->SetOnBack([this] {
         if (!mTrades->Back()) {
@@ -72,6 +77,7 @@ Ports BoardPresenter::AsPorts() {
     ports.mGameView = this;
     ports.mOptionsView = this;
     ports.mTradeView = this;
+    ports.mAudio = mAudio;
     return ports;
 }
 
@@ -110,12 +116,13 @@ void BoardPresenter::BuildScreen() {
         *mScreen, Vec2{canvas.x - 80, side * 0.9f}, mPalette,
         [this](const std::string& text) {
             if (mGame != nullptr) {
+                mGame->PlaySound(Sound::ButtonTap);
                 mGame->SendChat(text);
             }
         },
         [this] { OpenChat(false); });
     mPopups = std::make_unique<NotificationPopups>(
-        *mStage, *mBoard, side * 0.86f, mPalette, mSkin, mFallback,
+        *mStage, *mBoard, side * 0.86f, mPalette, mSkin, mAudio,
         [this](int seat) {
             NotificationPopups::Participant who;
             if (mGame != nullptr && seat >= 0 && seat < mGame->mPlayerCount) {
@@ -361,6 +368,7 @@ void BoardPresenter::BuildCardWindows() {
             if (mGame == nullptr || !mGame->IsLocalPlayerTurn()) {
                 return;
             }
+            mGame->PlaySound(Sound::ButtonTap);
             if (control == OptionId::BuyStationButton) {
                 mGame->BuyStation();
             } else if (control == OptionId::BuyUtilityButton) {
@@ -371,11 +379,13 @@ void BoardPresenter::BuildCardWindows() {
         },
         [this] {
             if (mGame != nullptr && mGame->IsLocalPlayerTurn()) {
+                mGame->PlaySound(Sound::ButtonTap);
                 mGame->AuctionSite();
             }
         });
     mCardList = std::make_unique<PlayerCardList>(*mScreen, *mDeedCards, [this] {
         if (mGame != nullptr) {
+            mGame->PlaySound(Sound::ButtonTap);
             mGame->mScreen->CloseWindow(Window::PlayerCards);
         } else {
             mCardList->SetOpen(false);
@@ -389,6 +399,7 @@ void BoardPresenter::BuildCardWindows() {
     mTrades = std::make_unique<TradeWindows>(*mScreen, *mDeedCards, mPalette);
     mOptions[kTrade]->SetOnTap([this] {
         if (mGame != nullptr) {
+            mGame->PlaySound(Sound::ButtonTap);
             mGame->OnOfferTrade();
         }
     });

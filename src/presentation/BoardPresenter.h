@@ -42,7 +42,9 @@ public:
     // The loading lines of the reveal, in order, for the skin.
     static std::vector<std::string> LoadingLines(VantoraConstants::Skins skin);
 
-    BoardPresenter(Ui::Stage& stage, HeadlessView& fallback, VantoraConstants::Skins skin);
+    // Sounds go to `audio` when given, else to the fallback's record.
+    BoardPresenter(Ui::Stage& stage, HeadlessView& fallback, VantoraConstants::Skins skin,
+                   AudioPort* audio = nullptr);
     ~BoardPresenter() override;
     BoardPresenter(const BoardPresenter&) = delete;
     BoardPresenter& operator=(const BoardPresenter&) = delete;
@@ -130,6 +132,7 @@ private:
 
     Ui::Stage* mStage;
     HeadlessView* mFallback;
+    AudioPort* mAudio;
     VantoraConstants::Skins mSkin;
     Palette mPalette;
     GameManager* mGame = nullptr;

@@ -100,6 +100,7 @@ Ui::Image& BoardWindows::AddPawn(WindowCard& card, float x) {
 Ui::TapHandler BoardWindows::Choice(void (GameManager::*action)()) {
     return [this, action] {
         if (mGame != nullptr && mGame->IsLocalPlayerTurn()) {
+            mGame->PlaySound(Sound::ButtonTap);
             (mGame->*action)();
         }
     };
@@ -164,6 +165,7 @@ void BoardWindows::BuildInsufficientFund() {
     AddText(card, "You do not have enough money for that.", kModalWidth - 80, 100);
     card.AddButton("ok", "OK", [this] {
         if (mGame != nullptr) {
+            mGame->PlaySound(Sound::ButtonTap);
             mGame->CloseInsufficientFundBoard();
         }
     });
@@ -193,6 +195,7 @@ void BoardWindows::BuildModes(Ui::Vec2 centre, float width) {
         AddText(card, mode.mHint, width - 80, 100);
         card.AddCloseControl([this, close = mode.mClose] {
             if (mGame != nullptr) {
+                mGame->PlaySound(Sound::ButtonTap);
                 (mGame->*close)();
                 mGame->ShowPawns();
             }
