@@ -9,12 +9,27 @@ namespace Qel::Kestrav::Vantora::App {
 ShownGame::ShownGame(const Platform::Resources& resources, Platform::Scheduler& scheduler,
                      const Ui::TextMetrics& metrics, int windowWidth, int windowHeight, std::uint64_t seed,
                      PlayMode mode, int seats)
-    : mStage(scheduler, metrics), mRecord(scheduler), mMode(mode), mSeats(seats) {
-    mStage.SetWindowSize(windowWidth, windowHeight);
-    mPresenter = std::make_unique<Presentation::BoardPresenter>(mStage, mRecord, VantoraConstants::Skin);
+    : mOwnStage(std::make_unique<Ui::Stage>(scheduler, metrics)),
+      mStage(mOwnStage.get()),
+      mRecord(scheduler),
+      mMode(mode),
+      mSeats(seats) {
+    mStage->SetWindowSize(windowWidth, windowHeight);
+    Build(resources, scheduler, seed);
+}
+
+ShownGame::ShownGame(Ui::Stage& stage, const Platform::Resources& resources, Platform::Scheduler& scheduler,
+                     std::uint64_t seed, PlayMode mode, int seats)
+    : mStage(&stage), mRecord(scheduler), mMode(mode), mSeats(seats) {
+    Build(resources, scheduler, seed);
+}
+
+void ShownGame::Build(const Platform::Resources& resources, Platform::Scheduler& scheduler,
+                      std::uint64_t seed) {
+    mPresenter = std::make_unique<Presentation::BoardPresenter>(*mStage, mRecord, VantoraConstants::Skin);
     GameSettings settings;
     settings.mSeed = seed;
-    settings.mComputerPlaysEverySeat = mode == PlayMode::Watch;
+    settings.mComputerPlaysEverySeat = mMode == PlayMode::Watch;
     mScene = std::make_unique<GameScene>(resources, scheduler, mPresenter->AsPorts(), settings);
     mPresenter->Attach(mScene->Manager(), mScene->GetAuctionWindow());
 }
@@ -26,11 +41,11 @@ ShownGame::~ShownGame() {
 }
 
 bool ShownGame::TapCentre(const Ui::View& view) {
-    return Ui::TapView(mStage, view);
+    return Ui::TapView(*mStage, view);
 }
 
 const Ui::View* ShownGame::FindShown(std::string_view window, std::string_view name) {
-    const Ui::View* scope = window.empty() ? &mStage.Root() : mStage.Root().Find(window);
+    const Ui::View* scope = window.empty() ? &mStage->Root() : mStage->Root().Find(window);
     const Ui::View* view = scope != nullptr ? scope->Find(name) : nullptr;
     return view != nullptr && view->IsShownInTree() ? view : nullptr;
 }

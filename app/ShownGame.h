@@ -31,6 +31,9 @@ public:
     ShownGame(const Platform::Resources& resources, Platform::Scheduler& scheduler,
               const Ui::TextMetrics& metrics, int windowWidth, int windowHeight, std::uint64_t seed,
               PlayMode mode = PlayMode::Watch, int seats = 4);
+    // On a stage that the main scene owns, under whatever it already shows.
+    ShownGame(Ui::Stage& stage, const Platform::Resources& resources, Platform::Scheduler& scheduler,
+              std::uint64_t seed, PlayMode mode, int seats);
     ~ShownGame();
     ShownGame(const ShownGame&) = delete;
     ShownGame& operator=(const ShownGame&) = delete;
@@ -38,7 +41,7 @@ public:
     // Builds the board and starts the reveal.
     Platform::Status Launch();
 
-    Ui::Stage& Screen() { return mStage; }
+    Ui::Stage& Screen() { return *mStage; }
     GameManager& Game() { return mScene->Manager(); }
     GameScene& Scene() { return *mScene; }
     Presentation::BoardPresenter& Presenter() { return *mPresenter; }
@@ -51,7 +54,10 @@ public:
     const Ui::View* FindShown(std::string_view window, std::string_view name);
 
 private:
-    Ui::Stage mStage;
+    void Build(const Platform::Resources& resources, Platform::Scheduler& scheduler, std::uint64_t seed);
+
+    std::unique_ptr<Ui::Stage> mOwnStage;
+    Ui::Stage* mStage;
     HeadlessView mRecord;
     std::unique_ptr<Presentation::BoardPresenter> mPresenter;
     std::unique_ptr<GameScene> mScene;
