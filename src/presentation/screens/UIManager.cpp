@@ -270,9 +270,11 @@ void UIManager::OnHideQuitDialog() {
 void UIManager::OnEditProfile() {
     Tap();
     Show(ScreenID::ProfileEdit);
-    mProfile->LoadProfile(mPlayerProfile.name, mPlayerProfile.photo, mPlayerProfile.id,
-                          mPlayerProfile.loginMode, LocalPlayerProfile::PhotoBytes,
-                          SavedProfile::IsSetUp(*mServices.mPreferences));
+    const bool setUp = SavedProfile::IsSetUp(*mServices.mPreferences);
+    // A first profile starts with an empty name field and the first picture.
+    mProfile->LoadProfile(setUp ? mPlayerProfile.name : "", mPlayerProfile.photo,
+                          setUp ? mPlayerProfile.id : "0", setUp ? mPlayerProfile.loginMode : "Guest",
+                          LocalPlayerProfile::PhotoBytes, setUp);
 }
 
 void UIManager::UpdateGame() {
