@@ -9,13 +9,29 @@ namespace Qel::Kestrav::Vantora::App {
 ShownGame::ShownGame(const Platform::Resources& resources, Platform::Scheduler& scheduler,
                      const Ui::TextMetrics& metrics, int windowWidth, int windowHeight, std::uint64_t seed,
                      PlayMode mode, int seats, AudioPort* audio)
-    : mStage(scheduler, metrics), mRecord(scheduler), mAudio(mRecord, audio), mMode(mode), mSeats(seats) {
-    mStage.SetWindowSize(windowWidth, windowHeight);
+    : mOwnStage(std::make_unique<Ui::Stage>(scheduler, metrics)),
+      mStage(mOwnStage.get()),
+      mRecord(scheduler),
+      mAudio(mRecord, audio),
+      mMode(mode),
+      mSeats(seats) {
+    mStage->SetWindowSize(windowWidth, windowHeight);
+    Build(resources, scheduler, seed);
+}
+
+ShownGame::ShownGame(Ui::Stage& stage, const Platform::Resources& resources, Platform::Scheduler& scheduler,
+                     std::uint64_t seed, PlayMode mode, int seats, AudioPort* audio)
+    : mStage(&stage), mRecord(scheduler), mAudio(mRecord, audio), mMode(mode), mSeats(seats) {
+    Build(resources, scheduler, seed);
+}
+
+void ShownGame::Build(const Platform::Resources& resources, Platform::Scheduler& scheduler,
+                      std::uint64_t seed) {
     mPresenter =
-        std::make_unique<Presentation::BoardPresenter>(mStage, mRecord, VantoraConstants::Skin, &mAudio);
+        std::make_unique<Presentation::BoardPresenter>(*mStage, mRecord, VantoraConstants::Skin, &mAudio);
     GameSettings settings;
     settings.mSeed = seed;
-    settings.mComputerPlaysEverySeat = mode == PlayMode::Watch;
+    settings.mComputerPlaysEverySeat = mMode == PlayMode::Watch;
     mScene = std::make_unique<GameScene>(resources, scheduler, mPresenter->AsPorts(), settings);
     mPresenter->Attach(mScene->Manager(), mScene->GetAuctionWindow());
 }
@@ -27,11 +43,11 @@ ShownGame::~ShownGame() {
 }
 
 bool ShownGame::TapCentre(const Ui::View& view) {
-    return Ui::TapView(mStage, view);
+    return Ui::TapView(*mStage, view);
 }
 
 const Ui::View* ShownGame::FindShown(std::string_view window, std::string_view name) {
-    const Ui::View* scope = window.empty() ? &mStage.Root() : mStage.Root().Find(window);
+    const Ui::View* scope = window.empty() ? &mStage->Root() : mStage->Root().Find(window);
     const Ui::View* view = scope != nullptr ? scope->Find(name) : nullptr;
     return view != nullptr && view->IsShownInTree() ? view : nullptr;
 }

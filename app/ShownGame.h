@@ -32,6 +32,9 @@ public:
     ShownGame(const Platform::Resources& resources, Platform::Scheduler& scheduler,
               const Ui::TextMetrics& metrics, int windowWidth, int windowHeight, std::uint64_t seed,
               PlayMode mode = PlayMode::Watch, int seats = 4, AudioPort* audio = nullptr);
+    // On a stage that the main scene owns, under whatever it already shows.
+    ShownGame(Ui::Stage& stage, const Platform::Resources& resources, Platform::Scheduler& scheduler,
+              std::uint64_t seed, PlayMode mode, int seats, AudioPort* audio = nullptr);
     ~ShownGame();
     ShownGame(const ShownGame&) = delete;
     ShownGame& operator=(const ShownGame&) = delete;
@@ -39,7 +42,7 @@ public:
     // Builds the board and starts the reveal.
     Platform::Status Launch();
 
-    Ui::Stage& Screen() { return mStage; }
+    Ui::Stage& Screen() { return *mStage; }
     GameManager& Game() { return mScene->Manager(); }
     GameScene& Scene() { return *mScene; }
     Presentation::BoardPresenter& Presenter() { return *mPresenter; }
@@ -68,7 +71,10 @@ private:
         AudioPort* mOutput;
     };
 
-    Ui::Stage mStage;
+    void Build(const Platform::Resources& resources, Platform::Scheduler& scheduler, std::uint64_t seed);
+
+    std::unique_ptr<Ui::Stage> mOwnStage;
+    Ui::Stage* mStage;
     HeadlessView mRecord;
     RecordedAudio mAudio;
     std::unique_ptr<Presentation::BoardPresenter> mPresenter;

@@ -8,17 +8,26 @@
 #include <random>
 #include <string>
 
+#include <unistd.h>
+#include <filesystem>
+
+#include "Application.h"
 #include "AutoPlay.h"
 #include "FrameBench.h"
 #include "Gallery.h"
 #include "GameWindow.h"
 #include "ProcessServices.h"
 #include "ShownGame.h"
+#include "StoredSoundSwitches.h"
+#include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
+#include "presentation/screens/ScreenID.h"
+#include "presentation/screens/VersionCheck.h"
 #include "render/SavePng.h"
 #include "rules/GameManager.h"
 #include "rules/VantoraConstants.h"
+#include "services/profile/SavedProfile.h"
 
 namespace {
 
@@ -41,6 +50,52 @@ double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+// The store link of each skin's application page.
+std::string StoreLink(VantoraConstants::Skins skin) {
+    return skin == VantoraConstants::Skins::Vantora ? "https://vantora.example/get/world"
+                                                    : "https://vantora.example/get/corvinel";
+}
+
+// A store of its own for drawn screens, so that pictures never depend on, or change, the player's settings.
+std::filesystem::path PictureStorePath() {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vantora-screens-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder / "preferences.json";
+}
+
+// Brings the named screen up as its event would: a match for the game's own screens, played until the
+// end for the standings.
+Platform::Status ShowScreen(App::Application& app, Platform::Scheduler& scheduler,
+                            Presentation::ScreenID screen) {
+    using Presentation::ScreenID;
+    App::MainScene& scene = *app.Main();
+    const bool inMatch = screen == ScreenID::Game || screen == ScreenID::Pause || screen == ScreenID::Help2 ||
+                         screen == ScreenID::PostGame;
+    if (inMatch) {
+        const bool toEnd = screen == ScreenID::PostGame;
+        if (Platform::Status launched = scene.Launch(Game::GameMode::Singleplayer, 4, toEnd); !launched) {
+            return launched;
+        }
+        scheduler.RunUntilIdle(toEnd ? 7200.0 : 8.0);
+        if (screen == ScreenID::Pause || screen == ScreenID::Help2) {
+            scene.Screens().OpenPauseMenu();
+        }
+        if (screen == ScreenID::Help2) {
+            scene.Screens().OpenHelp2Window();
+        }
+        if (toEnd && scene.Screens().CurrentScreen() != ScreenID::PostGame) {
+            return Platform::Status::Error("the match did not end within two hours of game time");
+        }
+    } else {
+        scene.Screens().ShowForPicture(screen);
+    }
+    // Let the screen's own motion settle.
+    scheduler.RunUntilIdle(scheduler.Now() + 1.5);
+    return Platform::Status::Ok();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +112,7 @@ int main(int argc, char** argv) {
     std::string skinName;
     std::string playUntil;
     std::string gallery;
+    std::string screenName;
     cli.add_flag("--headless", headless, "no display: draw offscreen on virtual time");
     cli.add_option("--screenshot", screenshot, "with --headless: write the window as a PNG file");
     cli.add_option("--seconds", seconds,
@@ -78,7 +134,24 @@ int main(int argc, char** argv) {
                    "(a window, such as inJailWindow) is shown, at most --seconds");
     cli.add_option("--gallery", gallery,
                    "with --headless: write one PNG per window and pop-up kind and an index.html into DIR");
+    cli.add_option(
+        "--screen", screenName,
+        "with --headless --screenshot: draw the named screen (Title, VersusPlayer, PostGame, ...)");
     CLI11_PARSE(cli, argc, argv);
+    // Without --mode the game opens on its title; --mode starts a match directly.
+    const bool directMatch = cli.count("--mode") > 0 || benchFrames > 0;
+    std::optional<Presentation::ScreenID> screen;
+    if (!screenName.empty()) {
+        screen = Presentation::ParseScreen(screenName);
+        if (!screen) {
+            std::cerr << "vantora: no screen is called \"" << screenName << "\"; the screens are:";
+            for (std::string_view name : Presentation::kScreenNames) {
+                std::cerr << ' ' << name;
+            }
+            std::cerr << '\n';
+            return 2;
+        }
+    }
     if (mode != "watch" && mode != "single" && mode != "local") {
         std::cerr << "vantora: --mode is watch, single or local, not \"" << mode << "\"\n";
         return 2;
@@ -103,8 +176,8 @@ int main(int argc, char** argv) {
     if (!ParseSize(size, width, height)) {
         return Fail("--size wants WxH, each 100 to 8192, not \"" + size + "\"");
     }
-    if ((!screenshot.empty() || !gallery.empty()) && !headless) {
-        return Fail("--screenshot and --gallery need --headless");
+    if ((!screenshot.empty() || !gallery.empty() || screen) && !headless) {
+        return Fail("--screenshot, --screen and --gallery need --headless");
     }
     const bool offscreen = headless || benchFrames > 0;
     const auto started = Clock::now();
@@ -121,6 +194,94 @@ int main(int argc, char** argv) {
         App::Gallery pictures(window, resources, width, height);
         if (Platform::Status written = pictures.Write(gallery); !written) {
             return Fail(written.Message());
+        }
+        for (std::size_t k = 0; k < Presentation::kScreenNames.size(); ++k) {
+            Platform::Scheduler scheduler;
+            scheduler.SetFrameSeconds(kFrameSeconds);
+            Platform::PreferenceStore store(PictureStorePath());
+            (void)Services::SavedProfile{"Guest", "5", "Avery"}.Write(store);
+            App::StoredSoundSwitches sound(store);
+            Presentation::ScreenServices services;
+            services.mPreferences = &store;
+            services.mSound = &sound;
+            services.mVersionText = std::string(Presentation::LocalVersion(*skin));
+            App::Application app(resources, scheduler, window.Renderer().Metrics(), width, height, services,
+                                 {}, seed.value_or(7));
+            app.Start();
+            if (Platform::Status shown = ShowScreen(app, scheduler, static_cast<Presentation::ScreenID>(k));
+                !shown) {
+                return Fail(shown.Message());
+            }
+            window.Draw(app.Screen());
+            const std::string file = (std::filesystem::path(gallery) /
+                                      ("screen_" + std::string(Presentation::kScreenNames[k]) + ".png"))
+                                         .string();
+            if (Platform::Status saved = Render::SavePng(window.Handle(), file); !saved) {
+                return Fail(saved.Message());
+            }
+        }
+        return 0;
+    }
+    if (!directMatch) {
+        const bool forPicture = screen.has_value();
+        Platform::PreferenceStore store(forPicture ? PictureStorePath()
+                                                   : Platform::PreferenceStore::DefaultPath());
+        if (forPicture) {
+            (void)Services::SavedProfile{"Guest", "5", "Avery"}.Write(store);
+        }
+        App::StoredSoundSwitches sound(store);
+        Platform::Scheduler scheduler;
+        scheduler.SetFrameSeconds(kFrameSeconds);
+        bool quit = false;
+        Presentation::ScreenServices services;
+        services.mPreferences = &store;
+        services.mSound = &sound;
+        services.mIsOnline = [] { return false; };
+        services.mVersionText = std::string(Presentation::LocalVersion(*skin));
+        services.mStoreLink = StoreLink(*skin);
+        Presentation::ScreenHooks hooks;
+        hooks.mQuit = [&quit] { quit = true; };
+        hooks.mShare = [](const std::string& text, const std::string&) {
+            return SDL_SetClipboardText(text.c_str()) == 0;
+        };
+        hooks.mOpenAddress = [](const std::string& address) {
+            if (SDL_OpenURL(address.c_str()) != 0) {
+                std::cerr << "vantora: cannot open " << address << ": " << SDL_GetError() << '\n';
+            }
+        };
+        App::Application app(resources, scheduler, window.Renderer().Metrics(), width, height, services,
+                             hooks, seed.value_or(std::random_device()()));
+        app.Start();
+        if (headless) {
+            if (screen) {
+                if (Platform::Status shown = ShowScreen(app, scheduler, *screen); !shown) {
+                    return Fail(shown.Message());
+                }
+            } else {
+                scheduler.RunUntilIdle(seconds);
+            }
+            window.Draw(app.Screen());
+            if (!screenshot.empty()) {
+                if (Platform::Status saved = Render::SavePng(window.Handle(), screenshot); !saved) {
+                    return Fail(saved.Message());
+                }
+                std::cout << "wrote " << screenshot << '\n';
+            }
+            return 0;
+        }
+        bool first = true;
+        auto last = Clock::now();
+        while (!quit && window.PumpEvents(app.Screen())) {
+            const auto now = Clock::now();
+            scheduler.AdvanceFrame(std::chrono::duration<double>(now - last).count());
+            last = now;
+            window.Draw(app.Screen());
+            window.Present();
+            if (first) {
+                first = false;
+                std::cerr << "first frame after " << Milliseconds(Clock::now() - started) << " ms\n";
+            }
+            SDL_Delay(1);
         }
         return 0;
     }

@@ -59,6 +59,8 @@ src/gadgets/Knob.cpp|#include "platform/Scheduler.h"\n|src/gadgets/Knob.cpp: its
 src/services/audio/Audio.cpp|#include "platform/Scheduler.h"\n#include "services/ads/Ads.h"\n|
 src/services/audio/Music.cpp|#include "rules/Board.h"\n|src/services/audio/Music.cpp:1: folder src/services may not include rules
 app/Sound.cpp|#include "services/audio/Audio.h"\n|
+src/services/profile/Cache.cpp|#include "presentation/Palette.h"\n|src/services/profile/Cache.cpp:1: folder src/services may not include presentation
+src/presentation/Title.cpp|#include "services/profile/LocalPlayerProfile.h"\n|
 EOF
 
 # Every offending line is listed, not only the first.

@@ -10,7 +10,7 @@ cd "${1:-$(dirname "$0")/..}"
 # The room service carries calls without knowing the game, and ui knows nothing of it either.
 core="platform ports rules dealings ai"
 game="$core headless online"
-program="$game windows rooms scene ui render presentation services app"
+program="$game windows rooms scene ui render services presentation app"
 declare -A allowed=(
     [src/platform]="platform"
     [src/ports]="platform ports"
@@ -24,8 +24,8 @@ declare -A allowed=(
     [src/scene]="$game windows rooms scene"
     [src/ui]="platform ui"
     [src/render]="platform ui render"
-    [src/presentation]="$game windows scene ui presentation"
     [src/services]="platform ports services"
+    [src/presentation]="$game windows scene ui services presentation"
     [app]="$program"
     [tools/sim]="$program commands"
     [tests]="$program commands support"
@@ -35,7 +35,7 @@ declare -A allowed=(
 declare -A rootDir=(
     [platform]=src/platform [ports]=src/ports [rules]=src/rules [dealings]=src/dealings [ai]=src/ai
     [headless]=src/headless [online]=src/online [rooms]=server/rooms [windows]=src/windows [scene]=src/scene [ui]=src/ui
-    [render]=src/render [presentation]=src/presentation [services]=src/services [app]=app [commands]=tools/sim/commands
+    [render]=src/render [services]=src/services [presentation]=src/presentation [app]=app [commands]=tools/sim/commands
     [support]=tests/support
 )
 

@@ -56,11 +56,28 @@ BoardPresenter::BoardPresenter(Ui::Stage& stage, HeadlessView& fallback, Vantora
       mSkin(skin),
       mPalette(Palette::ForSkin(skin)) {
     BuildScreen();
-    mStage->SetOnBack([this] {
-        if (!mTrades->Back()) {
-            mWindows->Back();
-        }
-    });
+    mStage->SetOnBack([this] { Back(); });
+}
+
+bool BoardPresenter::Back() {
+    if (mTrades->Back()) {
+        return true;
+    }
+    const Game::IngameMode mode = mGame != nullptr ? mGame->GetIngameMode() : Game::IngameMode::None;
+    if (mWindows->OpenWindows().empty() && mode == Game::IngameMode::None) {
+        return false;
+    }
+    // An auction with no window open, like the debt window, keeps the key to itself.
+    mWindows->Back();
+    return true;
+}
+
+void BoardPresenter::SetOnMenu(Ui::TapHandler onMenu) {
+    mOptions[kMenu]->SetOnTap(std::move(onMenu));
+}
+
+void BoardPresenter::SetOnGameEnded(std::function<void(bool won, bool causeOfDC)> onEnded) {
+    mOnGameEnded = std::move(onEnded);
 }
 
 BoardPresenter::~BoardPresenter() {
@@ -678,6 +695,9 @@ void BoardPresenter::OnGameEnded(bool won, bool causeOfDC) {
     mEndBanner->SetScale({0.3f, 0.3f});
     mStage->Animate().ScaleTo(*mEndBanner, {1.0f, 1.0f}, 0.3, {}, Ui::Easing::EaseOut);
     mFallback->OnGameEnded(won, causeOfDC);
+    if (mOnGameEnded) {
+        mOnGameEnded(won, causeOfDC);
+    }
 }
 
 void BoardPresenter::SetPlayerName(int seat, const std::string& name, const std::string& picture) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,13 @@ public:
     // A seat tab's tap: the seat's cards, unless the list is open already or the seat is out.
     void OpenPlayerCardList(int seat);
 
+    // The screens around the board: the menu control's tap, and the end of the match for this device.
+    void SetOnMenu(Ui::TapHandler onMenu);
+    void SetOnGameEnded(std::function<void(bool won, bool causeOfDC)> onEnded);
+    // The device's back key on the board: closes the top window or leaves a selection mode; false when
+    // there was nothing of the board's to close.
+    bool Back();
+
 private:
     void BuildScreen();
     void BuildBoard();
@@ -176,6 +184,7 @@ private:
     Ui::View* mEndBanner = nullptr;
     Ui::Label* mEndText = nullptr;
     Platform::CallHandle mDiceRolling;
+    std::function<void(bool, bool)> mOnGameEnded;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 

@@ -1,0 +1,610 @@
+#include "presentation/screens/UIManager.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "presentation/BoardPresenter.h"
+#include "presentation/screens/PostGameStandings.h"
+#include "presentation/screens/VersionCheck.h"
+#include "rules/Player.h"
+#include "services/profile/LocalPlayerProfile.h"
+#include "services/profile/SavedProfile.h"
+
+namespace Qel::Kestrav::Vantora::Presentation {
+namespace {
+
+using Services::LocalPlayerProfile;
+using Services::SavedProfile;
+
+// Screens that stand over another one, which stays drawn below them.
+bool IsOverlay(ScreenID screen) {
+    switch (screen) {
+        case ScreenID::Exit:
+        case ScreenID::Pause:
+        case ScreenID::PostGame:
+        case ScreenID::NoInternet:
+        case ScreenID::UpdateGame:
+        case ScreenID::LostConnection:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+UIManager::UIManager(Ui::Stage& stage, VantoraConstants::Skins skin, ScreenServices services,
+                     ScreenHooks hooks)
+    : mStage(&stage),
+      mSkin(skin),
+      mPalette(Palette::ForSkin(skin)),
+      mServices(std::move(services)),
+      mHooks(std::move(hooks)) {
+    mLayer = &stage.Root().Add<Ui::View>("screens");
+    mLayer->SetSize(stage.CanvasSize());
+    BuildScreens();
+    mStage->SetOnBack([this] { Back(); });
+    if (mServices.mSound != nullptr) {
+        std::weak_ptr<bool> alive = mAlive;
+        mServices.mSound->SetStatusListener([this, alive](bool musicOn, bool effectsOn) {
+            if (!alive.expired()) {
+                RefreshSound(musicOn, effectsOn);
+            }
+        });
+        RefreshSound(mServices.mSound->IsMusicOn(), mServices.mSound->AreEffectsOn());
+    }
+}
+
+UIManager::~UIManager() {
+    mNoticeHide.Cancel();
+    if (mServices.mSound != nullptr) {
+        mServices.mSound->SetStatusListener({});
+    }
+    mStage->SetOnBack({});
+    mTitle.reset();
+    mProfile.reset();
+    mLayer->Detach();
+}
+
+void UIManager::Start() {
+    for (Ui::View* view : mViews) {
+        if (view != nullptr) {
+            view->SetShown(false);
+        }
+    }
+    mCurrentScreen = ScreenID::Title;
+    mBase = ScreenID::Title;
+    Show(ScreenID::Title);
+    ProfileSetupActivity();
+    if (mServices.mRemote != nullptr) {
+        std::weak_ptr<bool> alive = mAlive;
+        mServices.mRemote->Fetch([this, alive](Platform::Result<RemoteConfig::Values> values) {
+            if (alive.expired() || !values) {
+                return;
+            }
+            mRemoteValues = values.Value();
+            if (!IsLatestVersion()) {
+                OpenLatestBuildMessage();
+            }
+        });
+    }
+}
+
+Ui::View* UIManager::ScreenView(ScreenID screen) const {
+    return mViews[static_cast<std::size_t>(screen)];
+}
+
+void UIManager::Show(ScreenID screen) {
+    ScreenID base = screen;
+    if (IsOverlay(screen)) {
+        base = IsOverlay(mCurrentScreen) ? mBase : mCurrentScreen;
+    }
+    for (std::size_t k = 0; k < mViews.size(); ++k) {
+        Ui::View* view = mViews[k];
+        if (view == nullptr) {
+            continue;
+        }
+        const auto id = static_cast<ScreenID>(k);
+        const bool shown = id == screen || id == base;
+        if (id == ScreenID::Title) {
+            mTitle->Show(shown);
+        } else {
+            view->SetShown(shown);
+        }
+    }
+    if (mLeaveMMDialog != nullptr && screen != ScreenID::MatchMaker) {
+        mLeaveMMDialog->SetShown(false);
+    }
+    mBase = base;
+    mCurrentScreen = screen;
+}
+
+void UIManager::ShowForPicture(ScreenID screen) {
+    switch (screen) {
+        case ScreenID::PrivateRoomCreated:
+            OnPrivateRoomCreated(4821);
+            break;
+        case ScreenID::WaitingForOthers:
+            OnCreatorJoinedRoom(4821);
+            break;
+        case ScreenID::InvalidRoomCode:
+            OnJoinRoomFailed(4821);
+            break;
+        case ScreenID::ProfileEdit:
+            OnEditProfile();
+            break;
+        case ScreenID::UpdateGame:
+            OpenLatestBuildMessage();
+            break;
+        case ScreenID::NoInternet:
+            OnNoInternet();
+            break;
+        case ScreenID::VersusPlayer:
+            OnOpenSelectPlayer();
+            break;
+        default:
+            Show(screen);
+            break;
+    }
+}
+
+void UIManager::Tap() {
+    if (mServices.mAudio != nullptr) {
+        mServices.mAudio->Play(Sound::ButtonTap);
+    }
+}
+
+void UIManager::StartSingleplayer() {
+    Tap();
+    mIsPrivateRoom = false;
+    mMode = Game::GameMode::Singleplayer;
+    OnOpenSelectPlayer();
+}
+
+void UIManager::StartLocalMultiplayer() {
+    Tap();
+    mIsPrivateRoom = false;
+    mMode = Game::GameMode::LocalMultiplayer;
+    OnOpenSelectPlayer();
+}
+
+void UIManager::StartOnlineMultiplayer() {
+    Tap();
+    if (!IsOnline()) {
+        OnNoInternet();
+        return;
+    }
+    if (!IsLatestVersion()) {
+        OpenLatestBuildMessage();
+        return;
+    }
+    mIsPrivateRoom = false;
+    mMode = Game::GameMode::OnlineMultiplayer;
+    OnOpenSelectPlayer();
+}
+
+void UIManager::StartPrivateOnlineMultiplayer() {
+    Tap();
+    if (!IsOnline()) {
+        OnNoInternet();
+        return;
+    }
+    if (!IsLatestVersion()) {
+        OpenLatestBuildMessage();
+        return;
+    }
+    mIsPrivateRoom = true;
+    mMode = Game::GameMode::OnlineMultiplayer;
+    OnCreateOrJoinRoom();
+}
+
+void UIManager::OnOpenSelectPlayer() {
+    Show(ScreenID::VersusPlayer);
+    ScreenCard::SetCaption(*mPlayButton, "PLAY");
+}
+
+void UIManager::UpdateSlider(float value) {
+    mSliderValue = static_cast<int>(std::lround(value));
+    mSlider->SetValue(static_cast<float>(mSliderValue));
+    mSeatCount->SetText(std::to_string(mSliderValue));
+}
+
+void UIManager::OnPlay() {
+    Tap();
+    if (mMode == Game::GameMode::OnlineMultiplayer) {
+        // The room service is reached in a later step; until then online play has nowhere to go.
+        if (!IsOnline()) {
+            OnNoInternet();
+            return;
+        }
+        if (mIsPrivateRoom) {
+            OnCreatingPrivateRoom();
+        } else {
+            FindOnlineMatch();
+        }
+        return;
+    }
+    if (mHooks.mLaunchGame) {
+        mHooks.mLaunchGame(mMode, mSliderValue);
+    }
+}
+
+void UIManager::OnSettingsMenu() {
+    Tap();
+    Show(ScreenID::Settings);
+}
+
+void UIManager::OpenHelpWindow() {
+    Show(ScreenID::Help);
+}
+
+void UIManager::CloseHelpWindow() {
+    Show(ScreenID::Settings);
+}
+
+void UIManager::OpenHelp2Window() {
+    mBase = ScreenID::Game;
+    mViews[static_cast<std::size_t>(ScreenID::Pause)]->SetShown(false);
+    mViews[static_cast<std::size_t>(ScreenID::Help2)]->SetShown(true);
+    mCurrentScreen = ScreenID::Help2;
+}
+
+void UIManager::CloseHelp2Window() {
+    mViews[static_cast<std::size_t>(ScreenID::Help2)]->SetShown(false);
+    mCurrentScreen = ScreenID::Game;
+    Show(ScreenID::Pause);
+}
+
+void UIManager::OnQuitGame() {
+    Tap();
+    if (mHooks.mQuit) {
+        mHooks.mQuit();
+    }
+}
+
+void UIManager::OnHideQuitDialog() {
+    Tap();
+    Show(ScreenID::Title);
+}
+
+void UIManager::OnEditProfile() {
+    Tap();
+    Show(ScreenID::ProfileEdit);
+    const bool setUp = SavedProfile::IsSetUp(*mServices.mPreferences);
+    // A first profile starts with an empty name field and the first picture.
+    mProfile->LoadProfile(setUp ? mPlayerProfile.name : "", mPlayerProfile.photo,
+                          setUp ? mPlayerProfile.id : "0", setUp ? mPlayerProfile.loginMode : "Guest",
+                          LocalPlayerProfile::PhotoBytes, setUp);
+}
+
+void UIManager::UpdateGame() {
+    if (mHooks.mOpenAddress && !mServices.mStoreLink.empty()) {
+        mHooks.mOpenAddress(mServices.mStoreLink);
+    }
+}
+
+void UIManager::HideLatestBuildMessage() {
+    Show(mPreviousScreen);
+}
+
+void UIManager::ShareCode() {
+    const std::string game = mSkin == VantoraConstants::Skins::Vantora ? "Corvinel World" : "Corvinel";
+    const std::string text =
+        "I want to play " + game + " with you!\n\nPlease install\n\nAndroid App: " + mServices.mStoreLink +
+        " \n\n After installing the game, tap on \"Play With Friends\" and select \"Join "
+        "Room\" and enter this Room Code " +
+        std::to_string(mRoomCode) + ".\n\n Thanks!";
+    if (mHooks.mShare && mHooks.mShare(text, "Invitation to play " + game)) {
+        ShowNotice("Invitation copied");
+    }
+}
+
+void UIManager::ShowNotice(const std::string& text) {
+    mNotice->SetText(text);
+    mNotice->Parent()->SetShown(true);
+    mNotice->Parent()->BringToFront();
+    mNoticeHide.Cancel();
+    mNoticeHide = mStage->Clock().After(2.0, [this] { mNotice->Parent()->SetShown(false); });
+}
+
+void UIManager::OnLeaveGame() {
+    Tap();
+    Disconnect();
+    if (mServices.mAds != nullptr) {
+        mServices.mAds->ShowInterstitial();
+    }
+    if (mHooks.mReloadMainScene) {
+        mHooks.mReloadMainScene();
+    }
+}
+
+void UIManager::LeaveMMQueue() {
+    Disconnect();
+    mLeaveMMDialog->SetShown(false);
+    Show(ScreenID::VersusPlayer);
+}
+
+bool UIManager::IsLeaveMatchmakingDialogShown() const {
+    return mLeaveMMDialog != nullptr && mLeaveMMDialog->IsShown();
+}
+
+void UIManager::FindOnlineMatch() {
+    mMatchReady = false;
+    Show(ScreenID::MatchMaker);
+}
+
+void UIManager::OnCreateOrJoinRoom() {
+    Show(ScreenID::CreateOrJoinPrivateRoom);
+}
+
+void UIManager::OnCreateRoom() {
+    Show(ScreenID::VersusPlayer);
+    ScreenCard::SetCaption(*mPlayButton, "SET");
+}
+
+void UIManager::OnCreatingPrivateRoom() {
+    Show(ScreenID::CreatingRoom);
+}
+
+void UIManager::OnPrivateRoomCreated(int roomCode) {
+    mRoomCode = roomCode;
+    mCreatedCode->SetText(std::to_string(roomCode));
+    Show(ScreenID::PrivateRoomCreated);
+}
+
+void UIManager::OnPrivateRoomCreationFailed() {
+    Show(ScreenID::RoomCreationFailed);
+}
+
+void UIManager::OnCreatorJoinedRoom(int roomCode) {
+    mRoomCode = roomCode;
+    mWaitingCode->SetText(std::to_string(roomCode));
+    Show(ScreenID::WaitingForOthers);
+}
+
+void UIManager::OnJoinPrivateRoom() {
+    Show(ScreenID::JoinPrivateRoom);
+}
+
+void UIManager::OnJoiningPrivateRoom() {
+    Show(ScreenID::JoiningRoom);
+}
+
+void UIManager::OnJoinRoomFailed(int roomCode) {
+    const std::string prefix = mSkin == VantoraConstants::Skins::Corvinel ? "Room Code: " : "ROOM CODE: ";
+    mInvalidCode->SetText(prefix + std::to_string(roomCode));
+    Show(ScreenID::InvalidRoomCode);
+}
+
+void UIManager::OnNoInternet() {
+    if (mCurrentScreen != ScreenID::NoInternet) {
+        mPreviousScreen = mCurrentScreen;
+    }
+    Show(ScreenID::NoInternet);
+}
+
+void UIManager::OnLostConnection() {
+    Show(ScreenID::LostConnection);
+}
+
+void UIManager::OpenLatestBuildMessage() {
+    if (mCurrentScreen != ScreenID::UpdateGame) {
+        mPreviousScreen = mCurrentScreen;
+    }
+    Show(ScreenID::UpdateGame);
+}
+
+bool UIManager::IsLatestVersion() const {
+    return Presentation::IsLatestVersion(mRemoteValues, mSkin);
+}
+
+void UIManager::StartGame(GameManager& game, BoardPresenter& board) {
+    mGame = &game;
+    mBoard = &board;
+    // The board was built after the screens: they go back on top, and the back key comes back here.
+    mLayer->BringToFront();
+    mStage->SetOnBack([this] { Back(); });
+    board.SetOnMenu([this] { OpenPauseMenu(); });
+    board.SetOnGameEnded([this](bool isAWin, bool causeOfDC) { OnGameEnded(isAWin, causeOfDC); });
+    Show(ScreenID::Game);
+}
+
+void UIManager::OpenPauseMenu() {
+    if (mCurrentScreen == ScreenID::Game) {
+        Tap();
+        Show(ScreenID::Pause);
+    }
+}
+
+void UIManager::ClosePauseMenu() {
+    Tap();
+    mCurrentScreen = ScreenID::Game;
+    Show(ScreenID::Game);
+}
+
+void UIManager::OnGameEnded(bool isAWin, bool causeOfDC) {
+    if (mGame == nullptr) {
+        return;
+    }
+    if (mServices.mAudio != nullptr) {
+        mServices.mAudio->Play(isAWin ? Sound::WonGame : Sound::LostGame);
+    }
+    std::vector<PostGameScreen::SeatLook> seats;
+    for (int seat = 0; seat < mGame->mPlayerCount; ++seat) {
+        const Player& player = mGame->PlayerAt(seat);
+        seats.push_back({player.mName,
+                         player.mPicture.empty() ? LocalPlayerProfile::kDefaultAvatar : player.mPicture,
+                         mPalette.Seat(player.mColor)});
+    }
+    const std::vector<Standing> standings = PostGameStandings(
+        mGame->mKOOrder, mGame->mPlayerCount, isAWin, mGame->GetLocalID(), mGame->IsLocalMultiplayer());
+    mCurrentScreen = ScreenID::Game;
+    Show(ScreenID::PostGame);
+    mPostGame->ShowResult(isAWin, causeOfDC, standings, seats);
+}
+
+void UIManager::Back() {
+    switch (mCurrentScreen) {
+        case ScreenID::Title:
+            Show(ScreenID::Exit);
+            break;
+        case ScreenID::VersusPlayer:
+            Show(mIsPrivateRoom ? ScreenID::CreateOrJoinPrivateRoom : ScreenID::Title);
+            break;
+        case ScreenID::MatchMaker:
+            if (!mMatchReady) {
+                mLeaveMMDialog->SetShown(!mLeaveMMDialog->IsShown());
+            } else if (mLeaveMMDialog->IsShown()) {
+                mLeaveMMDialog->SetShown(false);
+            }
+            break;
+        case ScreenID::Game:
+            if (mBoard != nullptr && !mBoard->Back()) {
+                OpenPauseMenu();
+            }
+            break;
+        case ScreenID::Pause:
+            ClosePauseMenu();
+            break;
+        case ScreenID::PostGame:
+        case ScreenID::LostConnection:
+            Show(ScreenID::Title);
+            OnLeaveGame();
+            break;
+        case ScreenID::Exit:
+            Show(ScreenID::Title);
+            break;
+        case ScreenID::ProfileEdit:
+            if (SavedProfile::IsSetUp(*mServices.mPreferences)) {
+                Show(ScreenID::Title);
+            }
+            break;
+        case ScreenID::CreateOrJoinPrivateRoom:
+            Show(ScreenID::Title);
+            break;
+        case ScreenID::CreatingRoom:
+        case ScreenID::PrivateRoomCreated:
+        case ScreenID::WaitingForOthers:
+        case ScreenID::JoinPrivateRoom:
+        case ScreenID::JoiningRoom:
+        case ScreenID::InvalidRoomCode:
+            Disconnect();
+            Show(ScreenID::CreateOrJoinPrivateRoom);
+            break;
+        case ScreenID::RoomCreationFailed:
+            Show(ScreenID::CreateOrJoinPrivateRoom);
+            break;
+        case ScreenID::NoInternet:
+        case ScreenID::UpdateGame:
+            Show(mPreviousScreen);
+            break;
+        case ScreenID::Settings:
+            Show(ScreenID::Title);
+            break;
+        case ScreenID::ProfileCreate:
+            break;
+        case ScreenID::Help:
+            CloseHelpWindow();
+            break;
+        case ScreenID::Help2:
+            CloseHelp2Window();
+            break;
+    }
+}
+
+void UIManager::SetPlayerProfile(const std::string& name, const std::string& loginMode, const std::string& id,
+                                 const std::string& photo) {
+    mPlayerProfile.name = name;
+    mPlayerProfile.loginMode = loginMode;
+    mPlayerProfile.id = id;
+    mPlayerProfile.photo = photo.empty() ? LocalPlayerProfile::kDefaultAvatar : photo;
+    LocalPlayerProfile::SetLocalPlayerProfile(name, loginMode, id, photo);
+}
+
+void UIManager::SetTitleProfile(const std::string& name, const std::string& photo) {
+    mTitle->SetProfile(name, photo.empty() ? LocalPlayerProfile::kDefaultAvatar : photo);
+}
+
+void UIManager::ProfileSetupActivity() {
+    Platform::PreferenceStore& store = *mServices.mPreferences;
+    if (!SavedProfile::IsSetUp(store)) {
+        Show(ScreenID::ProfileCreate);
+        return;
+    }
+    mTitle->SetEditUsable(false);
+    std::string name;
+    std::string mode;
+    std::string id;
+    if (LocalPlayerProfile::IsProfileLoaded &&
+        LocalPlayerProfile::Photo != LocalPlayerProfile::kDefaultAvatar) {
+        name = LocalPlayerProfile::Name;
+        mode = LocalPlayerProfile::LoginMode;
+        id = LocalPlayerProfile::ProfileID;
+        SetPlayerProfile(name, mode, id, LocalPlayerProfile::Photo);
+        SetTitleProfile(name, LocalPlayerProfile::Photo);
+        mTitle->SetEditUsable(true);
+    } else {
+        const SavedProfile saved = SavedProfile::Read(store);
+        name = saved.mName;
+        mode = saved.mLoginMode;
+        id = saved.mId;
+        if (mode == "Facebook") {
+            SetPlayerProfile(name, mode, id, LocalPlayerProfile::kDefaultAvatar);
+            SetTitleProfile(name, LocalPlayerProfile::kDefaultAvatar);
+            if (mServices.mPictures != nullptr) {
+                std::weak_ptr<bool> alive = mAlive;
+                mServices.mPictures->FetchProfilePicture(
+                    id, [this, alive, name, mode, id](Platform::Result<std::vector<std::uint8_t>> picture) {
+                        if (alive.expired()) {
+                            return;
+                        }
+                        if (picture && !picture.Value().empty()) {
+                            SetPlayerProfile(name, mode, id, LocalPlayerProfile::kDownloadedPhoto);
+                            LocalPlayerProfile::PhotoBytes = std::move(picture.Value());
+                        } else {
+                            SetPlayerProfile(name, mode, id, LocalPlayerProfile::kDefaultAvatar);
+                        }
+                        SetTitleProfile(name, mPlayerProfile.photo);
+                        mTitle->SetEditUsable(true);
+                    });
+            } else {
+                mTitle->SetEditUsable(true);
+            }
+        } else if (mode == "Guest") {
+            const std::string photo = LocalPlayerProfile::GuestPicture(std::atoi(id.c_str()));
+            SetPlayerProfile(name, mode, id, photo);
+            SetTitleProfile(name, photo);
+            mTitle->SetEditUsable(true);
+        } else {
+            return;
+        }
+    }
+    if (mServices.mBackend != nullptr) {
+        mServices.mBackend->Login(name, mode, id);
+    }
+}
+
+void UIManager::OnProfileSetupComplete(const EditedProfile& profile) {
+    Tap();
+    Platform::PreferenceStore& store = *mServices.mPreferences;
+    SetPlayerProfile(profile.mName, profile.mLoginMode, profile.mId, profile.mPhoto);
+    LocalPlayerProfile::PhotoBytes = profile.mPhotoBytes;
+    SetTitleProfile(profile.mName, mPlayerProfile.photo);
+    mTitle->SetEditUsable(true);
+    // A store that cannot be written keeps the values in memory for this run.
+    (void)SavedProfile{profile.mLoginMode, profile.mId, profile.mName}.Write(store);
+    Show(ScreenID::Title);
+    if (mServices.mBackend != nullptr) {
+        mServices.mBackend->Login(profile.mName, profile.mLoginMode, profile.mId);
+    }
+}
+
+void UIManager::RefreshSound(bool musicOn, bool effectsOn) {
+    mTitle->SetSoundStatus(musicOn, effectsOn);
+    ScreenCard::SetCaption(*mMusicSwitch, std::string("MUSIC: ") + (musicOn ? "ON" : "OFF"));
+    ScreenCard::SetCaption(*mEffectsSwitch, std::string("EFFECTS: ") + (effectsOn ? "ON" : "OFF"));
+    mPauseSound->SetText(std::string("Music ") + (musicOn ? "ON" : "OFF") + "   \xC2\xB7   Effects " +
+                         (effectsOn ? "ON" : "OFF"));
+}
+
+}  // namespace Qel::Kestrav::Vantora::Presentation

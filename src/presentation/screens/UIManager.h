@@ -1,0 +1,204 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/PreferenceStore.h"
+#include "ports/Advertising.h"
+#include "ports/AudioPort.h"
+#include "ports/BackendLogin.h"
+#include "ports/PictureFetch.h"
+#include "ports/RemoteConfig.h"
+#include "ports/SocialLogin.h"
+#include "ports/SoundSwitches.h"
+#include "presentation/Palette.h"
+#include "presentation/screens/PostGameScreen.h"
+#include "presentation/screens/ProfileScreen.h"
+#include "presentation/screens/ScreenCard.h"
+#include "presentation/screens/ScreenID.h"
+#include "presentation/screens/TitleScreen.h"
+#include "rules/Game.h"
+#include "rules/GameManager.h"
+#include "rules/VantoraConstants.h"
+#include "ui/Slider.h"
+#include "ui/Stage.h"
+
+namespace Qel::Kestrav::Vantora::Presentation {
+
+class BoardPresenter;
+
+// What the screens use from outside; every pointer may be null except the preferences.
+struct ScreenServices {
+    Platform::PreferenceStore* mPreferences = nullptr;
+    SoundSwitches* mSound = nullptr;
+    Advertising* mAds = nullptr;
+    SocialLogin* mSocial = nullptr;
+    BackendLogin* mBackend = nullptr;
+    PictureFetch* mPictures = nullptr;
+    RemoteConfig* mRemote = nullptr;
+    AudioPort* mAudio = nullptr;
+    // Whether online play can reach its server; without one configured it cannot.
+    std::function<bool()> mIsOnline;
+    std::string mVersionText = "1.0";
+    std::string mStoreLink;
+};
+
+// What the screens ask of the application.
+struct ScreenHooks {
+    // Builds the match with the chosen way to play and seat count; the screens then show it.
+    std::function<void(Game::GameMode mode, int seats)> mLaunchGame;
+    // Loads the main scene afresh: the match and every screen controller go, new ones come.
+    std::function<void()> mReloadMainScene;
+    std::function<void()> mQuit;
+    // Hands the invitation on (share facility or clipboard); true when it went somewhere.
+    std::function<bool(const std::string& text, const std::string& subject)> mShare;
+    std::function<void(const std::string& address)> mOpenAddress;
+};
+
+// The controller of the application's screens: it keeps the current one, switches on taps and on events of
+// the game, walks the device's back key for every screen, and sets the game screen up when a match starts.
+class UIManager {
+public:
+    static constexpr int kMinSeats = 2;
+    static constexpr int kMaxSeats = 6;
+
+    UIManager(Ui::Stage& stage, VantoraConstants::Skins skin, ScreenServices services, ScreenHooks hooks);
+    ~UIManager();
+    UIManager(const UIManager&) = delete;
+    UIManager& operator=(const UIManager&) = delete;
+
+    // The start of the main scene: the title, the profile start-up, then the version check.
+    void Start();
+
+    ScreenID CurrentScreen() const { return mCurrentScreen; }
+    ScreenID PreviousScreen() const { return mPreviousScreen; }
+    // Shows a screen as its event would (tools draw every screen this way).
+    void ShowForPicture(ScreenID screen);
+    // The view of a screen, if it has its own.
+    Ui::View* ScreenView(ScreenID screen) const;
+
+    // Title and menus.
+    void StartSingleplayer();
+    void StartLocalMultiplayer();
+    void StartOnlineMultiplayer();
+    void StartPrivateOnlineMultiplayer();
+    void OnOpenSelectPlayer();
+    void OnSettingsMenu();
+    void OpenHelpWindow();
+    void CloseHelpWindow();
+    void OpenHelp2Window();
+    void CloseHelp2Window();
+    void OnQuitGame();
+    void OnHideQuitDialog();
+    void OnEditProfile();
+    void UpdateGame();
+    void HideLatestBuildMessage();
+    void ShareCode();
+    void OnLeaveGame();
+    void LeaveMMQueue();
+    void OnPlay();
+    void UpdateSlider(float value);
+    int SelectedSeats() const { return mSliderValue; }
+
+    // Screens of the room and matchmaking logic.
+    void FindOnlineMatch();
+    void OnCreateOrJoinRoom();
+    void OnCreateRoom();
+    void OnCreatingPrivateRoom();
+    void OnPrivateRoomCreated(int roomCode);
+    void OnPrivateRoomCreationFailed();
+    void OnCreatorJoinedRoom(int roomCode);
+    void OnJoinPrivateRoom();
+    void OnJoiningPrivateRoom();
+    void OnJoinRoomFailed(int roomCode);
+    void OnNoInternet();
+    void OnLostConnection();
+    void SetMatchReady(bool ready) { mMatchReady = ready; }
+    bool IsLeaveMatchmakingDialogShown() const;
+
+    // The game screen: the match built by the launch hook, which outlives nothing of this controller.
+    void StartGame(GameManager& game, BoardPresenter& board);
+    void OnGameEnded(bool isAWin, bool causeOfDC);
+    void OpenPauseMenu();
+    void ClosePauseMenu();
+
+    // The device's back key.
+    void Back();
+
+    // The profile.
+    void ProfileSetupActivity();
+    void OnProfileSetupComplete(const EditedProfile& profile);
+    void SetPlayerProfile(const std::string& name, const std::string& loginMode, const std::string& id,
+                          const std::string& photo);
+    const PlayerProfile& Profile() const { return mPlayerProfile; }
+    void OpenLatestBuildMessage();
+    bool IsLatestVersion() const;
+
+    const TitleScreen& Title() const { return *mTitle; }
+    ProfileScreen& Profiles() { return *mProfile; }
+    const PostGameScreen& PostGame() const { return *mPostGame; }
+    const Ui::Label* Notice() const { return mNotice; }
+
+private:
+    void BuildScreens();
+    void BuildTitle();
+    void BuildSelectPlayer();
+    void BuildPause();
+    void BuildSettings();
+    void BuildHelp(ScreenID screen, const std::string& name, Ui::TapHandler close);
+    void BuildMessages();
+    void BuildRooms();
+    ScreenCard& Card(ScreenID screen, const std::string& name, float contentHeight,
+                     ScreenCard::Backing backing = ScreenCard::Backing::SkinBackground);
+    void Show(ScreenID screen);
+    void BackTo(ScreenID screen) { Show(screen); }
+    void Tap();
+    void Disconnect() {}
+    void RefreshSound(bool musicOn, bool effectsOn);
+    void ShowNotice(const std::string& text);
+    bool IsOnline() const { return mServices.mIsOnline && mServices.mIsOnline(); }
+    void SetTitleProfile(const std::string& name, const std::string& photo);
+
+    Ui::Stage* mStage;
+    VantoraConstants::Skins mSkin;
+    Palette mPalette;
+    ScreenServices mServices;
+    ScreenHooks mHooks;
+    Ui::View* mLayer;
+    ScreenID mCurrentScreen = ScreenID::Title;
+    ScreenID mPreviousScreen = ScreenID::Title;
+    // The screen under an overlay (the game under its pause menu, the title under the quit dialog).
+    ScreenID mBase = ScreenID::Title;
+    std::array<Ui::View*, kScreenCount> mViews{};
+    std::array<std::unique_ptr<ScreenCard>, kScreenCount> mCards;
+    std::unique_ptr<TitleScreen> mTitle;
+    std::unique_ptr<ProfileScreen> mProfile;
+    std::unique_ptr<PostGameScreen> mPostGame;
+    Ui::Slider* mSlider = nullptr;
+    Ui::Label* mSeatCount = nullptr;
+    Ui::Button* mPlayButton = nullptr;
+    Ui::Button* mMusicSwitch = nullptr;
+    Ui::Button* mEffectsSwitch = nullptr;
+    Ui::Label* mPauseSound = nullptr;
+    Ui::Label* mCreatedCode = nullptr;
+    Ui::Label* mWaitingCode = nullptr;
+    Ui::Label* mInvalidCode = nullptr;
+    Ui::InputField* mCodeField = nullptr;
+    Ui::View* mLeaveMMDialog = nullptr;
+    Ui::Label* mNotice = nullptr;
+    Platform::CallHandle mNoticeHide;
+    int mSliderValue = kMinSeats;
+    bool mIsPrivateRoom = false;
+    bool mMatchReady = false;
+    int mRoomCode = 0;
+    Game::GameMode mMode = Game::GameMode::Singleplayer;
+    RemoteConfig::Values mRemoteValues;
+    PlayerProfile mPlayerProfile;
+    GameManager* mGame = nullptr;
+    BoardPresenter* mBoard = nullptr;
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+};
+
+}  // namespace Qel::Kestrav::Vantora::Presentation

@@ -1,0 +1,290 @@
+#include "presentation/screens/HelpText.h"
+#include "presentation/screens/UIManager.h"
+#include "ui/InputField.h"
+#include "ui/ScrollArea.h"
+
+namespace Qel::Kestrav::Vantora::Presentation {
+
+ScreenCard& UIManager::Card(ScreenID screen, const std::string& name, float contentHeight,
+                            ScreenCard::Backing backing) {
+    auto& card = mCards[static_cast<std::size_t>(screen)];
+    card = std::make_unique<ScreenCard>(*mLayer, name, mPalette, contentHeight, backing);
+    mViews[static_cast<std::size_t>(screen)] = &card->Root();
+    return *card;
+}
+
+void UIManager::BuildScreens() {
+    BuildTitle();
+    BuildSelectPlayer();
+    BuildSettings();
+    BuildRooms();
+    mProfile = std::make_unique<ProfileScreen>(
+        *mLayer, mPalette, mServices.mSocial,
+        [this](const EditedProfile& profile) { OnProfileSetupComplete(profile); }, [this] { Back(); },
+        [this] { return IsOnline(); }, [this] { OnNoInternet(); });
+    mViews[static_cast<std::size_t>(ScreenID::ProfileEdit)] = &mProfile->Root();
+
+    ScreenCard& create = Card(ScreenID::ProfileCreate, "profileCreateScreen", 300);
+    create.SetTitle("Welcome!");
+    create.AddText("welcome", "Make a profile to play: pick a name and a picture. You can change them later.",
+                   0, 280, 46);
+    create.AddButton("createProfile", "CREATE PROFILE", [this] {
+        Tap();
+        OnEditProfile();
+    });
+
+    BuildPause();
+    BuildHelp(ScreenID::Help, "helpWindow", [this] { CloseHelpWindow(); });
+    BuildHelp(ScreenID::Help2, "helpWindow2", [this] { CloseHelp2Window(); });
+    mPostGame = std::make_unique<PostGameScreen>(*mStage, *mLayer, mPalette, mSkin, [this] { Back(); });
+    mViews[static_cast<std::size_t>(ScreenID::PostGame)] = &mPostGame->Root();
+    BuildMessages();
+
+    Ui::View& notice = mLayer->Add<Ui::View>("notice");
+    notice.SetSize({700, 110});
+    notice.SetPosition({0, mLayer->Size().y / 2 - 260});
+    notice.SetCornerRadius(55);
+    notice.SetFill(mPalette.mPanel);
+    notice.SetOutline(mPalette.mAccent, 4);
+    notice.SetShown(false);
+    mNotice = &notice.Add<Ui::Label>("noticeText");
+    mNotice->SetSize({640, 80});
+    mNotice->SetFontSize(44);
+    mNotice->SetBold(true);
+    mNotice->SetColor(mPalette.mPanelText);
+}
+
+void UIManager::BuildTitle() {
+    TitleScreen::Actions actions;
+    actions.mVersusComputer = [this] { StartSingleplayer(); };
+    actions.mPassDevice = [this] { StartLocalMultiplayer(); };
+    actions.mOnline = [this] { StartOnlineMultiplayer(); };
+    actions.mWithFriends = [this] { StartPrivateOnlineMultiplayer(); };
+    actions.mEditProfile = [this] { OnEditProfile(); };
+    actions.mSettings = [this] { OnSettingsMenu(); };
+    mTitle = std::make_unique<TitleScreen>(*mStage, *mLayer, mPalette, mSkin, mServices.mVersionText,
+                                           std::move(actions));
+    mViews[static_cast<std::size_t>(ScreenID::Title)] = &mTitle->Root();
+}
+
+void UIManager::BuildSelectPlayer() {
+    ScreenCard& card = Card(ScreenID::VersusPlayer, "versusPlayerScreen", 420);
+    card.SetTitle("Players");
+    card.AddBack([this] { Back(); });
+    card.AddText("question", "How many players?", -150, 80, 46);
+    mSeatCount = &card.AddText("playerText", std::to_string(mSliderValue), -30, 150, 130, true);
+    mSlider = &card.Content().Add<Ui::Slider>("playerSlider");
+    mSlider->SetSize({760, 100});
+    mSlider->SetPosition({0, 110});
+    mSlider->SetRange(kMinSeats, kMaxSeats);
+    mSlider->SetValue(static_cast<float>(mSliderValue));
+    mSlider->SetOnChanged([this](float value) { UpdateSlider(value); });
+    Ui::Label& low = card.AddText("fewest", std::to_string(kMinSeats), 180, 60, 40);
+    low.SetSize({80, 60});
+    low.SetPosition({-380, 185});
+    Ui::Label& high = card.AddText("most", std::to_string(kMaxSeats), 180, 60, 40);
+    high.SetSize({80, 60});
+    high.SetPosition({380, 185});
+    mPlayButton = &card.AddButton("play", "PLAY", [this] { OnPlay(); });
+}
+
+void UIManager::BuildSettings() {
+    ScreenCard& card = Card(ScreenID::Settings, "settingsScreen", 120);
+    card.SetTitle("Settings");
+    card.AddBack([this] { Back(); });
+    card.AddText("hint", "Tap a switch to turn it on or off.", 0, 100, 40);
+    mMusicSwitch = &card.AddButton("musicSwitch", "MUSIC: ON", [this] {
+        Tap();
+        if (mServices.mSound != nullptr) {
+            mServices.mSound->OnToggleMusic();
+        }
+    });
+    mEffectsSwitch = &card.AddButton("effectsSwitch", "EFFECTS: ON", [this] {
+        Tap();
+        if (mServices.mSound != nullptr) {
+            mServices.mSound->OnToggleSFX();
+        }
+    });
+    // Both switches are alike: neither is the primary action.
+    mMusicSwitch->SetFill(mPalette.mPanel);
+    if (auto* label = dynamic_cast<Ui::Label*>(mMusicSwitch->Find("caption"))) {
+        label->SetColor(mPalette.mPanelText);
+    }
+    card.AddButton("help", "HOW TO PLAY", [this] { OpenHelpWindow(); });
+}
+
+void UIManager::BuildPause() {
+    ScreenCard& card = Card(ScreenID::Pause, "pauseScreen", 90, ScreenCard::Backing::Dimmed);
+    card.SetTitle("Paused");
+    mPauseSound = &card.AddText("soundStatus", "", 0, 80, 38);
+    card.AddButton("resume", "RESUME", [this] { ClosePauseMenu(); });
+    card.AddButton("help", "HOW TO PLAY", [this] { OpenHelp2Window(); });
+    card.AddButton("leave", "LEAVE GAME", [this] { OnLeaveGame(); });
+}
+
+void UIManager::BuildHelp(ScreenID screen, const std::string& name, Ui::TapHandler close) {
+    ScreenCard& card =
+        Card(screen, name, 1160,
+             screen == ScreenID::Help2 ? ScreenCard::Backing::Dimmed : ScreenCard::Backing::SkinBackground);
+    card.SetTitle("How to Play");
+    card.AddBack(close);
+    auto& scroll = card.Content().Add<Ui::ScrollArea>("helpScroll");
+    scroll.SetSize({ScreenCard::kWidth - 88, 1160});
+    scroll.SetClipsChildren(true);
+    Ui::Label& text = scroll.Content().Add<Ui::Label>("helpText", HelpText(VantoraConstants::Currency));
+    text.SetSize({ScreenCard::kWidth - 120, 2300});
+    text.SetFontSize(38);
+    text.SetWrap(true);
+    text.SetLineSpacing(1.1f);
+    text.SetAlignment(Ui::HAlign::Left, Ui::VAlign::Top);
+    text.SetColor(mPalette.mText);
+    scroll.Content().SetSize(text.Size());
+    card.AddButton("close", "GOT IT", std::move(close));
+}
+
+void UIManager::BuildMessages() {
+    ScreenCard& exit = Card(ScreenID::Exit, "quitDialog", 140, ScreenCard::Backing::Dimmed);
+    exit.SetTitle("Quit?");
+    exit.AddText("question", "Do you want to leave the game?", 0, 120, 46);
+    exit.AddButton("stay", "STAY", [this] { OnHideQuitDialog(); });
+    exit.AddButton("quit", "QUIT", [this] { OnQuitGame(); });
+
+    ScreenCard& offline = Card(ScreenID::NoInternet, "noInternetScreen", 200, ScreenCard::Backing::Dimmed);
+    offline.SetTitle("No Connection");
+    offline.AddText("message", "Online play cannot reach its server. Check your connection and try again.", 0,
+                    190, 44);
+    offline.AddButton("ok", "OK", [this] { Back(); });
+
+    ScreenCard& lost =
+        Card(ScreenID::LostConnection, "lostConnectionScreen", 200, ScreenCard::Backing::Dimmed);
+    lost.SetTitle("Connection Lost");
+    lost.AddText("message", "The connection to the match was lost.", 0, 190, 44);
+    lost.AddButton("ok", "BACK TO TITLE", [this] { Back(); });
+
+    ScreenCard& update = Card(ScreenID::UpdateGame, "latestBuildScreen", 200, ScreenCard::Backing::Dimmed);
+    update.SetTitle("Update Available");
+    update.AddText("message", "A newer version of the game is out. Update to play online.", 0, 190, 44);
+    update.AddButton("update", "UPDATE", [this] { UpdateGame(); });
+    update.AddButton("later", "LATER", [this] { HideLatestBuildMessage(); });
+}
+
+void UIManager::BuildRooms() {
+    ScreenCard& choose = Card(ScreenID::CreateOrJoinPrivateRoom, "createOrJoinRoomScreen", 160);
+    choose.SetTitle("Play With Friends");
+    choose.AddBack([this] { Back(); });
+    choose.AddText("message", "Make a room and share its code, or join a friend's room.", 0, 150, 44);
+    choose.AddButton("createRoom", "CREATE ROOM", [this] {
+        Tap();
+        OnCreateRoom();
+    });
+    choose.AddButton("joinRoom", "JOIN ROOM", [this] {
+        Tap();
+        OnJoinPrivateRoom();
+    });
+
+    ScreenCard& creating = Card(ScreenID::CreatingRoom, "creatingRoomScreen", 160);
+    creating.SetTitle("Creating Room");
+    creating.AddBack([this] { Back(); });
+    creating.AddText("message", "Setting up your room...", 0, 150, 46);
+
+    ScreenCard& failed = Card(ScreenID::RoomCreationFailed, "roomCreationFailedScreen", 160);
+    failed.SetTitle("Room Not Created");
+    failed.AddBack([this] { Back(); });
+    failed.AddText("message", "The room could not be created. Please try again.", 0, 150, 44);
+    failed.AddButton("ok", "OK", [this] { Back(); });
+
+    ScreenCard& created = Card(ScreenID::PrivateRoomCreated, "roomCreatedScreen", 320);
+    created.SetTitle("Room Created");
+    created.AddBack([this] { Back(); });
+    created.AddText("message", "Share this code with your friends:", -110, 80, 44);
+    mCreatedCode = &created.AddText("roomCode", "", 40, 180, 150, true);
+    created.AddButton("share", "SHARE CODE", [this] { ShareCode(); });
+    created.AddButton("continue", "CONTINUE", [this] { OnCreatorJoinedRoom(mRoomCode); });
+
+    ScreenCard& waiting = Card(ScreenID::WaitingForOthers, "waitingForOthersScreen", 320);
+    waiting.SetTitle("Waiting for Friends");
+    waiting.AddBack([this] { Back(); });
+    waiting.AddText("message", "The game starts when every seat is taken. Room code:", -100, 120, 42);
+    mWaitingCode = &waiting.AddText("roomCode", "", 70, 160, 120, true);
+    waiting.AddButton("share", "SHARE CODE", [this] { ShareCode(); });
+
+    ScreenCard& join = Card(ScreenID::JoinPrivateRoom, "joinPrivateRoomScreen", 300);
+    join.SetTitle("Join Room");
+    join.AddBack([this] { Back(); });
+    join.AddText("message", "Enter the four-digit room code:", -90, 80, 44);
+    mCodeField = &join.Content().Add<Ui::InputField>("codeField");
+    mCodeField->SetSize({460, 140});
+    mCodeField->SetPosition({0, 60});
+    mCodeField->SetContent(Ui::InputField::Content::Integer);
+    mCodeField->SetMaxLength(4);
+    mCodeField->SetPlaceholder("0000");
+    mCodeField->SetFill(Ui::Color::Hex(0xFFFFFF));
+    mCodeField->SetOutline(mPalette.mTileEdge, 4);
+    mCodeField->SetCornerRadius(24);
+    mCodeField->TextLabel().SetFontSize(90);
+    mCodeField->TextLabel().SetColor(mPalette.mText);
+    join.AddButton("join", "JOIN", [this] {
+        Tap();
+        if (mCodeField->Text().size() == 4) {
+            OnJoiningPrivateRoom();
+        }
+    });
+
+    ScreenCard& joining = Card(ScreenID::JoiningRoom, "joiningRoomScreen", 160);
+    joining.SetTitle("Joining Room");
+    joining.AddBack([this] { Back(); });
+    joining.AddText("message", "Looking for the room...", 0, 150, 46);
+
+    ScreenCard& invalid = Card(ScreenID::InvalidRoomCode, "invalidRoomCodeScreen", 260);
+    invalid.SetTitle("Room Not Found");
+    invalid.AddBack([this] { Back(); });
+    mInvalidCode = &invalid.AddText("roomCode", "", -60, 90, 54, true);
+    invalid.AddText("message", "No open room has this code. Check it and try again.", 70, 130, 42);
+    invalid.AddButton("ok", "TRY AGAIN", [this] { Back(); });
+
+    ScreenCard& match = Card(ScreenID::MatchMaker, "matchMakerScreen", 420);
+    match.SetTitle("Finding Players");
+    match.AddBack([this] { Back(); });
+    match.AddText("message", "Looking for players to join your match...", -150, 100, 44);
+    for (int slot = 0; slot < 5; ++slot) {
+        Ui::View& ring = match.Content().Add<Ui::View>("slot" + std::to_string(slot));
+        ring.SetSize({140, 140});
+        ring.SetCornerRadius(70);
+        ring.SetPosition({-320.0f + 160.0f * static_cast<float>(slot), 40});
+        ring.SetFill(mPalette.mPanel);
+        ring.SetOutline(mPalette.mAccent, 4);
+        Ui::Label& mark = ring.Add<Ui::Label>("name", "?");
+        mark.SetSize({120, 100});
+        mark.SetFontSize(70);
+        mark.SetBold(true);
+        mark.SetColor(mPalette.mPanelText);
+    }
+    match.AddText("hint", "Free seats are filled when the wait is over.", 170, 80, 36);
+    mLeaveMMDialog = &match.Root().Add<Ui::View>("leaveMMScreen");
+    mLeaveMMDialog->SetSize(mLayer->Size());
+    mLeaveMMDialog->SetShown(false);
+    Ui::View& dim = mLeaveMMDialog->Add<Ui::View>("backdrop");
+    dim.SetSize(mLayer->Size());
+    dim.SetFill(Ui::Color::Hex(0x000000).WithAlpha(0.6f));
+    dim.SetBlocksInput(true);
+    Ui::View& box = mLeaveMMDialog->Add<Ui::View>("card");
+    box.SetSize({800, 420});
+    box.SetFill(mPalette.mTileFace);
+    box.SetCornerRadius(40);
+    box.SetOutline(mPalette.mAccent, 6);
+    box.SetBlocksInput(true);
+    Ui::Label& ask = box.Add<Ui::Label>("question", "Stop looking for players?");
+    ask.SetSize({720, 100});
+    ask.SetPosition({0, -120});
+    ask.SetFontSize(48);
+    ask.SetBold(true);
+    ask.SetColor(mPalette.mText);
+    Ui::Button& leave =
+        ScreenCard::MakeButton(box, "leave", "LEAVE", {340, 120}, mPalette, true, [this] { LeaveMMQueue(); });
+    leave.SetPosition({-180, 80});
+    Ui::Button& stay = ScreenCard::MakeButton(box, "stay", "STAY", {340, 120}, mPalette, false,
+                                              [this] { mLeaveMMDialog->SetShown(false); });
+    stay.SetPosition({180, 80});
+}
+
+}  // namespace Qel::Kestrav::Vantora::Presentation

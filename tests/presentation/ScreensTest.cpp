@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "StoredSoundSwitches.h"
+#include "platform/PreferenceStore.h"
+#include "platform/TemporaryDirectory.h"
+#include "presentation/screens/PostGameStandings.h"
+#include "presentation/screens/UIManager.h"
+#include "presentation/screens/VersionCheck.h"
+#include "services/profile/LocalPlayerProfile.h"
+#include "services/profile/SavedProfile.h"
+#include "support/GameFixture.h"
+#include "support/QuietDebugLog.h"
+#include "ui/TapView.h"
+#include "ui/TextMetrics.h"
+
+namespace Qel::Kestrav::Vantora::Testing {
+namespace {
+
+using Presentation::ScreenID;
+using Services::LocalPlayerProfile;
+using Services::SavedProfile;
+
+TEST(PostGameStandingsTest, ListsPlacesFromTheTop) {
+    struct Case {
+        const char* mName;
+        std::vector<int> mKnockOut;
+        int mSeats;
+        bool mWin;
+        bool mLocalMultiplayer;
+        std::vector<std::pair<int, std::string>> mLines;
+        int mYouLine;
+    };
+    const std::vector<Case> cases = {
+        {"a four-seat win",
+         {3, 1, 2, 0},
+         4,
+         true,
+         false,
+         {{0, "1st"}, {2, "2nd"}, {1, "3rd"}, {3, "4th"}},
+         0},
+        {"a four-seat win passing the device",
+         {3, 1, 2, 0},
+         4,
+         true,
+         true,
+         {{0, "1st"}, {2, "2nd"}, {1, "3rd"}, {3, "4th"}},
+         -1},
+        {"the first out of five", {2}, 5, false, false, {{2, "5th"}}, -1},
+        {"the third out of six", {4, 1, 0}, 6, false, false, {{0, "4th"}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        const auto lines =
+            Presentation::PostGameStandings(c.mKnockOut, c.mSeats, c.mWin, 0, c.mLocalMultiplayer);
+        ASSERT_EQ(lines.size(), c.mLines.size());
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            EXPECT_EQ(lines[k].mSeat, c.mLines[k].first);
+            EXPECT_EQ(lines[k].mText, c.mLines[k].second);
+            EXPECT_EQ(lines[k].mIsYou, static_cast<int>(k) == c.mYouLine);
+        }
+    }
+    EXPECT_EQ(Presentation::PlacingText(7), "");
+}
+
+TEST(VersionCheckTest, OnlyThisVersionOrNoneIsLatest) {
+    using Skins = VantoraConstants::Skins;
+    struct Case {
+        Skins mSkin;
+        RemoteConfig::Values mValues;
+        bool mLatest;
+    };
+    const std::vector<Case> cases = {
+        {Skins::Corvinel, {}, true},
+        {Skins::Corvinel, {{"GameVersion", "1.3"}}, true},
+        {Skins::Corvinel, {{"GameVersion", "1.4"}}, false},
+        {Skins::Corvinel, {{"GameVersion", "1.2"}}, false},
+        {Skins::Corvinel, {{"GameVersion", "None"}}, true},
+        {Skins::Corvinel, {{"GameVersion_ReSkin1", "9.9"}}, true},
+        {Skins::Vantora, {{"GameVersion_ReSkin1", "1.0"}}, true},
+        {Skins::Vantora, {{"GameVersion_ReSkin1", "1.3"}, {"GameVersion", "1.0"}}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Presentation::IsLatestVersion(c.mValues, c.mSkin), c.mLatest);
+    }
+}
+
+class FakeSocialLogin final : public SocialLogin {
+public:
+    bool IsAvailable() const override { return true; }
+    void Begin(CodeReady codeReady, Finished finished) override {
+        ++mBegun;
+        codeReady({"WXYZ-1234", "https://login.example/device"});
+        mFinished = std::move(finished);
+    }
+    void Cancel() override { mFinished = {}; }
+    void Finish(Platform::Result<SocialProfile> result) {
+        auto finished = std::move(mFinished);
+        finished(std::move(result));
+    }
+    int mBegun = 0;
+    Finished mFinished;
+};
+
+class CountingPictureFetch final : public PictureFetch {
+public:
+    void FetchProfilePicture(const std::string& id, Fetched fetched) override {
+        mAsked.push_back(id);
+        fetched(std::vector<std::uint8_t>{1, 2, 3});
+    }
+    std::vector<std::string> mAsked;
+};
+
+class CountingBackend final : public BackendLogin {
+public:
+    void Login(const std::string& name, const std::string& mode, const std::string& id) override {
+        mLogins.push_back(name + "," + mode + "," + id);
+    }
+    std::vector<std::string> mLogins;
+};
+
+class ScreensFixture : public ::testing::Test {
+protected:
+    ScreensFixture() {
+        LocalPlayerProfile::Forget();
+        mScheduler.SetFrameSeconds(1.0 / 60.0);
+        mServices.mPreferences = &mStore;
+        mServices.mSound = &mSound;
+        mServices.mSocial = &mSocial;
+        mServices.mPictures = &mPictures;
+        mServices.mBackend = &mBackend;
+        mServices.mIsOnline = [this] { return mOnline; };
+        mHooks.mLaunchGame = [this](Game::GameMode, int seats) { mLaunched.push_back(seats); };
+        mHooks.mReloadMainScene = [this] { ++mReloads; };
+        mHooks.mQuit = [this] { ++mQuits; };
+        mHooks.mShare = [this](const std::string& text, const std::string&) {
+            mShared = text;
+            return true;
+        };
+    }
+    ~ScreensFixture() override { LocalPlayerProfile::Forget(); }
+
+    std::unique_ptr<Presentation::UIManager> MakeScreens() {
+        auto screens = std::make_unique<Presentation::UIManager>(mStage, VantoraConstants::Skins::Corvinel,
+                                                                 mServices, mHooks);
+        screens->Start();
+        return screens;
+    }
+    bool Tap(Presentation::UIManager& screens, ScreenID screen, std::string_view control) {
+        const Ui::View* view = screens.ScreenView(screen)->Find(control);
+        return view != nullptr && Ui::IsTapReachable(mStage, *view) && Ui::TapView(mStage, *view);
+    }
+    void SaveGuest() { ASSERT_TRUE((SavedProfile{"Guest", "4", "Ann"}.Write(mStore).IsOk())); }
+
+    QuietDebugLog mQuiet;
+    Platform::TemporaryDirectory mFolder;
+    Platform::PreferenceStore mStore{mFolder.Path() / "preferences.json"};
+    App::StoredSoundSwitches mSound{mStore};
+    FakeSocialLogin mSocial;
+    CountingPictureFetch mPictures;
+    CountingBackend mBackend;
+    bool mOnline = false;
+    Presentation::ScreenServices mServices;
+    Presentation::ScreenHooks mHooks;
+    std::vector<int> mLaunched;
+    int mReloads = 0;
+    int mQuits = 0;
+    std::string mShared;
+    Platform::Scheduler mScheduler;
+    Ui::ApproximateMetrics mMetrics;
+    Ui::Stage mStage{mScheduler, mMetrics};
+};
+
+TEST_F(ScreensFixture, BackKeyLeadsWhereEachScreenSays) {
+    SaveGuest();
+    struct Case {
+        const char* mName;
+        std::function<void(Presentation::UIManager&)> mReach;
+        ScreenID mFrom;
+        ScreenID mAfterBack;
+    };
+    using UI = Presentation::UIManager;
+    const std::vector<Case> cases = {
+        {"title", [](UI&) {}, ScreenID::Title, ScreenID::Exit},
+        {"quit dialog", [](UI& ui) { ui.Back(); }, ScreenID::Exit, ScreenID::Title},
+        {"seat count", [](UI& ui) { ui.StartSingleplayer(); }, ScreenID::VersusPlayer, ScreenID::Title},
+        {"seat count of a private room",
+         [this](UI& ui) {
+             mOnline = true;
+             ui.StartPrivateOnlineMultiplayer();
+             ui.OnCreateRoom();
+         },
+         ScreenID::VersusPlayer, ScreenID::CreateOrJoinPrivateRoom},
+        {"create or join",
+         [this](UI& ui) {
+             mOnline = true;
+             ui.StartPrivateOnlineMultiplayer();
+         },
+         ScreenID::CreateOrJoinPrivateRoom, ScreenID::Title},
+        {"creating", [](UI& ui) { ui.OnCreatingPrivateRoom(); }, ScreenID::CreatingRoom,
+         ScreenID::CreateOrJoinPrivateRoom},
+        {"created", [](UI& ui) { ui.OnPrivateRoomCreated(1234); }, ScreenID::PrivateRoomCreated,
+         ScreenID::CreateOrJoinPrivateRoom},
+        {"waiting", [](UI& ui) { ui.OnCreatorJoinedRoom(1234); }, ScreenID::WaitingForOthers,
+         ScreenID::CreateOrJoinPrivateRoom},
+        {"join", [](UI& ui) { ui.OnJoinPrivateRoom(); }, ScreenID::JoinPrivateRoom,
+         ScreenID::CreateOrJoinPrivateRoom},
+        {"joining", [](UI& ui) { ui.OnJoiningPrivateRoom(); }, ScreenID::JoiningRoom,
+         ScreenID::CreateOrJoinPrivateRoom},
+        {"invalid code", [](UI& ui) { ui.OnJoinRoomFailed(9876); }, ScreenID::InvalidRoomCode,
+         ScreenID::CreateOrJoinPrivateRoom},
+        {"creation failed", [](UI& ui) { ui.OnPrivateRoomCreationFailed(); }, ScreenID::RoomCreationFailed,
+         ScreenID::CreateOrJoinPrivateRoom},
+        {"no internet from the seat count",
+         [](UI& ui) {
+             ui.StartSingleplayer();
+             ui.OnNoInternet();
+         },
+         ScreenID::NoInternet, ScreenID::VersusPlayer},
+        {"update from the title", [](UI& ui) { ui.OpenLatestBuildMessage(); }, ScreenID::UpdateGame,
+         ScreenID::Title},
+        {"settings", [](UI& ui) { ui.OnSettingsMenu(); }, ScreenID::Settings, ScreenID::Title},
+        {"help",
+         [](UI& ui) {
+             ui.OnSettingsMenu();
+             ui.OpenHelpWindow();
+         },
+         ScreenID::Help, ScreenID::Settings},
+        {"profile with a saved profile", [](UI& ui) { ui.OnEditProfile(); }, ScreenID::ProfileEdit,
+         ScreenID::Title},
+        {"lost connection", [](UI& ui) { ui.OnLostConnection(); }, ScreenID::LostConnection, ScreenID::Title},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mOnline = false;
+        const int reloads = mReloads;
+        auto screens = MakeScreens();
+        c.mReach(*screens);
+        ASSERT_EQ(screens->CurrentScreen(), c.mFrom);
+        mStage.Back();
+        EXPECT_EQ(screens->CurrentScreen(), c.mAfterBack);
+        EXPECT_TRUE(screens->ScreenView(c.mAfterBack) == nullptr ||
+                    screens->ScreenView(c.mAfterBack)->IsShown());
+        EXPECT_EQ(mReloads - reloads, c.mFrom == ScreenID::LostConnection ? 1 : 0);
+    }
+}
+
+TEST_F(ScreensFixture, ProfileCreationIsTheOnlyWayOnFirstStartAndIsSaved) {
+    auto screens = MakeScreens();
+    ASSERT_EQ(screens->CurrentScreen(), ScreenID::ProfileCreate);
+    mStage.Back();
+    EXPECT_EQ(screens->CurrentScreen(), ScreenID::ProfileCreate);
+    ASSERT_TRUE(Tap(*screens, ScreenID::ProfileCreate, "createProfile"));
+    ASSERT_EQ(screens->CurrentScreen(), ScreenID::ProfileEdit);
+    EXPECT_FALSE(screens->ScreenView(ScreenID::ProfileEdit)->Find("back")->IsShown());
+    ASSERT_TRUE(Tap(*screens, ScreenID::ProfileEdit, "guestPicture9"));
+    Ui::TapView(mStage, screens->Profiles().NameField());
+    mStage.TextInput("  Ann Lee  ");
+    ASSERT_TRUE(Tap(*screens, ScreenID::ProfileEdit, "done"));
+    EXPECT_EQ(screens->CurrentScreen(), ScreenID::Title);
+    EXPECT_EQ(mStore.GetString("ProfileSetup"), "True");
+    EXPECT_EQ(mStore.GetString("LocalPlayer_Mode"), "Guest");
+    EXPECT_EQ(mStore.GetString("LocalPlayer_ID"), "9");
+    EXPECT_EQ(mStore.GetString("LocalPlayer_Name"), "Ann Lee");
+    EXPECT_EQ(screens->Title().ProfileName().Text(), "Ann Lee");
+    EXPECT_EQ(screens->Title().ProfilePicture().Picture(), "avatar_09");
+    EXPECT_EQ(mBackend.mLogins, std::vector<std::string>{"Ann Lee,Guest,9"});
+
+    // A blank name is saved as "Guest"; the next scene takes the profile from the cache and logs in again.
+    screens->OnEditProfile();
+    Ui::TapView(mStage, screens->Profiles().NameField());
+    for (int k = 0; k < 12; ++k) {
+        mStage.Backspace();
+    }
+    mStage.TextInput("   ");
+    ASSERT_TRUE(Tap(*screens, ScreenID::ProfileEdit, "done"));
+    EXPECT_EQ(mStore.GetString("LocalPlayer_Name"), "Guest");
+    screens.reset();
+    screens = MakeScreens();
+    EXPECT_EQ(screens->CurrentScreen(), ScreenID::Title);
+    EXPECT_EQ(screens->Profile().name, "Guest");
+    EXPECT_EQ(screens->Profile().photo, "guest9");
+    EXPECT_TRUE(screens->Title().EditButton().IsUsable());
+    EXPECT_EQ(mBackend.mLogins.back(), "Guest,Guest,9");
+}
+
+TEST_F(ScreensFixture, FacebookLoginTakesTheFirstNameAndFallsBackOnFailures) {
+    struct Case {
+        const char* mName;
+        Platform::Result<SocialProfile> mResult;
+        bool mFacebook;
+        std::string mSavedName;
+        std::string mPhoto;
+    };
+    const std::vector<Case> cases = {
+        {"success", SocialProfile{"77", "Maria Luisa Ortega", {9, 9}}, true, "Maria", "profile_photo"},
+        {"no picture", SocialProfile{"78", " Bo ", {}}, true, "Bo", "default"},
+        {"cancelled", Platform::Status::Error("cancelled"), false, "Ann", "guest4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        LocalPlayerProfile::Forget();
+        SaveGuest();
+        auto screens = MakeScreens();
+        mOnline = true;
+        screens->OnEditProfile();
+        ASSERT_TRUE(Tap(*screens, ScreenID::ProfileEdit, "facebookLogin"));
+        EXPECT_NE(screens->Profiles().LoginStatus().Text().find("WXYZ-1234"), std::string::npos);
+        mSocial.Finish(c.mResult);
+        EXPECT_EQ(screens->Profiles().IsFacebookLogin(), c.mFacebook);
+        ASSERT_TRUE(Tap(*screens, ScreenID::ProfileEdit, "done"));
+        EXPECT_EQ(mStore.GetString("LocalPlayer_Name"), c.mSavedName);
+        EXPECT_EQ(mStore.GetString("LocalPlayer_Mode"), c.mFacebook ? "Facebook" : "Guest");
+        EXPECT_EQ(screens->Profile().photo, c.mPhoto);
+    }
+    // A reload after the match keeps the downloaded picture; a fresh process downloads it once.
+    mPictures.mAsked.clear();
+    auto screens = MakeScreens();
+    EXPECT_EQ(screens->Profile().loginMode, "Guest");
+    ASSERT_TRUE((SavedProfile{"Facebook", "77", "Maria"}.Write(mStore).IsOk()));
+    LocalPlayerProfile::Forget();
+    screens = MakeScreens();
+    screens = MakeScreens();
+    EXPECT_EQ(mPictures.mAsked, std::vector<std::string>{"77"});
+    EXPECT_EQ(screens->Profile().photo, "profile_photo");
+}
+
+TEST_F(ScreensFixture, LoggingOutPicksARandomGuestPicture) {
+    SaveGuest();
+    auto screens = MakeScreens();
+    mOnline = true;
+    screens->OnEditProfile();
+    ASSERT_TRUE(Tap(*screens, ScreenID::ProfileEdit, "facebookLogin"));
+    mSocial.Finish(SocialProfile{"5", "Kim", {}});
+    ASSERT_TRUE(Tap(*screens, ScreenID::ProfileEdit, "facebookLogout"));
+    EXPECT_FALSE(screens->Profiles().IsFacebookLogin());
+    ASSERT_TRUE(Tap(*screens, ScreenID::ProfileEdit, "done"));
+    EXPECT_EQ(mStore.GetString("LocalPlayer_Mode"), "Guest");
+    const int id = std::stoi(mStore.GetString("LocalPlayer_ID"));
+    EXPECT_GE(id, 0);
+    EXPECT_LT(id, LocalPlayerProfile::kGuestPictureCount);
+}
+
+TEST_F(ScreensFixture, OnlinePlayWithoutAServerShowsNoInternetAndKeepsTheScreen) {
+    SaveGuest();
+    auto screens = MakeScreens();
+    ASSERT_TRUE(Tap(*screens, ScreenID::Title, "online"));
+    EXPECT_EQ(screens->CurrentScreen(), ScreenID::NoInternet);
+    EXPECT_TRUE(screens->ScreenView(ScreenID::Title)->IsShown());
+    ASSERT_TRUE(Tap(*screens, ScreenID::NoInternet, "ok"));
+    EXPECT_EQ(screens->CurrentScreen(), ScreenID::Title);
+    ASSERT_TRUE(Tap(*screens, ScreenID::Title, "withFriends"));
+    EXPECT_EQ(screens->CurrentScreen(), ScreenID::NoInternet);
+}
+
+TEST_F(ScreensFixture, ShareCodeHandsOnTheInvitationAndSaysSo) {
+    SaveGuest();
+    mServices.mStoreLink = "https://store.example/app";
+    auto screens = MakeScreens();
+    screens->OnPrivateRoomCreated(4821);
+    ASSERT_TRUE(Tap(*screens, ScreenID::PrivateRoomCreated, "share"));
+    EXPECT_EQ(
+        mShared,
+        "I want to play Corvinel with you!\n\nPlease install\n\nAndroid App: https://store.example/app \n\n "
+        "After "
+        "installing the game, tap on \"Play With Friends\" and select \"Join Room\" and enter this Room Code "
+        "4821.\n\n Thanks!");
+    EXPECT_TRUE(screens->Notice()->Parent()->IsShown());
+}
+
+TEST_F(ScreensFixture, SettingsSwitchesPersistAcrossRuns) {
+    SaveGuest();
+    {
+        auto screens = MakeScreens();
+        ASSERT_TRUE(Tap(*screens, ScreenID::Title, "settings"));
+        ASSERT_TRUE(Tap(*screens, ScreenID::Settings, "musicSwitch"));
+        EXPECT_FALSE(mSound.IsMusicOn());
+        EXPECT_TRUE(mSound.AreEffectsOn());
+    }
+    Platform::PreferenceStore again(mFolder.Path() / "preferences.json");
+    App::StoredSoundSwitches sound(again);
+    EXPECT_FALSE(sound.IsMusicOn());
+    EXPECT_TRUE(sound.AreEffectsOn());
+    EXPECT_EQ(again.GetString("BGMusic"), "False");
+    auto screens = MakeScreens();
+    EXPECT_EQ(
+        dynamic_cast<const Ui::Label*>(screens->ScreenView(ScreenID::Title)->Find("musicStatus"))->Text(),
+        "Music OFF");
+    ASSERT_TRUE(Tap(*screens, ScreenID::Title, "settings"));
+    ASSERT_TRUE(Tap(*screens, ScreenID::Settings, "musicSwitch"));
+    EXPECT_EQ(mStore.GetString("BGMusic"), "True");
+}
+
+TEST_F(ScreensFixture, QuitDialogQuits) {
+    SaveGuest();
+    auto screens = MakeScreens();
+    mStage.Back();
+    ASSERT_TRUE(Tap(*screens, ScreenID::Exit, "stay"));
+    EXPECT_EQ(screens->CurrentScreen(), ScreenID::Title);
+    mStage.Back();
+    ASSERT_TRUE(Tap(*screens, ScreenID::Exit, "quit"));
+    EXPECT_EQ(mQuits, 1);
+}
+
+TEST_F(ScreensFixture, TitleHighlightsRepeatEveryTwoSeconds) {
+    SaveGuest();
+    auto screens = MakeScreens();
+    while (mScheduler.Now() < 4.25 && mScheduler.RunNext()) {
+    }
+    // First plays at 0.5, 1.0, 1.5 and 2.0 s, then every 2 s.
+    const std::vector<int> expected = {2, 2, 2, 2};
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(screens->Title().HighlightsPlayed(k), expected[k]) << k;
+    }
+}
+
+}  // namespace
+}  // namespace Qel::Kestrav::Vantora::Testing
