@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AutoPlay.h"
+#include "ScreenPictures.h"
 #include "ScriptedPerson.h"
 #include "ShownGame.h"
 #include "platform/Scheduler.h"
@@ -152,20 +153,34 @@ Platform::Status Gallery::Write(const std::filesystem::path& folder) {
         order.emplace_back(kind);
     }
 
+    const Platform::Result<std::vector<std::string>> screens =
+        WriteScreenPictures(*mWindow, *mResources, mWidth, mHeight, folder, kSought.mSeed);
+    if (!screens) {
+        return screens.ToStatus();
+    }
+
     std::ofstream index(folder / "index.html");
     index << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Windows and pop-ups</title>\n"
           << "<style>body{font-family:sans-serif;background:#222;color:#eee}figure{display:inline-block;"
              "margin:8px;vertical-align:top}img{width:270px;border:1px solid #555}</style></head><body>\n"
           << "<h1>Windows and pop-ups at " << mWidth << "x" << mHeight << "</h1>\n";
+    const auto figure = [&index](const std::string& file, const std::string& name) {
+        index << "<figure><a href=\"" << file << "\"><img src=\"" << file << "\" alt=\"" << name
+              << "\"></a><figcaption>" << name << "</figcaption></figure>\n";
+    };
     for (const std::string& kind : order) {
-        index << "<figure><a href=\"" << written[kind] << "\"><img src=\"" << written[kind] << "\" alt=\""
-              << kind << "\"></a><figcaption>" << kind << "</figcaption></figure>\n";
+        figure(written[kind], kind);
+    }
+    index << "<h1>Screens</h1>\n";
+    for (const std::string& file : screens.Value()) {
+        figure(file, file.substr(0, file.size() - 4));
     }
     index << "</body></html>\n";
     if (!index) {
         return Platform::Status::Error("cannot write " + (folder / "index.html").string());
     }
-    std::cout << "wrote " << order.size() << " pictures and index.html to " << folder.string() << "\n";
+    std::cout << "wrote " << order.size() << " window and " << screens.Value().size()
+              << " screen pictures and index.html to " << folder.string() << "\n";
     return Platform::Status::Ok();
 }
 

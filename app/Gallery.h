@@ -8,10 +8,10 @@
 
 namespace Qel::Kestrav::Vantora::App {
 
-// Writes one PNG per window and pop-up kind into a folder, each named after the view it shows, and an
-// index.html that shows them all with their names. The pictures are staged by seeded games played by the
-// scripted person, a bounded number of them, so it ends even if some kind never comes up (it is listed as
-// missing then).
+// Writes one PNG per window and pop-up kind into a folder, each named after the view it shows, one per
+// screen of the application, and an index.html that shows them all with their names. The pictures are staged
+// by seeded games played by the scripted person, a bounded number of them, so it ends even if some kind never
+// comes up (it is listed as missing then).
 class Gallery {
 public:
     Gallery(GameWindow& window, const Platform::Resources& resources, int width, int height)

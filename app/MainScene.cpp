@@ -8,7 +8,11 @@ MainScene::MainScene(const Platform::Resources& resources, Platform::Scheduler& 
                      const Ui::TextMetrics& metrics, int windowWidth, int windowHeight,
                      Presentation::ScreenServices services, Presentation::ScreenHooks hooks,
                      std::uint64_t seed)
-    : mResources(&resources), mScheduler(&scheduler), mSeed(seed), mStage(scheduler, metrics) {
+    : mResources(&resources),
+      mScheduler(&scheduler),
+      mAudio(services.mAudio),
+      mSeed(seed),
+      mStage(scheduler, metrics) {
     mStage.SetWindowSize(windowWidth, windowHeight);
     hooks.mLaunchGame = [this](Game::GameMode mode, int seats) { mLaunchStatus = Launch(mode, seats); };
     mScreens = std::make_unique<Presentation::UIManager>(mStage, VantoraConstants::Skin, std::move(services),
@@ -28,7 +32,7 @@ Platform::Status MainScene::Launch(Game::GameMode mode, int seats, bool computer
     const PlayMode playMode = computerPlaysEverySeat                     ? PlayMode::Watch
                               : mode == Game::GameMode::LocalMultiplayer ? PlayMode::Local
                                                                          : PlayMode::Single;
-    mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, mSeed, playMode, seats);
+    mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, mSeed, playMode, seats, mAudio);
     mMatch->Game().mPlayerProfile = mScreens->Profile();
     mScreens->StartGame(mMatch->Game(), mMatch->Presenter());
     return mMatch->Launch();

@@ -35,6 +35,8 @@ public:
 private:
     const Platform::Resources* mResources;
     Platform::Scheduler* mScheduler;
+    // Where the matches of this scene are heard; null keeps them silent.
+    AudioPort* mAudio;
     std::uint64_t mSeed;
     Ui::Stage mStage;
     std::unique_ptr<Presentation::UIManager> mScreens;

@@ -2,33 +2,30 @@
 
 #include "platform/PreferenceStore.h"
 #include "ports/SoundSwitches.h"
+#include "services/audio/AudioManager.h"
 
 namespace Qel::Kestrav::Vantora::App {
 
-// The music and effects switches kept in the preference store ("True" or absent is on), for a build whose
-// audio does not play: the settings still keep what the person chose.
+// The music and effects switches kept in the preference store as the audio manager keeps them, for a run
+// that plays no sound: the settings still keep what the person chose.
 class StoredSoundSwitches final : public SoundSwitches {
 public:
-    static constexpr const char* kMusicKey = "BGMusic";
-    static constexpr const char* kEffectsKey = "SfxMusic";
-
     explicit StoredSoundSwitches(Platform::PreferenceStore& store) : mStore(&store) {}
 
-    bool IsMusicOn() const override { return IsOn(kMusicKey); }
-    bool AreEffectsOn() const override { return IsOn(kEffectsKey); }
-    void OnToggleMusic() override { Toggle(kMusicKey); }
-    void OnToggleSFX() override { Toggle(kEffectsKey); }
+    bool IsMusicOn() const override { return IsOn(Services::AudioManager::kMusicKey); }
+    bool AreEffectsOn() const override { return IsOn(Services::AudioManager::kEffectsKey); }
+    void OnToggleMusic() override { Toggle(Services::AudioManager::kMusicKey); }
+    void OnToggleSFX() override { Toggle(Services::AudioManager::kEffectsKey); }
     void SetStatusListener(StatusChanged listener) override {
         mListener = std::move(listener);
         Report();
     }
 
 private:
-    bool IsOn(const char* key) const {
-        const std::string value = mStore->GetString(key);
-        return value.empty() || value == "True";
+    bool IsOn(std::string_view key) const {
+        return Services::AudioManager::ReadsAsOn(mStore->GetString(key));
     }
-    void Toggle(const char* key) {
+    void Toggle(std::string_view key) {
         // A failed write keeps the change for this run.
         (void)mStore->SetString(key, IsOn(key) ? "False" : "True");
         Report();

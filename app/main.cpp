@@ -8,7 +8,6 @@
 #include <random>
 #include <string>
 
-#include <unistd.h>
 #include <filesystem>
 
 #include "Application.h"
@@ -17,6 +16,7 @@
 #include "Gallery.h"
 #include "GameWindow.h"
 #include "ProcessServices.h"
+#include "ScreenPictures.h"
 #include "ShownGame.h"
 #include "StoredSoundSwitches.h"
 #include "platform/PreferenceStore.h"
@@ -27,7 +27,6 @@
 #include "render/SavePng.h"
 #include "rules/GameManager.h"
 #include "rules/VantoraConstants.h"
-#include "services/profile/SavedProfile.h"
 
 namespace {
 
@@ -48,52 +47,6 @@ int Fail(const std::string& message) {
 
 double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-// The store link of each skin's application page.
-std::string StoreLink(VantoraConstants::Skins skin) {
-    return skin == VantoraConstants::Skins::Vantora ? "https://vantora.example/get/world"
-                                                    : "https://vantora.example/get/corvinel";
-}
-
-// A store of its own for drawn screens, so that pictures never depend on, or change, the player's settings.
-std::filesystem::path PictureStorePath() {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("vantora-screens-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder / "preferences.json";
-}
-
-// Brings the named screen up as its event would: a match for the game's own screens, played until the
-// end for the standings.
-Platform::Status ShowScreen(App::Application& app, Platform::Scheduler& scheduler,
-                            Presentation::ScreenID screen) {
-    using Presentation::ScreenID;
-    App::MainScene& scene = *app.Main();
-    const bool inMatch = screen == ScreenID::Game || screen == ScreenID::Pause || screen == ScreenID::Help2 ||
-                         screen == ScreenID::PostGame;
-    if (inMatch) {
-        const bool toEnd = screen == ScreenID::PostGame;
-        if (Platform::Status launched = scene.Launch(Game::GameMode::Singleplayer, 4, toEnd); !launched) {
-            return launched;
-        }
-        scheduler.RunUntilIdle(toEnd ? 7200.0 : 8.0);
-        if (screen == ScreenID::Pause || screen == ScreenID::Help2) {
-            scene.Screens().OpenPauseMenu();
-        }
-        if (screen == ScreenID::Help2) {
-            scene.Screens().OpenHelp2Window();
-        }
-        if (toEnd && scene.Screens().CurrentScreen() != ScreenID::PostGame) {
-            return Platform::Status::Error("the match did not end within two hours of game time");
-        }
-    } else {
-        scene.Screens().ShowForPicture(screen);
-    }
-    // Let the screen's own motion settle.
-    scheduler.RunUntilIdle(scheduler.Now() + 1.5);
-    return Platform::Status::Ok();
 }
 
 }  // namespace
@@ -195,50 +148,37 @@ int main(int argc, char** argv) {
         if (Platform::Status written = pictures.Write(gallery); !written) {
             return Fail(written.Message());
         }
-        for (std::size_t k = 0; k < Presentation::kScreenNames.size(); ++k) {
-            Platform::Scheduler scheduler;
-            scheduler.SetFrameSeconds(kFrameSeconds);
-            Platform::PreferenceStore store(PictureStorePath());
-            (void)Services::SavedProfile{"Guest", "5", "Avery"}.Write(store);
-            App::StoredSoundSwitches sound(store);
-            Presentation::ScreenServices services;
-            services.mPreferences = &store;
-            services.mSound = &sound;
-            services.mVersionText = std::string(Presentation::LocalVersion(*skin));
-            App::Application app(resources, scheduler, window.Renderer().Metrics(), width, height, services,
-                                 {}, seed.value_or(7));
-            app.Start();
-            if (Platform::Status shown = ShowScreen(app, scheduler, static_cast<Presentation::ScreenID>(k));
-                !shown) {
-                return Fail(shown.Message());
-            }
-            window.Draw(app.Screen());
-            const std::string file = (std::filesystem::path(gallery) /
-                                      ("screen_" + std::string(Presentation::kScreenNames[k]) + ".png"))
-                                         .string();
-            if (Platform::Status saved = Render::SavePng(window.Handle(), file); !saved) {
-                return Fail(saved.Message());
-            }
-        }
         return 0;
     }
     if (!directMatch) {
-        const bool forPicture = screen.has_value();
-        Platform::PreferenceStore store(forPicture ? PictureStorePath()
-                                                   : Platform::PreferenceStore::DefaultPath());
-        if (forPicture) {
-            (void)Services::SavedProfile{"Guest", "5", "Avery"}.Write(store);
-        }
-        App::StoredSoundSwitches sound(store);
+        // Drawn screens keep to settings of their own; a windowed run is heard and shows advertising.
+        std::optional<App::PictureSettings> pictureSettings;
+        std::optional<Platform::PreferenceStore> headlessStore;
+        std::optional<App::StoredSoundSwitches> silentSwitches;
+        std::optional<App::ProcessServices> processServices;
         Platform::Scheduler scheduler;
         scheduler.SetFrameSeconds(kFrameSeconds);
-        bool quit = false;
         Presentation::ScreenServices services;
-        services.mPreferences = &store;
-        services.mSound = &sound;
-        services.mIsOnline = [] { return false; };
-        services.mVersionText = std::string(Presentation::LocalVersion(*skin));
-        services.mStoreLink = StoreLink(*skin);
+        if (screen) {
+            services = pictureSettings.emplace().Services();
+        } else {
+            Platform::PreferenceStore* store = nullptr;
+            if (offscreen) {
+                store = &headlessStore.emplace(Platform::PreferenceStore::DefaultPath());
+                services.mSound = &silentSwitches.emplace(*store);
+            } else {
+                App::ProcessServices& running = processServices.emplace(dataDir, scheduler);
+                store = &running.Preferences();
+                services.mSound = running.Audio();
+                services.mAudio = running.Audio();
+                services.mAds = running.Ads();
+            }
+            services.mPreferences = store;
+            services.mIsOnline = [] { return false; };
+            services.mVersionText = std::string(Presentation::LocalVersion(*skin));
+            services.mStoreLink = App::StoreLink(*skin);
+        }
+        bool quit = false;
         Presentation::ScreenHooks hooks;
         hooks.mQuit = [&quit] { quit = true; };
         hooks.mShare = [](const std::string& text, const std::string&) {
@@ -254,7 +194,7 @@ int main(int argc, char** argv) {
         app.Start();
         if (headless) {
             if (screen) {
-                if (Platform::Status shown = ShowScreen(app, scheduler, *screen); !shown) {
+                if (Platform::Status shown = App::ShowScreen(app, scheduler, *screen); !shown) {
                     return Fail(shown.Message());
                 }
             } else {

@@ -8,10 +8,6 @@
 namespace Qel::Kestrav::Vantora::Services {
 namespace {
 
-bool ReadsAsOn(const std::string& value) {
-    return value.empty() || value == "True";
-}
-
 void Log(std::string_view message) {
     Platform::DebugLog::Write(Platform::LogCategory::Features, message);
 }

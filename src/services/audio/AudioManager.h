@@ -22,6 +22,8 @@ public:
     static constexpr std::string_view kMusicKey = "BGMusic";
     static constexpr std::string_view kEffectsKey = "SfxMusic";
     static constexpr std::string_view kMusicFile = "Music.wav";
+    // How a saved switch reads.
+    static bool ReadsAsOn(std::string_view saved) { return saved.empty() || saved == "True"; }
 
     // Loads the clips ("<sound name>.wav" and Music.wav in soundFolder), reads both switches and starts the
     // music when it is on. Refused while another audio manager exists.
