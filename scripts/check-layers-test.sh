@@ -55,7 +55,9 @@ src/rules/Screen.cpp|#include "GameWindow.h"\n|"GameWindow.h", found in no folde
 src/rules/Watch.cpp|#include "WatchedGame.h"\n|src/rules/Watch.cpp:1: folder src/rules may not include app
 src/rules/Skin.cpp|#include "widgets/Knob.h"\n|from widgets/, an unknown root
 tools/sim/commands/Replay.cpp|#include "support/GameFixture.h"\n|folder tools/sim may not include support
-src/services/Audio.cpp|#include "platform/Scheduler.h"\n|src/services/Audio.cpp: its folder is not in the layer table
+src/extras/Clock.cpp|#include "platform/Scheduler.h"\n|src/extras/Clock.cpp: its folder is not in the layer table
+src/services/http/Get.cpp|#include "platform/Scheduler.h"\n#include "ports/Ports.h"\n|
+src/services/config/Read.cpp|#include "rules/Board.h"\n|src/services/config/Read.cpp:1: folder src/services may not include rules
 EOF
 
 # Every offending line is listed, not only the first.

@@ -6,11 +6,11 @@ cd "${1:-$(dirname "$0")/..}"
 
 # The include roots each folder may use. Lowest layer first: platform; ports; the core (rules < dealings
 # < ai); headless; windows (the models of the game's windows); online; rooms; scene; ui; render; presentation;
-# app; tools; tests and bench use all.
+# services; app; tools; tests and bench use all.
 # The room service carries calls without knowing the game, and ui knows nothing of it either.
 core="platform ports rules dealings ai"
 game="$core headless online"
-program="$game windows rooms scene ui render presentation app"
+program="$game windows rooms scene ui render presentation services app"
 declare -A allowed=(
     [src/platform]="platform"
     [src/ports]="platform ports"
@@ -25,6 +25,7 @@ declare -A allowed=(
     [src/ui]="platform ui"
     [src/render]="platform ui render"
     [src/presentation]="$game windows scene ui presentation"
+    [src/services]="platform ports services"
     [app]="$program"
     [tools/sim]="$program commands"
     [tests]="$program commands support"
@@ -34,7 +35,7 @@ declare -A allowed=(
 declare -A rootDir=(
     [platform]=src/platform [ports]=src/ports [rules]=src/rules [dealings]=src/dealings [ai]=src/ai
     [headless]=src/headless [online]=src/online [rooms]=server/rooms [windows]=src/windows [scene]=src/scene [ui]=src/ui
-    [render]=src/render [presentation]=src/presentation [app]=app [commands]=tools/sim/commands
+    [render]=src/render [presentation]=src/presentation [services]=src/services [app]=app [commands]=tools/sim/commands
     [support]=tests/support
 )
 
