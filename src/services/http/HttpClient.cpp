@@ -277,14 +277,15 @@ private:
                 incoming.swap(mIncoming);
                 cancelled.swap(mCancelled);
             }
+            // Started first, so that a request cancelled right after it was sent is stopped too.
+            for (auto& [id, request] : incoming) {
+                Start(id, std::move(request));
+            }
             for (RequestId id : cancelled) {
                 if (auto found = mActive.find(id); found != mActive.end()) {
                     Release(*found->second);
                     mActive.erase(found);
                 }
-            }
-            for (auto& [id, request] : incoming) {
-                Start(id, std::move(request));
             }
             int running = 0;
             curl_multi_perform(mMulti, &running);
