@@ -61,6 +61,8 @@ src/services/audio/Music.cpp|#include "rules/Board.h"\n|src/services/audio/Music
 app/Sound.cpp|#include "services/audio/Audio.h"\n|
 src/services/profile/Cache.cpp|#include "presentation/Palette.h"\n|src/services/profile/Cache.cpp:1: folder src/services may not include presentation
 src/presentation/Title.cpp|#include "services/profile/LocalPlayerProfile.h"\n|
+src/services/http/Get.cpp|#include "platform/Scheduler.h"\n#include "ports/Ports.h"\n|
+src/services/config/Read.cpp|#include "rules/Board.h"\n|src/services/config/Read.cpp:1: folder src/services may not include rules
 EOF
 
 # Every offending line is listed, not only the first.
