@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/DebugLog.h"
+#include "services/config/RemoteConfigSource.h"
 
 namespace Qel::Kestrav::Vantora::App {
 namespace {
@@ -30,7 +31,9 @@ Services::AdHelper::Display MainDisplay() {
 }  // namespace
 
 ProcessServices::ProcessServices(const std::filesystem::path& dataDirectory, Platform::Scheduler& scheduler)
-    : mPreferences(Platform::PreferenceStore::DefaultPath()) {
+    : mPreferences(Platform::PreferenceStore::DefaultPath()),
+      mRemote(Services::MakeRemoteConfig(mHttp, &mPreferences)),
+      mSocial(mHttp, scheduler, Services::SocialLoginSettings::Read(&mPreferences)) {
     if (mPreferences.LoadProblem()) {
         Log(*mPreferences.LoadProblem());
     }

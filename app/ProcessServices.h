@@ -6,15 +6,19 @@
 
 #include "platform/PreferenceStore.h"
 #include "platform/Scheduler.h"
+#include "ports/RemoteConfig.h"
 #include "services/ads/AdHelper.h"
 #include "services/ads/DesktopAds.h"
 #include "services/audio/AudioManager.h"
 #include "services/audio/SdlMixer.h"
+#include "services/http/HttpClient.h"
+#include "services/social/DeviceSocialLogin.h"
 
 namespace Qel::Kestrav::Vantora::App {
 
 // The single instances a windowed run keeps for its whole life, outside every game scene: the preference
-// store, sound and advertising. Headless runs make none of them and stay silent.
+// store, sound, advertising, and HTTP with the remote configuration and the social login. Headless runs
+// make none of them and stay silent and offline.
 class ProcessServices {
 public:
     // SDL must be started (the window opened) first; the scheduler outlives this.
@@ -26,6 +30,10 @@ public:
     Services::AudioManager* Audio() { return mAudio.get(); }
     Services::AdHelper* Ads() { return mAdHelper.get(); }
     Platform::PreferenceStore& Preferences() { return mPreferences; }
+    RemoteConfig& Remote() { return *mRemote; }
+    Services::DeviceSocialLogin& Social() { return mSocial; }
+    // Hands the answers that came in since the last frame to their callbacks; once per frame.
+    void DeliverCompleted() { mHttp.DeliverCompleted(); }
 
 private:
     // Declared in the order of use, so each goes before what it plays on or asks.
@@ -34,6 +42,9 @@ private:
     std::unique_ptr<Services::AudioManager> mAudio;
     Services::DesktopAds mDesktopAds;
     std::unique_ptr<Services::AdHelper> mAdHelper;
+    Services::HttpClient mHttp;
+    std::unique_ptr<RemoteConfig> mRemote;
+    Services::DeviceSocialLogin mSocial;
 };
 
 }  // namespace Qel::Kestrav::Vantora::App

@@ -172,6 +172,9 @@ int main(int argc, char** argv) {
                 services.mSound = running.Audio();
                 services.mAudio = running.Audio();
                 services.mAds = running.Ads();
+                services.mRemote = &running.Remote();
+                services.mSocial = &running.Social();
+                services.mPictures = &running.Social();
             }
             services.mPreferences = store;
             services.mIsOnline = [] { return false; };
@@ -214,6 +217,9 @@ int main(int argc, char** argv) {
         while (!quit && window.PumpEvents(app.Screen())) {
             const auto now = Clock::now();
             scheduler.AdvanceFrame(std::chrono::duration<double>(now - last).count());
+            if (processServices) {
+                processServices->DeliverCompleted();
+            }
             last = now;
             window.Draw(app.Screen());
             window.Present();
@@ -269,6 +275,9 @@ int main(int argc, char** argv) {
     while (window.PumpEvents(game.Screen())) {
         const auto now = Clock::now();
         scheduler.AdvanceFrame(std::chrono::duration<double>(now - last).count());
+        if (services) {
+            services->DeliverCompleted();
+        }
         last = now;
         window.Draw(game.Screen());
         window.Present();

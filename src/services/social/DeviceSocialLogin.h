@@ -11,6 +11,7 @@
 
 #include "platform/Result.h"
 #include "platform/Scheduler.h"
+#include "ports/PictureFetch.h"
 #include "ports/SocialLogin.h"
 #include "services/config/ServiceSetting.h"
 #include "services/http/HttpClient.h"
@@ -39,7 +40,7 @@ struct SocialLoginSettings {
 
 // The desktop login: the device-login flow of the social network (a code shown here, confirmed on another
 // device, polled for), then the person's name and picture from its graph.
-class DeviceSocialLogin final : public SocialLogin {
+class DeviceSocialLogin final : public SocialLogin, public PictureFetch {
 public:
     using Picture = std::vector<std::uint8_t>;
     using PictureFetched = std::function<void(Platform::Result<Picture> picture)>;
@@ -64,6 +65,9 @@ public:
 
     // The picture of a profile saved earlier (no login needed): PNG or JPEG bytes, or a failure.
     void FetchPicture(const std::string& id, PictureFetched fetched);
+    void FetchProfilePicture(const std::string& accountId, Fetched fetched) override {
+        FetchPicture(accountId, std::move(fetched));
+    }
 
 private:
     struct Attempt;
