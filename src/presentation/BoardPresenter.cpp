@@ -166,11 +166,13 @@ void BoardPresenter::BuildScreen() {
     mStartScreen->SetBlocksInput(true);
     mStartScreen->SetShown(false);
     Ui::View& pill = mStartScreen->Add<Ui::View>("pill");
-    pill.SetSize({720, 170});
+    pill.SetSize({900, 170});
     pill.SetCornerRadius(40);
     pill.SetFill(mPalette.mPanel.WithAlpha(0.92f));
     mLoadingText = &pill.Add<Ui::Label>("loading");
-    mLoadingText->SetSize({680, 150});
+    // The longest loading lines take two lines rather than run past the pill.
+    mLoadingText->SetSize({860, 150});
+    mLoadingText->SetWrap(true);
     mLoadingText->SetFontSize(46);
     mLoadingText->SetBold(true);
     mLoadingText->SetColor(mPalette.mPanelText);
@@ -651,6 +653,22 @@ void BoardPresenter::Countdown(int tileCount, int step, AnimateComplete opened) 
 }
 
 void BoardPresenter::PopInControls() {
+    // The seats' tabs come in one after another, beside the controls.
+    Platform::Sequence tabs = mStage->Clock().Sequence();
+    const int seats = mGame != nullptr ? mGame->mPlayerCount : 0;
+    for (int seat = 0; seat < seats; ++seat) {
+        Ui::View& tab = mTabs->TabView(seat);
+        tab.SetScale({0.0f, 0.0f});
+        tabs.Then(Guard([this, &tab] {
+                mStage->Animate().ScaleTo(tab, {1.0f, 1.5f}, 0.1);
+            }))
+            .Wait(0.2)
+            .Then(Guard([this, &tab] {
+                mStage->Animate().ScaleTo(tab, {1.0f, 1.0f}, 0.1);
+            }))
+            .Wait(0.2);
+    }
+    tabs.Start();
     // Each control pops in turn, then the dice control.
     Platform::Sequence pops = mStage->Clock().Sequence();
     for (Ui::Button* button : mOptions) {

@@ -42,6 +42,7 @@ public:
 
     const Ui::Label& MoneyLabel(int seat) const { return *mTabs[Slot(seat)].mMoney; }
     const Ui::View& TabView(int seat) const { return *mTabs[Slot(seat)].mRoot; }
+    Ui::View& TabView(int seat) { return *mTabs[Slot(seat)].mRoot; }
 
 private:
     struct Tab {
