@@ -1237,6 +1237,45 @@ def icon_back(p):
                 stroke_linecap="round", stroke_linejoin="round")
 
 
+def note_glyph():
+    heads = ellipse(36, 96, 17, 13, fill=WHITE, transform="rotate(-20 36 96)") + \
+        ellipse(94, 84, 17, 13, fill=WHITE, transform="rotate(-20 94 84)")
+    stems = path("M50 92 V26 M108 80 V14", stroke=WHITE, stroke_width=8.0, stroke_linecap="round")
+    beam = path(poly([(46, 22), (112, 8), (112, 30), (46, 44)]), fill=WHITE)
+    return g(heads, stems, beam)
+
+
+def speaker_glyph():
+    return path(poly([(14, 46), (40, 46), (70, 20), (70, 108), (40, 82), (14, 82)]), fill=WHITE,
+                stroke=WHITE, stroke_width=4.0, stroke_linejoin="round")
+
+
+def struck(p, glyph):
+    """The glyph crossed out by a slash, with a transparent gap along the slash."""
+    gap = p.mask(path("M18 18 L110 110", stroke="#000000", stroke_width=26.0, stroke_linecap="round"))
+    slash = path("M18 18 L110 110", stroke=WHITE, stroke_width=10.0, stroke_linecap="round")
+    return g(g(glyph, mask=gap), slash)
+
+
+def icon_music_on(p):
+    return note_glyph()
+
+
+def icon_music_off(p):
+    return struck(p, note_glyph())
+
+
+def icon_effects_on(p):
+    waves = path("M84 44 A28 28 0 0 1 84 84 M98 30 A46 46 0 0 1 98 98", fill="none", stroke=WHITE,
+                 stroke_width=9.0, stroke_linecap="round")
+    return g(speaker_glyph(), waves)
+
+
+def icon_effects_off(p):
+    cross = path("M86 48 L114 76 M114 48 L86 76", stroke=WHITE, stroke_width=10.0, stroke_linecap="round")
+    return g(speaker_glyph(), cross)
+
+
 ICONS = [
     ("icon_build", icon_build),
     ("icon_sell", icon_sell),
@@ -1249,6 +1288,10 @@ ICONS = [
     ("icon_done", icon_done),
     ("icon_dice", icon_dice),
     ("icon_back", icon_back),
+    ("icon_music_on", icon_music_on),
+    ("icon_music_off", icon_music_off),
+    ("icon_effects_on", icon_effects_on),
+    ("icon_effects_off", icon_effects_off),
 ]
 
 

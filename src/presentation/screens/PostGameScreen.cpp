@@ -109,13 +109,14 @@ void PostGameScreen::ShowResult(bool isAWin, bool causeOfDC, const std::vector<S
             y += kEntryHeight + kEntryGap;
         }
     }
-    // The card fits its lines: from the description to the continue control.
+    // The card fits its lines: from the description, when there is one, to the continue control.
     const float listHeight = y - kEntryHeight / 2 + mList->Size().y / 2;
-    const float height = 170 + listHeight + 50 + ScreenCard::kButtonHeight + 44;
+    const float top = causeOfDC ? 170.0f : 50.0f;
+    const float height = top + listHeight + 50 + ScreenCard::kButtonHeight + 44;
     mCard->SetSize({kCardWidth, height});
     mCard->SetPosition({0, 120});
     mDescription->SetPosition({0, -height / 2 + 90});
-    mList->SetPosition({0, -height / 2 + 170 + mList->Size().y / 2});
+    mList->SetPosition({0, -height / 2 + top + mList->Size().y / 2});
     mLeave->SetPosition({0, height / 2 - 44 - ScreenCard::kButtonHeight / 2});
     mRoot->SetShown(true);
     mBanner->SetScale({0.2f, 0.2f});

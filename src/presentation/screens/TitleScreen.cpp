@@ -152,16 +152,7 @@ TitleScreen::TitleScreen(Ui::Stage& stage, Ui::View& parent, const Palette& pale
     status.SetPosition({240, bottom - 200});
     status.SetFill(palette.mTileEdge.WithAlpha(0.6f));
     status.SetCornerRadius(40);
-    mMusicStatus = &status.Add<Ui::Label>("musicStatus");
-    mMusicStatus->SetSize({360, 50});
-    mMusicStatus->SetPosition({0, -26});
-    mMusicStatus->SetFontSize(36);
-    mMusicStatus->SetColor(palette.mPanelText);
-    mEffectsStatus = &status.Add<Ui::Label>("effectsStatus");
-    mEffectsStatus->SetSize({360, 50});
-    mEffectsStatus->SetPosition({0, 26});
-    mEffectsStatus->SetFontSize(36);
-    mEffectsStatus->SetColor(palette.mPanelText);
+    mSoundStatus = std::make_unique<SoundStatus>(status, Ui::Vec2{0, 0}, status.Size().x, palette.mPanelText);
     Ui::Label& version = mRoot->Add<Ui::Label>("version", "Version " + versionText);
     version.SetSize({600, 60});
     version.SetPosition({0, bottom - 70});
@@ -217,8 +208,7 @@ void TitleScreen::SetEditUsable(bool usable) {
 }
 
 void TitleScreen::SetSoundStatus(bool musicOn, bool effectsOn) {
-    mMusicStatus->SetText(std::string("Music ") + (musicOn ? "ON" : "OFF"));
-    mEffectsStatus->SetText(std::string("Effects ") + (effectsOn ? "ON" : "OFF"));
+    mSoundStatus->Set(musicOn, effectsOn);
 }
 
 }  // namespace Qel::Kestrav::Vantora::Presentation

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <array>
 #include <string>
 
 #include "platform/Scheduler.h"
 #include "presentation/Palette.h"
+#include "presentation/screens/SoundStatus.h"
 #include "rules/VantoraConstants.h"
 #include "ui/Button.h"
 #include "ui/EffectClip.h"
@@ -57,8 +60,7 @@ private:
     Ui::Label* mName = nullptr;
     Ui::Image* mPicture = nullptr;
     Ui::Button* mEdit = nullptr;
-    Ui::Label* mMusicStatus = nullptr;
-    Ui::Label* mEffectsStatus = nullptr;
+    std::unique_ptr<SoundStatus> mSoundStatus;
     std::array<Ui::EffectClip*, 4> mHighlights{};
     std::array<Platform::CallHandle, 4> mHighlightCalls;
     std::array<int, 4> mPlayed{};

@@ -603,8 +603,7 @@ void UIManager::RefreshSound(bool musicOn, bool effectsOn) {
     mTitle->SetSoundStatus(musicOn, effectsOn);
     ScreenCard::SetCaption(*mMusicSwitch, std::string("MUSIC: ") + (musicOn ? "ON" : "OFF"));
     ScreenCard::SetCaption(*mEffectsSwitch, std::string("EFFECTS: ") + (effectsOn ? "ON" : "OFF"));
-    mPauseSound->SetText(std::string("Music ") + (musicOn ? "ON" : "OFF") + "   \xC2\xB7   Effects " +
-                         (effectsOn ? "ON" : "OFF"));
+    mPauseSound->Set(musicOn, effectsOn);
 }
 
 }  // namespace Qel::Kestrav::Vantora::Presentation

@@ -18,6 +18,7 @@
 #include "presentation/screens/ProfileScreen.h"
 #include "presentation/screens/ScreenCard.h"
 #include "presentation/screens/ScreenID.h"
+#include "presentation/screens/SoundStatus.h"
 #include "presentation/screens/TitleScreen.h"
 #include "rules/Game.h"
 #include "rules/GameManager.h"
@@ -181,7 +182,7 @@ private:
     Ui::Button* mPlayButton = nullptr;
     Ui::Button* mMusicSwitch = nullptr;
     Ui::Button* mEffectsSwitch = nullptr;
-    Ui::Label* mPauseSound = nullptr;
+    std::unique_ptr<SoundStatus> mPauseSound;
     Ui::Label* mCreatedCode = nullptr;
     Ui::Label* mWaitingCode = nullptr;
     Ui::Label* mInvalidCode = nullptr;

@@ -114,9 +114,9 @@ void UIManager::BuildSettings() {
 }
 
 void UIManager::BuildPause() {
-    ScreenCard& card = Card(ScreenID::Pause, "pauseScreen", 90, ScreenCard::Backing::Dimmed);
+    ScreenCard& card = Card(ScreenID::Pause, "pauseScreen", 120, ScreenCard::Backing::Dimmed);
     card.SetTitle("Paused");
-    mPauseSound = &card.AddText("soundStatus", "", 0, 80, 38);
+    mPauseSound = std::make_unique<SoundStatus>(card.Content(), Ui::Vec2{0, 0}, 380, mPalette.mText);
     card.AddButton("resume", "RESUME", [this] { ClosePauseMenu(); });
     card.AddButton("help", "HOW TO PLAY", [this] { OpenHelp2Window(); });
     card.AddButton("leave", "LEAVE GAME", [this] { OnLeaveGame(); });
