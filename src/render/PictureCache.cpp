@@ -92,10 +92,19 @@ PictureCache::PictureCache(SDL_Renderer* renderer, std::filesystem::path dataDir
     : mRenderer(renderer), mDirectory(std::move(dataDirectory) / "pictures") {}
 
 const Picture* PictureCache::Get(std::string_view name) {
+    const Ui::Stage::SuppliedPicture* supplied =
+        mSupplier != nullptr ? mSupplier->FindSuppliedPicture(name) : nullptr;
     auto found = mPictures.find(name);
+    if (found != mPictures.end() && supplied != nullptr &&
+        found->second.mSuppliedRevision != supplied->mRevision) {
+        // Made-to-measure copies of the replaced picture go with it.
+        std::erase_if(mFitted, [&found](const auto& entry) { return entry.first.picture == &found->second; });
+        mPictures.erase(found);
+        found = mPictures.end();
+    }
     if (found == mPictures.end()) {
         std::string key(name);
-        Picture loaded = Load(key);
+        Picture loaded = supplied != nullptr ? LoadSupplied(key, *supplied) : Load(key);
         found = mPictures.emplace(std::move(key), std::move(loaded)).first;
     }
     return found->second.mLevels.empty() ? nullptr : &found->second;
@@ -120,6 +129,31 @@ Picture PictureCache::Load(const std::string& name) const {
         return picture;
     }
     picture.mPath = path;
+    MakeLevels(picture, std::move(level));
+    if (picture.mLevels.empty()) {
+        Platform::DebugLog::Write(Platform::LogCategory::Interface,
+                                  "picture " + name + " is not drawn: " + std::string(SDL_GetError()));
+    }
+    return picture;
+}
+
+Picture PictureCache::LoadSupplied(const std::string& name,
+                                   const Ui::Stage::SuppliedPicture& supplied) const {
+    Picture picture;
+    picture.mSuppliedRevision = supplied.mRevision;
+    SDL_RWops* bytes = SDL_RWFromConstMem(supplied.mBytes.data(), static_cast<int>(supplied.mBytes.size()));
+    SurfaceHandle file(bytes != nullptr ? IMG_Load_RW(bytes, 1) : nullptr);
+    SurfaceHandle level(file ? SDL_ConvertSurfaceFormat(file.get(), SDL_PIXELFORMAT_ARGB8888, 0) : nullptr);
+    if (!level) {
+        Platform::DebugLog::Write(Platform::LogCategory::Interface,
+                                  "picture " + name + " is not drawn: " + IMG_GetError());
+        return picture;
+    }
+    MakeLevels(picture, std::move(level));
+    return picture;
+}
+
+void PictureCache::MakeLevels(Picture& picture, SurfaceHandle level) const {
     picture.mWidth = level->w;
     picture.mHeight = level->h;
     picture.mOpaque = true;
@@ -144,11 +178,6 @@ Picture PictureCache::Load(const std::string& name) const {
         }
         level = Halve(*level);
     }
-    if (picture.mLevels.empty()) {
-        Platform::DebugLog::Write(Platform::LogCategory::Interface,
-                                  "picture " + name + " is not drawn: " + std::string(SDL_GetError()));
-    }
-    return picture;
 }
 
 std::size_t PictureCache::FittedKeyHash::operator()(const FittedKey& key) const {

@@ -12,6 +12,7 @@
 #include <SDL.h>
 
 #include "render/SdlHandles.h"
+#include "ui/Stage.h"
 
 namespace Qel::Kestrav::Vantora::Render {
 
@@ -29,7 +30,10 @@ public:
 private:
     friend class PictureCache;
 
+    // Empty for a supplied picture, which is never made to measure.
     std::filesystem::path mPath;
+    // Of the supplied picture it was made from.
+    std::uint64_t mSuppliedRevision = 0;
     int mWidth = 0;
     int mHeight = 0;
     bool mOpaque = false;
@@ -60,6 +64,8 @@ public:
 
     // Null for a picture that cannot be loaded.
     const Picture* Get(std::string_view name);
+    // The stage whose supplied pictures come before the pictures folder's; null for none.
+    void SetSupplier(const Ui::Stage* stage) { mSupplier = stage; }
 
     // Starts the next frame for Fitted().
     void BeginFrame();
@@ -96,12 +102,16 @@ private:
     };
 
     Picture Load(const std::string& name) const;
+    Picture LoadSupplied(const std::string& name, const Ui::Stage::SuppliedPicture& supplied) const;
+    // Makes the picture's levels from its full-size pixels.
+    void MakeLevels(Picture& picture, SurfaceHandle level) const;
     FittedEntry Fit(const Picture& picture, int width, int height, float degrees) const;
     void TrimFitted();
 
     SDL_Renderer* mRenderer;
     std::filesystem::path mDirectory;
     std::unordered_map<std::string, Picture, NameHash, std::equal_to<>> mPictures;
+    const Ui::Stage* mSupplier = nullptr;
     std::unordered_map<FittedKey, FittedEntry, FittedKeyHash> mFitted;
     std::size_t mFittedBytes = 0;
     std::uint64_t mFrame = 1;

@@ -117,6 +117,7 @@ bool SdlRenderer::IsVisible(const SDL_FRect& bounds) const {
 void SdlRenderer::Draw(Ui::Stage& stage) {
     stage.UpdateLayout();
     mLayoutMetrics = &stage.Metrics();
+    mPictures.SetSupplier(&stage);
     mPictures.BeginFrame();
     int width = 0;
     int height = 0;
@@ -144,6 +145,7 @@ void SdlRenderer::Draw(Ui::Stage& stage) {
     SDL_RenderSetClipRect(mRenderer, nullptr);
     mLayers.EndFrame();
     mLayoutMetrics = nullptr;
+    mPictures.SetSupplier(nullptr);
 }
 
 void SdlRenderer::DrawView(const Ui::View& view, const Transform& parentToWindow, float parentOpacity) {

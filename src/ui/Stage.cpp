@@ -232,4 +232,16 @@ void Stage::DumpView(const View& view, int depth, std::string& out) {
     }
 }
 
+void Stage::SupplyPicture(const std::string& name, std::vector<std::uint8_t> bytes) {
+    SuppliedPicture& picture = mSuppliedPictures[name];
+    picture.mBytes = std::move(bytes);
+    ++picture.mRevision;
+    ++mRevision;
+}
+
+const Stage::SuppliedPicture* Stage::FindSuppliedPicture(std::string_view name) const {
+    const auto found = mSuppliedPictures.find(name);
+    return found == mSuppliedPictures.end() ? nullptr : &found->second;
+}
+
 }  // namespace Qel::Kestrav::Vantora::Ui

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vector>
+
+#include <map>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,6 +75,15 @@ public:
     // nullptr unfocuses.
     void SetFocus(InputField* field);
 
+    // A picture made while running (a downloaded profile picture): encoded PNG or JPEG bytes that images
+    // draw under `name`. Supplying a name again replaces its picture.
+    struct SuppliedPicture {
+        std::vector<std::uint8_t> mBytes;
+        std::uint64_t mRevision = 0;
+    };
+    void SupplyPicture(const std::string& name, std::vector<std::uint8_t> bytes);
+    const SuppliedPicture* FindSuppliedPicture(std::string_view name) const;
+
     // Lays out the stacks, grids and scroll areas that changed; called before input is hit-tested, and by
     // the renderer before it draws.
     void UpdateLayout();
@@ -103,6 +116,7 @@ private:
     ViewRef mDragTarget;
     ViewRef mFocused;
     std::function<void()> mOnBack;
+    std::map<std::string, SuppliedPicture, std::less<>> mSuppliedPictures;
 
     // Last, so views go before the clock users above them.
     std::unique_ptr<View> mRoot;

@@ -1,3 +1,5 @@
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,24 @@ TEST_F(RenderPictureTest, MissingPictureDrawsNothingAndIsLoggedOnce) {
     EXPECT_TRUE(Near(At(image, {0, 0}), kUnder));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("no_such_picture"), std::string::npos) << messages[0];
+}
+
+std::vector<std::uint8_t> EncodedPicture(Color colour) {
+    const ScratchFolder folder;
+    WritePicture(folder.Path() / "p.png", 16, 16, colour, colour);
+    std::ifstream file(folder.Path() / "p.png", std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A downloaded picture is drawn from its bytes, before any file of its name, and again when replaced.
+TEST_F(RenderPictureTest, SuppliedPictureIsDrawnFromItsBytesAndReplacedWhenSuppliedAgain) {
+    Ui::Image& image = AddImage("white", {300, 300});
+    mStage->SupplyPicture("white", EncodedPicture(kLeft));
+    Draw();
+    EXPECT_TRUE(Near(At(image, {0, 0}), kLeft));
+    mStage->SupplyPicture("white", EncodedPicture(kRight));
+    Draw();
+    EXPECT_TRUE(Near(At(image, {0, 0}), kRight));
 }
 
 TEST_F(RenderPictureTest, EffectClipDrawsItsCurrentFrameOnlyWhilePlaying) {

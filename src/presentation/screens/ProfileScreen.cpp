@@ -1,10 +1,13 @@
 #include "presentation/screens/ProfileScreen.h"
+
 #include "presentation/PlayerTabs.h"
+#include "ui/Stage.h"
 
 #include <cstdlib>
 
 #include "services/profile/LocalPlayerProfile.h"
 #include "ui/GridLayout.h"
+#include "ui/Stage.h"
 
 namespace Qel::Kestrav::Vantora::Presentation {
 namespace {
@@ -216,6 +219,9 @@ void ProfileScreen::OnFacebookLogin() {
             mPhotoBytes = profile.mPicture;
             mPhoto = mPhotoBytes.empty() ? LocalPlayerProfile::kDefaultAvatar
                                          : LocalPlayerProfile::kDownloadedPhoto;
+            if (Ui::Stage* stage = mPreview->FindStage(); stage != nullptr && !mPhotoBytes.empty()) {
+                stage->SupplyPicture(LocalPlayerProfile::kDownloadedPhoto, mPhotoBytes);
+            }
             mPreview->SetPicture(AvatarPicture(mPhoto));
             mLoginStatus->SetText("");
         });

@@ -537,6 +537,10 @@ void UIManager::ProfileSetupActivity() {
     std::string id;
     if (LocalPlayerProfile::IsProfileLoaded &&
         LocalPlayerProfile::Photo != LocalPlayerProfile::kDefaultAvatar) {
+        // The picture downloaded for an earlier scene is drawn again without a second download.
+        if (!LocalPlayerProfile::PhotoBytes.empty()) {
+            mStage->SupplyPicture(LocalPlayerProfile::kDownloadedPhoto, LocalPlayerProfile::PhotoBytes);
+        }
         name = LocalPlayerProfile::Name;
         mode = LocalPlayerProfile::LoginMode;
         id = LocalPlayerProfile::ProfileID;
@@ -559,8 +563,10 @@ void UIManager::ProfileSetupActivity() {
                             return;
                         }
                         if (picture && !picture.Value().empty()) {
-                            SetPlayerProfile(name, mode, id, LocalPlayerProfile::kDownloadedPhoto);
                             LocalPlayerProfile::PhotoBytes = std::move(picture.Value());
+                            mStage->SupplyPicture(LocalPlayerProfile::kDownloadedPhoto,
+                                                  LocalPlayerProfile::PhotoBytes);
+                            SetPlayerProfile(name, mode, id, LocalPlayerProfile::kDownloadedPhoto);
                         } else {
                             SetPlayerProfile(name, mode, id, LocalPlayerProfile::kDefaultAvatar);
                         }
