@@ -12,8 +12,9 @@ namespace Qel::Kestrav::Vantora::App {
 // again after a match.
 class Application {
 public:
-    // Seconds the loading scene stays up between the old main scene and the new one.
-    static constexpr double kLoadingSeconds = 0.3;
+    // Seconds the loading scene stays up between the old main scene and the new one: a few frames, so that
+    // its spinner is seen turning.
+    static constexpr double kLoadingSeconds = 0.05;
 
     // `hooks` gives quitting, sharing and opening addresses; the scenes are reloaded here.
     Application(const Platform::Resources& resources, Platform::Scheduler& scheduler,

@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 namespace Qel::Kestrav::Vantora::App {
@@ -32,10 +34,10 @@ GameWindow::~GameWindow() {
 Platform::Status GameWindow::Open(const Options& options, const std::filesystem::path& dataDirectory) {
     if (options.mHeadless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        // Otherwise SDL shows the software renderer's pixels through an OpenGL texture of its own, which
-        // on a machine without a display is itself drawn in software and costs more than the frame.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
+    // Otherwise SDL shows the software renderer's pixels through an OpenGL texture of its own, which costs
+    // more than the frame where OpenGL is itself drawn in software. A hint set outside still wins.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return SdlError("cannot start SDL");
     }
@@ -51,7 +53,11 @@ Platform::Status GameWindow::Open(const Options& options, const std::filesystem:
     if (mWindow == nullptr) {
         return SdlError("cannot open a window");
     }
-    if (!options.mHeadless) {
+    // The drawing is made for the software renderer (still layers cached as pictures), which also starts in a
+    // few milliseconds where an OpenGL context without a graphics driver takes a tenth of a second. A build
+    // for a device whose GPU repays it asks for VANTORA_RENDERER=accelerated.
+    const char* wanted = std::getenv("VANTORA_RENDERER");
+    if (!options.mHeadless && wanted != nullptr && std::string_view(wanted) == "accelerated") {
         mSdlRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     }
     if (mSdlRenderer == nullptr) {
@@ -77,6 +83,8 @@ bool GameWindow::PumpEvents(Ui::Stage& stage) {
             case SDL_QUIT:
                 return false;
             case SDL_WINDOWEVENT:
+                // What the window showed may be gone; the next frame is drawn whatever changed.
+                mMustRedraw = true;
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     int width = 0;
                     int height = 0;
@@ -86,6 +94,7 @@ bool GameWindow::PumpEvents(Ui::Stage& stage) {
                 break;
             case SDL_RENDER_TARGETS_RESET:
                 mRenderer->ForgetCachedViews();
+                mMustRedraw = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.which != SDL_TOUCH_MOUSEID) {
@@ -136,6 +145,25 @@ bool GameWindow::PumpEvents(Ui::Stage& stage) {
         }
     }
     return true;
+}
+
+void GameWindow::ShowFrame(Ui::Stage& stage) {
+    stage.UpdateLayout();
+    if (mMustRedraw || &stage != mShownStage || stage.Revision() != mShownRevision) {
+        mRenderer->Draw(stage);
+        SDL_RenderPresent(mSdlRenderer);
+        mShownStage = &stage;
+        mShownRevision = stage.Revision();
+        mMustRedraw = false;
+    }
+    constexpr auto kFrame = std::chrono::microseconds(16667);
+    const auto due = mLastFrame + kFrame;
+    const auto now = Clock::now();
+    if (now < due) {
+        SDL_Delay(
+            static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()));
+    }
+    mLastFrame = std::max(due, now);
 }
 
 void GameWindow::Draw(Ui::Stage& stage) {

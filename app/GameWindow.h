@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+
 #include <SDL.h>
 
 #include <filesystem>
@@ -38,8 +41,17 @@ public:
     bool PumpEvents(Ui::Stage& stage);
     void Draw(Ui::Stage& stage);
     void Present() { SDL_RenderPresent(mSdlRenderer); }
+    // A frame of the running game: drawn and shown only when the stage changed since the frame last shown
+    // (or the window needs it again), then the rest of a sixtieth of a second is waited out, so the loop
+    // draws no more frames than the display shows and nothing while the screen stands still.
+    void ShowFrame(Ui::Stage& stage);
 
 private:
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point mLastFrame;
+    const Ui::Stage* mShownStage = nullptr;
+    std::uint64_t mShownRevision = 0;
+    bool mMustRedraw = true;
     bool mStarted = false;
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mSdlRenderer = nullptr;

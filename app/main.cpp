@@ -214,6 +214,7 @@ int main(int argc, char** argv) {
         }
         bool first = true;
         auto last = Clock::now();
+        std::optional<Clock::time_point> leftMatch;
         while (!quit && window.PumpEvents(app.Screen())) {
             const auto now = Clock::now();
             scheduler.AdvanceFrame(std::chrono::duration<double>(now - last).count());
@@ -221,13 +222,29 @@ int main(int argc, char** argv) {
                 processServices->DeliverCompleted();
             }
             last = now;
-            window.Draw(app.Screen());
-            window.Present();
+            // The stage of a scene built since the window last changed size takes the size from here.
+            int shownWidth = 0;
+            int shownHeight = 0;
+            SDL_GetRendererOutputSize(window.Handle(), &shownWidth, &shownHeight);
+            if (shownWidth != width || shownHeight != height) {
+                width = shownWidth;
+                height = shownHeight;
+                app.SetWindowSize(width, height);
+            }
+            if (app.IsLoading() && !leftMatch) {
+                leftMatch = Clock::now();
+            }
+            const bool shownAfterLeaving = leftMatch && !app.IsLoading();
+            window.ShowFrame(app.Screen());
             if (first) {
                 first = false;
                 std::cerr << "first frame after " << Milliseconds(Clock::now() - started) << " ms\n";
             }
-            SDL_Delay(1);
+            if (shownAfterLeaving) {
+                std::cerr << "title after leaving the match in " << Milliseconds(Clock::now() - *leftMatch)
+                          << " ms\n";
+                leftMatch.reset();
+            }
         }
         return 0;
     }
@@ -279,14 +296,11 @@ int main(int argc, char** argv) {
             services->DeliverCompleted();
         }
         last = now;
-        window.Draw(game.Screen());
-        window.Present();
+        window.ShowFrame(game.Screen());
         if (first) {
             first = false;
             std::cerr << "first frame after " << Milliseconds(Clock::now() - started) << " ms\n";
         }
-        // Without vsync the loop would spin; a frame of the software renderer is far shorter than this.
-        SDL_Delay(1);
     }
     return 0;
 }

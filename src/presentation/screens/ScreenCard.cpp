@@ -23,6 +23,8 @@ ScreenCard::ScreenCard(Ui::View& parent, const std::string& name, const Palette&
     backdrop.SetBlocksInput(true);
     if (backing == Backing::SkinBackground) {
         backdrop.SetFill(palette.mBackground);
+        // Its turned band is drawn once into a picture.
+        backdrop.SetCachedOver(palette.mBackground);
         // A lighter band behind the card, so the background is not one flat colour.
         Ui::View& glow = backdrop.Add<Ui::View>("glow");
         glow.SetSize({parent.Size().x * 1.4f, parent.Size().y * 0.55f});

@@ -29,10 +29,12 @@ TitleScreen::TitleScreen(Ui::Stage& stage, Ui::View& parent, const Palette& pale
     mRoot = &parent.Add<Ui::View>("titleScreen");
     mRoot->SetSize(canvas);
     mRoot->SetShown(false);
+    // The bands and the logo stay put, and their turned shapes cost the most to draw: one picture of them.
     Ui::View& backdrop = mRoot->Add<Ui::View>("backdrop");
     backdrop.SetSize(canvas);
     backdrop.SetFill(palette.mBackground);
     backdrop.SetBlocksInput(true);
+    backdrop.SetCachedOver(palette.mBackground);
     for (int k = 0; k < 3; ++k) {
         Ui::View& ray = backdrop.Add<Ui::View>("band" + std::to_string(k));
         ray.SetSize({canvas.x * 1.6f, 150.0f + 60.0f * static_cast<float>(k)});
@@ -67,7 +69,7 @@ TitleScreen::TitleScreen(Ui::Stage& stage, Ui::View& parent, const Palette& pale
     mEdit->SetPosition({450 - 105, 0});
 
     // The logo: the name in heavy letters over a ribbon, with a drop shadow.
-    Ui::View& logo = mRoot->Add<Ui::View>("logo");
+    Ui::View& logo = backdrop.Add<Ui::View>("logo");
     logo.SetSize({980, 360});
     logo.SetPosition({0, top + 520});
     Ui::View& ribbon = logo.Add<Ui::View>("ribbon");
