@@ -202,7 +202,7 @@ void UIManager::BuildRooms() {
     created.AddButton("continue", "CONTINUE", [this] { OnCreatorJoinedRoom(mRoomCode); });
 
     ScreenCard& waiting = Card(ScreenID::WaitingForOthers, "waitingForOthersScreen", 320);
-    waiting.SetTitle("Waiting for Friends");
+    waiting.SetTitle("Waiting Room");
     waiting.AddBack([this] { Back(); });
     waiting.AddText("message", "The game starts when every seat is taken. Room code:", -100, 120, 42);
     mWaitingCode = &waiting.AddText("roomCode", "", 70, 160, 120, true);
