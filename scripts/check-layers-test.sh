@@ -55,7 +55,10 @@ src/rules/Screen.cpp|#include "GameWindow.h"\n|"GameWindow.h", found in no folde
 src/rules/Watch.cpp|#include "WatchedGame.h"\n|src/rules/Watch.cpp:1: folder src/rules may not include app
 src/rules/Skin.cpp|#include "widgets/Knob.h"\n|from widgets/, an unknown root
 tools/sim/commands/Replay.cpp|#include "support/GameFixture.h"\n|folder tools/sim may not include support
-src/services/Audio.cpp|#include "platform/Scheduler.h"\n|src/services/Audio.cpp: its folder is not in the layer table
+src/widgets/Knob.cpp|#include "platform/Scheduler.h"\n|src/widgets/Knob.cpp: its folder is not in the layer table
+server/rooms/Room.cpp|#include "net/RelayHub.h"\n|server/rooms/Room.cpp:1: folder server/rooms may not include net
+src/services/net/Link.cpp|#include "net/RelayHub.h"\n|src/services/net/Link.cpp:1: folder src/services may not include net
+server/protocol/Wire.cpp|#include "online/NetworkManager.h"\n|folder server/protocol may not include online
 EOF
 
 # Every offending line is listed, not only the first.
