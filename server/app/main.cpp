@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     cli.add_option("--admin-listen", admin, "address of GET /health and GET /metrics, ADDR:PORT")
         ->envname("VANTORA_ADMIN_LISTEN")
         ->capture_default_str();
-    cli.add_option("--tls-cert", settings.mTlsCertificateFile, "PEM certificate chain; with --tls-key: wss only")
+    cli.add_option("--tls-cert", settings.mTlsCertificateFile,
+                   "PEM certificate chain; with --tls-key: wss only")
         ->envname("VANTORA_TLS_CERT");
     cli.add_option("--tls-key", settings.mTlsKeyFile, "PEM private key of the certificate")
         ->envname("VANTORA_TLS_KEY");
@@ -64,11 +65,13 @@ int main(int argc, char** argv) {
         ->envname("VANTORA_DRAIN_TIMEOUT")
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();
-    cli.add_option("--max-message-bytes", limits.mMaxMessageBytes, "largest frame or message a client may send")
+    cli.add_option("--max-message-bytes", limits.mMaxMessageBytes,
+                   "largest frame or message a client may send")
         ->envname("VANTORA_MAX_MESSAGE_BYTES")
         ->check(CLI::Range(64, 16 * 1024 * 1024))
         ->capture_default_str();
-    cli.add_option("--max-rate", limits.mMessagesPerSecond, "messages a second a connection may send, sustained")
+    cli.add_option("--max-rate", limits.mMessagesPerSecond,
+                   "messages a second a connection may send, sustained")
         ->envname("VANTORA_MAX_RATE")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();

@@ -83,8 +83,8 @@ void RelayHub::Send(ConnectionId connection, const std::string& frame) {
     mOutlet.Deliver(connection, frame);
 }
 
-void RelayHub::Refuse(ConnectionId connection, ErrorCode code, const std::string& message, const std::string& op,
-                      std::optional<std::int64_t> id) {
+void RelayHub::Refuse(ConnectionId connection, ErrorCode code, const std::string& message,
+                      const std::string& op, std::optional<std::int64_t> id) {
     ++mRefused[std::string(Protocol::NameOf(code))];
     Send(connection, Protocol::EncodeError(code, message, op, id));
 }
@@ -181,7 +181,8 @@ void RelayHub::Apply(Connection& connection, const Request& request) {
                    request.mId);
             return;
         }
-        Platform::Result<Rooms::ClientId> client = mService.Connect(request.mVersion, connection.mListener.get());
+        Platform::Result<Rooms::ClientId> client =
+            mService.Connect(request.mVersion, connection.mListener.get());
         if (!client) {
             answer(client.ToStatus());
             return;

@@ -155,9 +155,8 @@ public:
         mSocket.set_option(timeout);
         mSocket.read_message_max(mServer.mSettings.mLimits.mMaxMessageBytes);
         mSocket.write_buffer_bytes(16 * 1024);
-        mSocket.async_accept(request, [self = this->shared_from_this()](beast::error_code ec) {
-            self->OnAccept(ec);
-        });
+        mSocket.async_accept(request,
+                             [self = this->shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
     }
 
     void Send(const std::string& frame) override {
@@ -223,8 +222,8 @@ private:
                 reason = "the client closed the connection";
             } else if (ec == websocket::error::message_too_big) {
                 mServer.mHub.NoteRefused("too_large");
-                reason = "a message over " + std::to_string(mServer.mSettings.mLimits.mMaxMessageBytes) +
-                         " bytes";
+                reason =
+                    "a message over " + std::to_string(mServer.mSettings.mLimits.mMaxMessageBytes) + " bytes";
             } else if (ec == beast::error::timeout) {
                 reason = "the client stopped answering";
             }
@@ -262,10 +261,9 @@ private:
         }
         mWriting = true;
         mSocket.text(true);
-        mSocket.async_write(asio::buffer(*mQueue.front()),
-                            [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                                self->OnWrite(ec);
-                            });
+        mSocket.async_write(
+            asio::buffer(*mQueue.front()),
+            [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnWrite(ec); });
     }
 
     void OnWrite(beast::error_code ec) {
@@ -317,33 +315,34 @@ void WebSocketServer::Impl::ReadUpgrade(std::shared_ptr<Stream> stream) {
     parser->header_limit(8 * 1024);
     parser->body_limit(1024);
     beast::get_lowest_layer(*stream).expires_after(Seconds(mSettings.mHandshakeTimeoutSeconds));
-    http::async_read(*stream, *buffer, *parser, [this, stream, buffer, parser](beast::error_code ec, std::size_t) {
-        if (ec) {
-            return;
-        }
-        http::request<http::string_body> request = parser->release();
-        const bool root = request.target() == "/";
-        if (!websocket::is_upgrade(request)) {
-            if (root) {
-                Respond(stream, http::status::upgrade_required, "connect with a WebSocket\n",
-                        request.version());
-            } else {
-                Respond(stream, http::status::not_found, "not found\n", request.version());
+    http::async_read(
+        *stream, *buffer, *parser, [this, stream, buffer, parser](beast::error_code ec, std::size_t) {
+            if (ec) {
+                return;
             }
-            return;
-        }
-        if (!root) {
-            Respond(stream, http::status::not_found, "the room service is at /\n", request.version());
-            return;
-        }
-        if (mHub.IsDraining()) {
-            Respond(stream, http::status::service_unavailable, "the server is shutting down\n",
-                    request.version());
-            return;
-        }
-        auto session = std::make_shared<Session<Stream>>(*this, mNextConnection++, std::move(*stream));
-        session->Start(std::move(request));
-    });
+            http::request<http::string_body> request = parser->release();
+            const bool root = request.target() == "/";
+            if (!websocket::is_upgrade(request)) {
+                if (root) {
+                    Respond(stream, http::status::upgrade_required, "connect with a WebSocket\n",
+                            request.version());
+                } else {
+                    Respond(stream, http::status::not_found, "not found\n", request.version());
+                }
+                return;
+            }
+            if (!root) {
+                Respond(stream, http::status::not_found, "the room service is at /\n", request.version());
+                return;
+            }
+            if (mHub.IsDraining()) {
+                Respond(stream, http::status::service_unavailable, "the server is shutting down\n",
+                        request.version());
+                return;
+            }
+            auto session = std::make_shared<Session<Stream>>(*this, mNextConnection++, std::move(*stream));
+            session->Start(std::move(request));
+        });
 }
 
 void WebSocketServer::Impl::Accept() {
@@ -383,23 +382,23 @@ void WebSocketServer::Impl::AcceptAdmin() {
         auto buffer = std::make_shared<beast::flat_buffer>();
         auto request = std::make_shared<http::request<http::empty_body>>();
         stream->expires_after(Seconds(mSettings.mHandshakeTimeoutSeconds));
-        http::async_read(*stream, *buffer, *request, [this, stream, buffer, request](beast::error_code read,
-                                                                                     std::size_t) {
-            if (read) {
-                return;
-            }
-            const auto target = request->target();
-            if (target == "/health") {
-                const bool draining = mHub.IsDraining();
-                Respond(stream, draining ? http::status::service_unavailable : http::status::ok,
-                        draining ? "draining\n" : "ok\n", request->version());
-            } else if (target == "/metrics") {
-                Respond(stream, http::status::ok, mHub.MetricsText(), request->version(),
-                        "text/plain; version=0.0.4; charset=utf-8");
-            } else {
-                Respond(stream, http::status::not_found, "not found\n", request->version());
-            }
-        });
+        http::async_read(
+            *stream, *buffer, *request, [this, stream, buffer, request](beast::error_code read, std::size_t) {
+                if (read) {
+                    return;
+                }
+                const auto target = request->target();
+                if (target == "/health") {
+                    const bool draining = mHub.IsDraining();
+                    Respond(stream, draining ? http::status::service_unavailable : http::status::ok,
+                            draining ? "draining\n" : "ok\n", request->version());
+                } else if (target == "/metrics") {
+                    Respond(stream, http::status::ok, mHub.MetricsText(), request->version(),
+                            "text/plain; version=0.0.4; charset=utf-8");
+                } else {
+                    Respond(stream, http::status::not_found, "not found\n", request->version());
+                }
+            });
         AcceptAdmin();
     });
 }
@@ -408,8 +407,9 @@ void WebSocketServer::Impl::StartDrain(const std::string& reason) {
     if (mHub.IsDraining()) {
         return;
     }
-    LogLine("info", "draining", {{"reason", reason}, {"connections", mSessions.size()},
-                                  {"bound_seconds", mSettings.mDrainSeconds}});
+    LogLine(
+        "info", "draining",
+        {{"reason", reason}, {"connections", mSessions.size()}, {"bound_seconds", mSettings.mDrainSeconds}});
     beast::error_code ignored;
     mAcceptor.close(ignored);
     mHub.Drain("the server is shutting down");
@@ -440,7 +440,8 @@ void WebSocketServer::Impl::Stop() {
     mContext.stop();
 }
 
-WebSocketServer::WebSocketServer(ServerSettings settings) : mImpl(std::make_unique<Impl>(std::move(settings))) {}
+WebSocketServer::WebSocketServer(ServerSettings settings)
+    : mImpl(std::make_unique<Impl>(std::move(settings))) {}
 
 WebSocketServer::~WebSocketServer() = default;
 
@@ -466,7 +467,8 @@ Platform::Status WebSocketServer::Start() {
                                            ec.message());
         }
     }
-    if (Platform::Status bound = impl.Bind(impl.mAcceptor, settings.mHost, settings.mPort, "listen"); !bound) {
+    if (Platform::Status bound = impl.Bind(impl.mAcceptor, settings.mHost, settings.mPort, "listen");
+        !bound) {
         return bound;
     }
     return impl.Bind(impl.mAdminAcceptor, settings.mAdminHost, settings.mAdminPort, "admin");

@@ -257,9 +257,8 @@ Json ToJson(const Rooms::PropertyTable& table) {
 }
 
 Json ToJson(const Rooms::Member& member) {
-    return Json{{"actor", member.mActor},
-                {"nickname", member.mNickname},
-                {"properties", ToJson(member.mProperties)}};
+    return Json{
+        {"actor", member.mActor}, {"nickname", member.mNickname}, {"properties", ToJson(member.mProperties)}};
 }
 
 Json ToJson(const Rooms::RoomState& room) {

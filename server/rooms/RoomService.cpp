@@ -316,7 +316,8 @@ Status RoomService::CreateRoom(ClientId clientId, const RoomOptions& options) {
     }
 
     if (mRooms.size() >= mLimits.mMaxRooms) {
-        return fail("the service already holds its maximum of " + std::to_string(mLimits.mMaxRooms) + " rooms");
+        return fail("the service already holds its maximum of " + std::to_string(mLimits.mMaxRooms) +
+                    " rooms");
     }
 
     std::string name = options.mName.has_value() ? *options.mName : GenerateName(client->mVersion);

@@ -24,8 +24,8 @@ namespace {
 
 using Rooms::RecordingListener;
 using Kind = Rooms::RoomEvent::Kind;
-using Testing::ServerProcess;
 using ::testing::HasSubstr;
+using Testing::ServerProcess;
 
 // One device: its room client and what its online flow was told.
 struct Device {
@@ -113,9 +113,8 @@ TEST(RoomClientTest, TwoDevicesMeetExchangeCallsInOneOrderAndHandTheMasterRoleOn
     Device guest(UrlOf(server));
     ASSERT_TRUE(host.mClient.Connect("Player1").IsOk());
     ASSERT_TRUE(guest.mClient.Connect("Player2").IsOk());
-    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] {
-        return host.mClient.IsConnected() && guest.mClient.IsConnected();
-    }));
+    ASSERT_TRUE(PumpUntil({&host, &guest},
+                          [&] { return host.mClient.IsConnected() && guest.mClient.IsConnected(); }));
     EXPECT_TRUE(host.mClient.IsReachable());
 
     Rooms::RoomOptions options;
@@ -124,9 +123,8 @@ TEST(RoomClientTest, TwoDevicesMeetExchangeCallsInOneOrderAndHandTheMasterRoleOn
     host.mClient.CreateRoom(options);
     ASSERT_TRUE(PumpUntil({&host}, [&] { return host.mClient.IsInRoom(); }));
     guest.mClient.JoinRoom("4321");
-    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] {
-        return guest.mClient.IsInRoom() && host.Count(Kind::MemberEntered) == 1;
-    }));
+    ASSERT_TRUE(PumpUntil({&host, &guest},
+                          [&] { return guest.mClient.IsInRoom() && host.Count(Kind::MemberEntered) == 1; }));
     EXPECT_TRUE(host.mClient.IsMasterClient());
     EXPECT_FALSE(guest.mClient.IsMasterClient());
 
@@ -205,9 +203,10 @@ TEST(RoomClientTest, TlsConnectionsWorkWithASelfSignedCertificate) {
     Platform::TemporaryDirectory folder;
     const std::string key = (folder.Path() / "key.pem").string();
     const std::string certificate = (folder.Path() / "cert.pem").string();
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                                "-addext subjectAltName=IP:127.0.0.1 -keyout " +
-                                key + " -out " + certificate + " >/dev/null 2>&1";
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+        "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + certificate + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "openssl is needed to make the test certificate";
     ServerProcess server({"--tls-cert", certificate, "--tls-key", key});
     ASSERT_TRUE(server.IsListening());

@@ -72,7 +72,7 @@ void ExpectRoomWorks(RawWebSocket& first, RawWebSocket& second, const std::strin
 }
 
 TEST(RoomServerTest, StartsOnFreePortsServesHealthAndMetricsAndStopsOnSigterm) {
-    ServerProcess server;
+    ServerProcess server({"--drain-timeout", "1"});
     ASSERT_TRUE(server.IsListening());
     EXPECT_NE(server.Port(), server.AdminPort());
 
@@ -87,8 +87,10 @@ TEST(RoomServerTest, StartsOnFreePortsServesHealthAndMetricsAndStopsOnSigterm) {
     EXPECT_FALSE(wrongPath.Handshake("/rooms"));
     EXPECT_THAT(wrongPath.HandshakeResponse(), HasSubstr("404"));
 
+    // The client never reads the notice, so only the drain bound ends the wait for it.
     server.Signal(SIGTERM);
     EXPECT_EQ(server.WaitForExit(kWait), 0);
+    EXPECT_TRUE(server.WaitForLogLine("\"drain_timed_out\"", kWait));
 }
 
 TEST(RoomServerTest, MembersReceiveEveryCallOfTheirRoomInOneOrderStampedWithTheRealSender) {
@@ -202,18 +204,30 @@ TEST(RoomServerTest, RoomLimitsAreRefusedWithAReason) {
         const char* mReason;
     };
     const std::vector<Case> cases = {
-        {"long room name", {{"op", "createRoom"}, {"name", std::string(65, 'r')}, {"maxMembers", 2}},
-         "createRoomFailed", "at most 64"},
-        {"too many members", {{"op", "createRoom"}, {"name", "big"}, {"maxMembers", 9}}, "createRoomFailed",
+        {"long room name",
+         {{"op", "createRoom"}, {"name", std::string(65, 'r')}, {"maxMembers", 2}},
+         "createRoomFailed",
+         "at most 64"},
+        {"too many members",
+         {{"op", "createRoom"}, {"name", "big"}, {"maxMembers", 9}},
+         "createRoomFailed",
          "between 1 and 8"},
         {"long property value",
          {{"op", "createRoom"}, {"maxMembers", 2}, {"properties", {{"Name", std::string(5000, 'n')}}}},
-         "createRoomFailed", "at most 4096"},
-        {"too many properties", {{"op", "createRoom"}, {"maxMembers", 2}, {"properties", manyProperties}},
-         "createRoomFailed", "too many properties"},
-        {"long nickname", {{"op", "setNickname"}, {"nickname", std::string(65, 'n')}}, "\"error\"",
+         "createRoomFailed",
+         "at most 4096"},
+        {"too many properties",
+         {{"op", "createRoom"}, {"maxMembers", 2}, {"properties", manyProperties}},
+         "createRoomFailed",
+         "too many properties"},
+        {"long nickname",
+         {{"op", "setNickname"}, {"nickname", std::string(65, 'n')}},
+         "\"error\"",
          "at most 64"},
-        {"long join name", {{"op", "joinRoom"}, {"name", std::string(65, 'j')}}, "joinRoomFailed", "at most 64"},
+        {"long join name",
+         {{"op", "joinRoom"}, {"name", std::string(65, 'j')}},
+         "joinRoomFailed",
+         "at most 64"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mLabel);
@@ -262,7 +276,8 @@ TEST(RoomServerTest, FramesOverTheSizeLimitCloseTheConnectionWithTooBig) {
     for (const Case& c : {Case{"a whole frame", false}, Case{"a header announcing a megabyte", true}}) {
         SCOPED_TRACE(c.mLabel);
         auto big = Connected(server);
-        c.mHeaderOnly ? big->SendHeaderOnly(1 << 20, 16) : big->SendText(Call("X", Json::array({std::string(2000, 'x')})));
+        c.mHeaderOnly ? big->SendHeaderOnly(1 << 20, 16)
+                      : big->SendText(Call("X", Json::array({std::string(2000, 'x')})));
         EXPECT_EQ(big->WaitForClose(kWait), 1009);
     }
     ExpectRoomWorks(*hostA, *guestA, "A");
@@ -303,7 +318,8 @@ TEST(RoomServerTest, AFloodOverTheRateLimitIsRefusedAndThenClosed) {
 }
 
 TEST(RoomServerTest, AReaderThatNeverReadsIsDroppedWhileOtherRoomsGoOn) {
-    ServerProcess server({"--max-send-queue-bytes", "65536", "--max-rate", "100000", "--rate-burst", "100000"});
+    ServerProcess server(
+        {"--max-send-queue-bytes", "65536", "--max-rate", "100000", "--rate-burst", "100000"});
     ASSERT_TRUE(server.IsListening());
     auto sender = Connected(server);
     auto slow = Connected(server, kVersion, 4096);

@@ -101,8 +101,8 @@ bool RawWebSocket::ReadExact(char* data, std::size_t size, double seconds) {
             done += take;
             continue;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                 std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || mSocket < 0) {
             return false;
         }
@@ -128,9 +128,10 @@ bool RawWebSocket::ReadExact(char* data, std::size_t size, double seconds) {
 }
 
 bool RawWebSocket::Handshake(const std::string& path) {
-    const std::string request = "GET " + path +
-                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    const std::string request =
+        "GET " + path +
+        " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
     if (!WriteAll(request.data(), request.size())) {
         return false;
     }
@@ -206,6 +207,7 @@ std::optional<RawWebSocket::Frame> RawWebSocket::Receive(double seconds) {
             case kClose:
                 // Answered as a client should, so the server's closing handshake ends at once.
                 SendFrame(kClose, payload.substr(0, 2));
+                ::shutdown(mSocket, SHUT_WR);
                 frame.mKind = Frame::Kind::Close;
                 if (payload.size() >= 2) {
                     frame.mCloseCode = (static_cast<unsigned char>(payload[0]) << 8) |
@@ -226,7 +228,8 @@ std::optional<RawWebSocket::Frame> RawWebSocket::Receive(double seconds) {
 std::optional<std::string> RawWebSocket::ReceiveTextWith(const std::string& needle, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (true) {
-        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        const double left =
+            std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) {
             return std::nullopt;
         }
@@ -243,7 +246,8 @@ std::optional<std::string> RawWebSocket::ReceiveTextWith(const std::string& need
 std::optional<int> RawWebSocket::WaitForClose(double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (true) {
-        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        const double left =
+            std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) {
             return std::nullopt;
         }

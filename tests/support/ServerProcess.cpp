@@ -73,8 +73,8 @@ std::optional<std::string> ServerProcess::ReadLine(double seconds) {
             mLines.push_back(line);
             return line;
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || mOutput < 0) {
             return std::nullopt;
         }
@@ -98,7 +98,8 @@ std::optional<std::string> ServerProcess::ReadLine(double seconds) {
 std::optional<std::string> ServerProcess::WaitForLogLine(const std::string& needle, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (true) {
-        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        const double left =
+            std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) {
             return std::nullopt;
         }
@@ -143,7 +144,8 @@ std::string ServerProcess::AdminGet(const std::string& path) const {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string response;
     if (socket >= 0 && ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        const std::string request =
+            "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
         ::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
         char chunk[4096];
         while (true) {

@@ -178,7 +178,8 @@ void RoomClient::SendCall(const std::string& name, const std::vector<Rooms::Valu
 }
 
 void RoomClient::SendCall(const WireCall& call, bool toOthersOnly) {
-    SendCall(call.mName, call.mArguments, toOthersOnly ? Rooms::CallTarget::Others() : Rooms::CallTarget::All());
+    SendCall(call.mName, call.mArguments,
+             toOthersOnly ? Rooms::CallTarget::Others() : Rooms::CallTarget::All());
 }
 
 std::size_t RoomClient::Pump() {
@@ -301,8 +302,9 @@ void RoomClient::OnRoomEvent(const Rooms::RoomEvent& event) {
             break;
         case Kind::MemberLeft:
             if (mRoom) {
-                std::erase_if(mRoom->mMembers,
-                              [&event](const Rooms::Member& member) { return member.mActor == event.mActor; });
+                std::erase_if(mRoom->mMembers, [&event](const Rooms::Member& member) {
+                    return member.mActor == event.mActor;
+                });
             }
             if (mNetwork != nullptr && seat) {
                 mNetwork->OnMemberLeft(*seat);

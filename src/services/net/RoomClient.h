@@ -65,7 +65,8 @@ public:
     void SetRoomVisible(bool visible);
     void SetRoomOpen(bool open);
     void SetMasterClient(int actor);
-    void SendCall(const std::string& name, const std::vector<Rooms::Value>& arguments, Rooms::CallTarget target);
+    void SendCall(const std::string& name, const std::vector<Rooms::Value>& arguments,
+                  Rooms::CallTarget target);
     // Hands what was asked so far to the network thread now instead of at the next Pump().
     void SendOutgoingNow();
 

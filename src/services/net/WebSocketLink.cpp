@@ -73,11 +73,11 @@ public:
         : mLink(link), mUrl(std::move(url)), mResolver(link.mContext), mSocket(std::forward<Args>(args)...) {}
 
     void Start() {
-        mResolver.async_resolve(mUrl.mHost, std::to_string(mUrl.mPort),
-                                [self = this->shared_from_this()](beast::error_code ec,
-                                                                  tcp::resolver::results_type results) {
-                                    self->OnResolve(ec, results);
-                                });
+        mResolver.async_resolve(
+            mUrl.mHost, std::to_string(mUrl.mPort),
+            [self = this->shared_from_this()](beast::error_code ec, tcp::resolver::results_type results) {
+                self->OnResolve(ec, results);
+            });
     }
 
     void Send(std::string text) override {
@@ -111,10 +111,10 @@ private:
         }
         auto& lowest = beast::get_lowest_layer(mSocket);
         lowest.expires_after(Seconds(mLink.mSettings.mConnectTimeoutSeconds));
-        lowest.async_connect(results, [self = this->shared_from_this()](beast::error_code connect,
-                                                                        const tcp::endpoint&) {
-            self->OnConnect(connect);
-        });
+        lowest.async_connect(
+            results, [self = this->shared_from_this()](beast::error_code connect, const tcp::endpoint&) {
+                self->OnConnect(connect);
+            });
     }
 
     void OnConnect(beast::error_code ec) {
@@ -124,11 +124,10 @@ private:
         }
         if constexpr (std::is_same_v<Stream, beast::ssl_stream<beast::tcp_stream>>) {
             // The server name for virtual hosting (the macro for it casts in the C style).
-            SSL_ctrl(mSocket.next_layer().native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
-                     const_cast<char*>(mUrl.mHost.c_str()));
+            SSL_ctrl(mSocket.next_layer().native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME,
+                     TLSEXT_NAMETYPE_host_name, const_cast<char*>(mUrl.mHost.c_str()));
             mSocket.next_layer().async_handshake(
-                ssl::stream_base::client,
-                [self = this->shared_from_this()](beast::error_code handshake) {
+                ssl::stream_base::client, [self = this->shared_from_this()](beast::error_code handshake) {
                     if (handshake) {
                         return self->End("the TLS handshake failed: " + handshake.message());
                     }
@@ -141,7 +140,8 @@ private:
 
     void Upgrade() {
         beast::get_lowest_layer(mSocket).expires_never();
-        websocket::stream_base::timeout timeout = websocket::stream_base::timeout::suggested(beast::role_type::client);
+        websocket::stream_base::timeout timeout =
+            websocket::stream_base::timeout::suggested(beast::role_type::client);
         timeout.handshake_timeout = Seconds(mLink.mSettings.mConnectTimeoutSeconds);
         mSocket.set_option(timeout);
         const std::string host = mUrl.mHost + ":" + std::to_string(mUrl.mPort);
