@@ -143,6 +143,8 @@ private:
         websocket::stream_base::timeout timeout =
             websocket::stream_base::timeout::suggested(beast::role_type::client);
         timeout.handshake_timeout = Seconds(mLink.mSettings.mConnectTimeoutSeconds);
+        timeout.idle_timeout = Seconds(mLink.mSettings.mIdleTimeoutSeconds);
+        timeout.keep_alive_pings = true;
         mSocket.set_option(timeout);
         const std::string host = mUrl.mHost + ":" + std::to_string(mUrl.mPort);
         mSocket.async_handshake(host, mUrl.mPath, [self = this->shared_from_this()](beast::error_code ec) {

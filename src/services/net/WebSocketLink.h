@@ -22,6 +22,8 @@ struct LinkSettings {
     bool mVerifyPeer = true;
     std::string mCaFile;
     double mConnectTimeoutSeconds = 5.0;
+    // A server silent for this long (it is pinged half-way) is gone; the link closes.
+    double mIdleTimeoutSeconds = 20.0;
 };
 
 // One WebSocket connection on a thread of its own. Every call is made from the main thread; what the
