@@ -123,18 +123,50 @@ TEST(RoomServerTest, MembersReceiveEveryCallOfTheirRoomInOneOrderStampedWithTheR
         }
     }
     EXPECT_EQ(streams[0], streams[1]);
+
+    first->SendText(Call("OnlyForTwo", Json::array({true}), 2));
+    first->SendText(Call("ForEveryone", Json::array({Json::array({3, 1, 2})})));
+    const Json direct = Parse(second->ReceiveTextWith("\"call\"", kWait));
+    EXPECT_EQ(direct["name"], "OnlyForTwo");
+    EXPECT_EQ(direct["args"], Json::array({true}));
+    const Json own = Parse(first->ReceiveTextWith("\"call\"", kWait));
+    EXPECT_EQ(own["name"], "ForEveryone");
+    EXPECT_EQ(own["args"], Json::array({Json::array({3, 1, 2})}));
 }
 
-TEST(RoomServerTest, OnlyClientsOfTheSameGameVersionMeet) {
+TEST(RoomServerTest, TheLobbyAndRandomJoinKeepToTheGameVersionAndTheFilter) {
     ServerProcess server;
     ASSERT_TRUE(server.IsListening());
     auto host = Connected(server);
     auto older = Connected(server, "Vantora_v1.2");
-    Create(*host, "5555", 4);
-    older->SendText(Json{{"op", "joinRoom"}, {"name", "5555"}}.dump());
-    const Json failed = Parse(older->ReceiveTextWith("joinRoomFailed", kWait));
-    ASSERT_TRUE(failed.is_object());
-    EXPECT_THAT(failed["reason"].get<std::string>(), HasSubstr("no such room"));
+    auto seeker = Connected(server);
+    host->SendText(Json{{"op", "createRoom"},
+                        {"maxMembers", 4},
+                        {"properties", {{"playercount", 4}, {"secret", "x"}}},
+                        {"lobbyProperties", {"playercount"}}}
+                       .dump());
+    const Json created = Parse(host->ReceiveTextWith("\"joinedRoom\"", kWait));
+    ASSERT_TRUE(created.is_object());
+    const std::string name = created["room"];
+
+    older->SendText(Json{{"op", "joinRoom"}, {"name", name}}.dump());
+    EXPECT_THAT(Parse(older->ReceiveTextWith("joinRoomFailed", kWait))["reason"].get<std::string>(),
+                HasSubstr("no such room"));
+    older->SendText(R"({"op": "listRooms"})");
+    EXPECT_EQ(Parse(older->ReceiveTextWith("roomList", kWait))["rooms"], Json::array());
+    seeker->SendText(R"({"op": "listRooms"})");
+    const Json listing = Parse(seeker->ReceiveTextWith("roomList", kWait));
+    ASSERT_EQ(listing["rooms"].size(), 1U);
+    EXPECT_EQ(listing["rooms"][0]["properties"], (Json{{"playercount", 4}}));
+    EXPECT_EQ(listing["rooms"][0]["members"], 1);
+
+    seeker->SendText(R"({"op": "joinRandomRoom", "properties": {"playercount": 3}, "maxMembers": 3})");
+    EXPECT_TRUE(seeker->ReceiveTextWith("joinRandomFailed", kWait));
+    seeker->SendText(R"({"op": "joinRandomRoom", "properties": {"playercount": 4}, "maxMembers": 4})");
+    const Json joined = Parse(seeker->ReceiveTextWith("\"joinedRoom\"", kWait));
+    EXPECT_EQ(joined["room"], name);
+    EXPECT_EQ(joined["actor"], 2);
+    EXPECT_EQ(joined["state"]["master"], 1);
 }
 
 TEST(RoomServerTest, MalformedRequestsGetAnErrorAndTheServerAndOtherRoomsGoOn) {
@@ -261,6 +293,36 @@ TEST(RoomServerTest, RoomLimitsAreRefusedWithAReason) {
                 HasSubstr("maximum of 2 rooms"));
 }
 
+TEST(RoomServerTest, ConnectionsBeyondTheMaximumAreTurnedAwayAndTheirPlaceFreesWhenOneCloses) {
+    ServerProcess server({"--max-connections", "2"});
+    ASSERT_TRUE(server.IsListening());
+    auto first = Connected(server);
+    auto second = Connected(server);
+    RawWebSocket third(server.Port());
+    ASSERT_TRUE(third.Handshake());
+    const Json refused = Parse(third.ReceiveTextWith("\"error\"", kWait));
+    EXPECT_EQ(refused["code"], "server_full");
+    EXPECT_EQ(third.WaitForClose(kWait), 1008);
+
+    first->SendText(R"({"op": "disconnect"})");
+    EXPECT_TRUE(first->ReceiveTextWith("\"disconnected\"", kWait));
+    EXPECT_EQ(first->WaitForClose(kWait), 1000);
+    // The server frees the place once the socket is gone, a moment after the client saw the close.
+    bool admitted = false;
+    for (int attempt = 0; attempt < 100 && !admitted; ++attempt) {
+        RawWebSocket later(server.Port());
+        ASSERT_TRUE(later.Handshake());
+        later.SendText(Json{{"op", "connect"}, {"version", kVersion}}.dump());
+        std::optional<RawWebSocket::Frame> reply = later.Receive(kWait);
+        ASSERT_TRUE(reply);
+        admitted = reply->mPayload.find("joinedLobby") != std::string::npos;
+        if (!admitted) {
+            usleep(50 * 1000);
+        }
+    }
+    EXPECT_TRUE(admitted);
+}
+
 TEST(RoomServerTest, FramesOverTheSizeLimitCloseTheConnectionWithTooBig) {
     ServerProcess server({"--max-message-bytes", "1024"});
     ASSERT_TRUE(server.IsListening());
@@ -359,19 +421,20 @@ TEST(RoomServerTest, AClientThatVanishesLeavesItsRoomWithinTheIdleTime) {
     for (const Case& c : {Case{"the socket closes without a close frame", true},
                           Case{"the socket stays open but nothing answers", false}}) {
         SCOPED_TRACE(c.mLabel);
-        auto stays = Connected(server);
         auto goes = Connected(server);
+        auto stays = Connected(server);
         const std::string room = c.mCloseSocket ? "closed" : "silent";
-        Create(*stays, room, 2);
-        Join(*goes, room);
-        EXPECT_TRUE(stays->ReceiveTextWith("memberEntered", kWait));
+        Create(*goes, room, 2);
+        Join(*stays, room);
         if (c.mCloseSocket) {
             goes->Vanish();
         }
-        // The remaining member keeps reading, so it answers the server's pings and stays.
+        // The remaining member keeps reading, so it answers the server's pings and stays; it takes over
+        // the master role of the one that went.
         const Json left = Parse(stays->ReceiveTextWith("memberLeft", kWait));
         ASSERT_TRUE(left.is_object());
-        EXPECT_EQ(left["actor"], 2);
+        EXPECT_EQ(left["actor"], 1);
+        EXPECT_EQ(Parse(stays->ReceiveTextWith("masterClientSwitched", kWait))["actor"], 2);
     }
 }
 

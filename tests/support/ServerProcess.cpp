@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,8 @@ ServerProcess::ServerProcess(std::vector<std::string> extraArguments) {
     }
     mPid = ::fork();
     if (mPid == 0) {
+        // A test that dies (a crash, a time-out) must not leave its server running.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::dup2(pipeEnds[1], STDOUT_FILENO);
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
