@@ -1,5 +1,8 @@
 #include "services/net/RoomClient.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -168,19 +171,22 @@ TEST(RoomClientTest, TwoDevicesMeetExchangeCallsInOneOrderAndHandTheMasterRoleOn
 }
 
 TEST(RoomClientTest, AnAbsentServerIsUnreachableAndTheFlowIsToldTheConnectionFailed) {
-    std::uint16_t freePort = 0;
-    {
-        // Whatever this server held is free again once it is gone.
-        ServerProcess server;
-        ASSERT_TRUE(server.IsListening());
-        freePort = server.Port();
-    }
+    // A port held bound but not listening refuses connections, and no other test can take it meanwhile.
+    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::uint16_t freePort = ntohs(address.sin_port);
     Device device("ws://127.0.0.1:" + std::to_string(freePort) + "/");
     ASSERT_TRUE(device.mClient.Connect().IsOk());
     ASSERT_TRUE(PumpUntil({&device}, [&] { return device.Count(Kind::ConnectionLost) == 1; }));
     EXPECT_FALSE(device.mClient.IsReachable());
     EXPECT_FALSE(device.mClient.IsConnected());
     EXPECT_FALSE(Device("http://nowhere/").mClient.Connect().IsOk());
+    ::close(holder);
 }
 
 TEST(RoomClientTest, OfflineModeSendsEveryCallBackToThisDeviceAlone) {
