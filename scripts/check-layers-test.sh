@@ -57,12 +57,13 @@ src/rules/Skin.cpp|#include "widgets/Knob.h"\n|from widgets/, an unknown root
 tools/sim/commands/Replay.cpp|#include "support/GameFixture.h"\n|folder tools/sim may not include support
 src/gadgets/Knob.cpp|#include "platform/Scheduler.h"\n|src/gadgets/Knob.cpp: its folder is not in the layer table
 src/services/audio/Audio.cpp|#include "platform/Scheduler.h"\n#include "services/ads/Ads.h"\n|
-src/services/audio/Music.cpp|#include "rules/Board.h"\n|src/services/audio/Music.cpp:1: folder src/services may not include rules
 app/Sound.cpp|#include "services/audio/Audio.h"\n|
 src/services/profile/Cache.cpp|#include "presentation/Palette.h"\n|src/services/profile/Cache.cpp:1: folder src/services may not include presentation
 src/presentation/Title.cpp|#include "services/profile/LocalPlayerProfile.h"\n|
 src/services/http/Get.cpp|#include "platform/Scheduler.h"\n#include "ports/Ports.h"\n|
-src/services/config/Read.cpp|#include "rules/Board.h"\n|src/services/config/Read.cpp:1: folder src/services may not include rules
+server/rooms/Room.cpp|#include "net/RelayHub.h"\n|server/rooms/Room.cpp:1: folder server/rooms may not include net
+src/services/net/Link.cpp|#include "net/RelayHub.h"\n|src/services/net/Link.cpp:1: folder src/services may not include net
+server/protocol/Wire.cpp|#include "online/NetworkManager.h"\n|folder server/protocol may not include online
 EOF
 
 # Every offending line is listed, not only the first.

@@ -6,11 +6,14 @@ cd "${1:-$(dirname "$0")/..}"
 
 # The include roots each folder may use. Lowest layer first: platform; ports; the core (rules < dealings
 # < ai); headless; windows (the models of the game's windows); online; rooms; scene; ui; render; presentation;
-# services (sound, advertising: only platform and the ports below them); app; tools; tests and bench use all.
-# The room service carries calls without knowing the game, and ui knows nothing of it either.
+# services (the game's helpers around a match: profile, sound, advertising, HTTP, the room client); app;
+# tools; tests and bench use all.
+# The room service carries calls without knowing the game, and ui knows nothing of it either. protocol is
+# the room service's wire format, shared by the server (net, with its program in server/app) and the game's
+# room client (services).
 core="platform ports rules dealings ai"
 game="$core headless online"
-program="$game windows rooms scene ui render services presentation app"
+program="$game windows rooms protocol services scene ui render presentation app"
 declare -A allowed=(
     [src/platform]="platform"
     [src/ports]="platform ports"
@@ -21,21 +24,25 @@ declare -A allowed=(
     [src/windows]="$core windows"
     [src/online]="$game"
     [server/rooms]="platform rooms"
+    [server/protocol]="platform rooms protocol"
+    [server/net]="platform rooms protocol net"
+    [server/app]="platform rooms protocol net"
+    [src/services]="$game rooms protocol services"
     [src/scene]="$game windows rooms scene"
     [src/ui]="platform ui"
     [src/render]="platform ui render"
-    [src/services]="platform ports services"
     [src/presentation]="$game windows scene ui services presentation"
     [app]="$program"
     [tools/sim]="$program commands"
-    [tests]="$program commands support"
-    [bench]="$program commands support"
+    [tests]="$program net commands support"
+    [bench]="$program net commands support"
 )
 # Where each root's headers live; app/ is its own include directory, so its headers go in by bare name.
 declare -A rootDir=(
     [platform]=src/platform [ports]=src/ports [rules]=src/rules [dealings]=src/dealings [ai]=src/ai
-    [headless]=src/headless [online]=src/online [rooms]=server/rooms [windows]=src/windows [scene]=src/scene [ui]=src/ui
-    [render]=src/render [services]=src/services [presentation]=src/presentation [app]=app [commands]=tools/sim/commands
+    [headless]=src/headless [online]=src/online [rooms]=server/rooms [protocol]=server/protocol [net]=server/net
+    [services]=src/services [windows]=src/windows [scene]=src/scene [ui]=src/ui
+    [render]=src/render [presentation]=src/presentation [app]=app [commands]=tools/sim/commands
     [support]=tests/support
 )
 

@@ -16,6 +16,8 @@ struct RoomLimits {
     std::size_t mMaxStringLength = 4096;
     std::size_t mMaxArrayLength = 1024;
     int mMaxMembers = 16;
+    // Rooms alive at once, over every game version.
+    std::size_t mMaxRooms = 10000;
 };
 
 }  // namespace Qel::Kestrav::Vantora::Rooms

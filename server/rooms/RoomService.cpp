@@ -315,6 +315,11 @@ Status RoomService::CreateRoom(ClientId clientId, const RoomOptions& options) {
         }
     }
 
+    if (mRooms.size() >= mLimits.mMaxRooms) {
+        return fail("the service already holds its maximum of " + std::to_string(mLimits.mMaxRooms) +
+                    " rooms");
+    }
+
     std::string name = options.mName.has_value() ? *options.mName : GenerateName(client->mVersion);
     Room& room = mRooms[{client->mVersion, name}];
     room.mVersion = client->mVersion;

@@ -81,6 +81,8 @@ public:
     // Delivers the oldest queued event; false when nothing was queued or when called re-entrantly.
     bool DeliverNext();
     std::size_t PendingEvents() const { return mQueue.size(); }
+    std::size_t RoomCount() const { return mRooms.size(); }
+    std::size_t ClientCount() const { return mClients.size(); }
 
 private:
     struct MemberRecord {

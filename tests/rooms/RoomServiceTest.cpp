@@ -170,6 +170,28 @@ TEST_F(RoomServiceTest, CreateAndJoinByNameRefuseWithAReason) {
     EXPECT_EQ(ActorOf(Join("hidden")), 2);
 }
 
+TEST_F(RoomServiceTest, RoomsBeyondTheMaximumAreRefusedUntilOneCloses) {
+    RoomLimits limits;
+    limits.mMaxRooms = 2;
+    RoomService service(limits);
+    RecordingListener first;
+    RecordingListener second;
+    RecordingListener third;
+    const ClientId a = service.Connect(kVersion, &first).Value();
+    const ClientId b = service.Connect("another version", &second).Value();
+    const ClientId c = service.Connect(kVersion, &third).Value();
+    EXPECT_TRUE(service.CreateRoom(a, Named("one", 2)).IsOk());
+    EXPECT_TRUE(service.CreateRoom(b, Named("two", 2)).IsOk());
+    Platform::Status refused = service.CreateRoom(c, Named("three", 2));
+    EXPECT_THAT(refused.Message(), HasSubstr("maximum of 2 rooms"));
+    EXPECT_EQ(service.RoomCount(), 2U);
+    EXPECT_TRUE(service.LeaveRoom(a).IsOk());
+    EXPECT_TRUE(service.CreateRoom(c, Named("three", 2)).IsOk());
+    service.Pump();
+    EXPECT_EQ(third.OfKind(Kind::CreateRoomFailed).size(), 1U);
+    EXPECT_EQ(third.OfKind(Kind::CreatedRoom).size(), 1U);
+}
+
 TEST_F(RoomServiceTest, RandomJoinMatchesPropertiesAndMaximumOfVisibleOpenRoomsWithSpace) {
     // Created oldest first; the random join prefers the oldest match.
     Create(Named("private", 3));

@@ -1,0 +1,118 @@
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <iostream>
+#include <string>
+
+#include "net/LogLine.h"
+#include "net/WebSocketServer.h"
+
+namespace {
+
+using namespace Qel::Kestrav::Vantora;
+
+// "ADDR:PORT", the port after the last colon so that a bracketed IPv6 address also reads.
+bool ParseAddress(const std::string& text, std::string& host, std::uint16_t& port) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) {
+        return false;
+    }
+    host = text.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    const std::string digits = text.substr(colon + 1);
+    if (digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const unsigned long value = std::stoul(digits);
+    if (value > 65535) {
+        return false;
+    }
+    port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{
+        "vantora-server: the room service of online play. Clients connect to ws://ADDR:PORT/ (wss:// with "
+        "--tls-cert and --tls-key). Every option can also be set by the environment variable named with it."};
+    Net::ServerSettings settings;
+    std::string listen = "127.0.0.1:7770";
+    std::string admin = "127.0.0.1:7771";
+    Net::ServerLimits& limits = settings.mLimits;
+    int maxMembers = limits.mRooms.mMaxMembers;
+    std::size_t maxRooms = limits.mRooms.mMaxRooms;
+    cli.add_option("--listen", listen, "address of the room service, ADDR:PORT (port 0: any free port)")
+        ->envname("VANTORA_LISTEN")
+        ->capture_default_str();
+    cli.add_option("--admin-listen", admin, "address of GET /health and GET /metrics, ADDR:PORT")
+        ->envname("VANTORA_ADMIN_LISTEN")
+        ->capture_default_str();
+    cli.add_option("--tls-cert", settings.mTlsCertificateFile,
+                   "PEM certificate chain; with --tls-key: wss only")
+        ->envname("VANTORA_TLS_CERT");
+    cli.add_option("--tls-key", settings.mTlsKeyFile, "PEM private key of the certificate")
+        ->envname("VANTORA_TLS_KEY");
+    cli.add_option("--idle-timeout", settings.mIdleTimeoutSeconds,
+                   "seconds without a frame (pings are sent half-way) before a client counts as gone")
+        ->envname("VANTORA_IDLE_TIMEOUT")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    cli.add_option("--drain-timeout", settings.mDrainSeconds,
+                   "seconds clients get to close after SIGTERM before the server exits")
+        ->envname("VANTORA_DRAIN_TIMEOUT")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    cli.add_option("--max-message-bytes", limits.mMaxMessageBytes,
+                   "largest frame or message a client may send")
+        ->envname("VANTORA_MAX_MESSAGE_BYTES")
+        ->check(CLI::Range(64, 16 * 1024 * 1024))
+        ->capture_default_str();
+    cli.add_option("--max-rate", limits.mMessagesPerSecond,
+                   "messages a second a connection may send, sustained")
+        ->envname("VANTORA_MAX_RATE")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    cli.add_option("--rate-burst", limits.mMessageBurst, "messages a connection may send at once")
+        ->envname("VANTORA_RATE_BURST")
+        ->check(CLI::Range(1.0, 1e9))
+        ->capture_default_str();
+    cli.add_option("--max-connections", limits.mMaxConnections, "open connections at once")
+        ->envname("VANTORA_MAX_CONNECTIONS")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    cli.add_option("--max-send-queue-bytes", limits.mMaxSendQueueBytes,
+                   "bytes waiting for a client that does not read before it is dropped")
+        ->envname("VANTORA_MAX_SEND_QUEUE_BYTES")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    cli.add_option("--max-rooms", maxRooms, "rooms alive at once")
+        ->envname("VANTORA_MAX_ROOMS")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    cli.add_option("--max-members", maxMembers, "largest maximum of members a room may ask for")
+        ->envname("VANTORA_MAX_MEMBERS")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
+    CLI11_PARSE(cli, argc, argv);
+    limits.mRooms.mMaxRooms = maxRooms;
+    limits.mRooms.mMaxMembers = maxMembers;
+
+    if (!ParseAddress(listen, settings.mHost, settings.mPort)) {
+        std::cerr << "vantora-server: --listen must be ADDR:PORT, not " << listen << '\n';
+        return 2;
+    }
+    if (!ParseAddress(admin, settings.mAdminHost, settings.mAdminPort)) {
+        std::cerr << "vantora-server: --admin-listen must be ADDR:PORT, not " << admin << '\n';
+        return 2;
+    }
+    Net::WebSocketServer server(settings);
+    if (Platform::Status started = server.Start(); !started) {
+        Net::LogLine("error", "start_failed", {{"message", started.Message()}});
+        return 1;
+    }
+    server.Run();
+    return 0;
+}

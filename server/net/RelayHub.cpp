@@ -1,0 +1,303 @@
+#include "net/RelayHub.h"
+
+#include <algorithm>
+#include <sstream>
+#include <utility>
+
+#include "net/LogLine.h"
+
+namespace Qel::Kestrav::Vantora::Net {
+
+using Protocol::ErrorCode;
+using Protocol::Request;
+using Op = Request::Op;
+
+class RelayHub::Listener final : public Rooms::RoomListener {
+public:
+    Listener(RelayHub& hub, ConnectionId connection) : mHub(hub), mConnection(connection) {}
+
+    void OnRoomEvent(const Rooms::RoomEvent& event) override {
+        mHub.Send(mConnection, Protocol::EncodeEvent(event));
+        if (event.mKind == Rooms::RoomEvent::Kind::Disconnected) {
+            mHub.mOutlet.Close(mConnection, CloseKind::Normal, "disconnected");
+        }
+    }
+
+private:
+    RelayHub& mHub;
+    ConnectionId mConnection;
+};
+
+struct RelayHub::Connection {
+    ConnectionId mId = 0;
+    Rooms::ClientId mClient = 0;
+    std::unique_ptr<Listener> mListener;
+    double mTokens = 0.0;
+    double mRefilledAt = 0.0;
+    std::size_t mRefusedInRow = 0;
+    bool mClosing = false;
+};
+
+RelayHub::RelayHub(ServerLimits limits, ConnectionOutlet& outlet, Clock clock)
+    : mLimits(limits), mOutlet(outlet), mClock(std::move(clock)), mService(limits.mRooms) {}
+
+RelayHub::~RelayHub() {
+    for (auto& [id, connection] : mConnections) {
+        if (connection->mClient != 0) {
+            (void)mService.DropConnection(connection->mClient, "the server stopped");
+        }
+    }
+    mService.Pump();
+}
+
+RelayHub::Connection* RelayHub::Find(ConnectionId connection) {
+    auto found = mConnections.find(connection);
+    return found == mConnections.end() ? nullptr : found->second.get();
+}
+
+bool RelayHub::Open(ConnectionId id) {
+    const bool full = mConnections.size() >= mLimits.mMaxConnections;
+    if (mDraining || full) {
+        const ErrorCode code = mDraining ? ErrorCode::Draining : ErrorCode::ServerFull;
+        const std::string why = mDraining ? "the server is shutting down"
+                                          : "the server holds its maximum of " +
+                                                std::to_string(mLimits.mMaxConnections) + " connections";
+        ++mRefused[std::string(Protocol::NameOf(code))];
+        Send(id, Protocol::EncodeError(code, why));
+        mOutlet.Close(id, mDraining ? CloseKind::GoingAway : CloseKind::PolicyViolation, why);
+        return false;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->mId = id;
+    connection->mListener = std::make_unique<Listener>(*this, id);
+    connection->mTokens = mLimits.mMessageBurst;
+    connection->mRefilledAt = mClock();
+    mConnections.emplace(id, std::move(connection));
+    ++mConnectionsTotal;
+    return true;
+}
+
+void RelayHub::Send(ConnectionId connection, const std::string& frame) {
+    ++mMessagesOut;
+    mBytesOut += frame.size();
+    mOutlet.Deliver(connection, frame);
+}
+
+void RelayHub::Refuse(ConnectionId connection, ErrorCode code, const std::string& message,
+                      const std::string& op, std::optional<std::int64_t> id) {
+    ++mRefused[std::string(Protocol::NameOf(code))];
+    Send(connection, Protocol::EncodeError(code, message, op, id));
+}
+
+void RelayHub::NoteRefused(const std::string& reason) {
+    ++mRefused[reason];
+}
+
+void RelayHub::CloseConnection(Connection& connection, CloseKind kind, const std::string& reason) {
+    if (connection.mClosing) {
+        return;
+    }
+    connection.mClosing = true;
+    LogLine("warn", "closing_connection", {{"connection", connection.mId}, {"reason", reason}});
+    mOutlet.Close(connection.mId, kind, reason);
+}
+
+bool RelayHub::TakeToken(Connection& connection) {
+    const double now = mClock();
+    const double elapsed = std::max(0.0, now - connection.mRefilledAt);
+    connection.mTokens =
+        std::min(mLimits.mMessageBurst, connection.mTokens + elapsed * mLimits.mMessagesPerSecond);
+    connection.mRefilledAt = now;
+    if (connection.mTokens < 1.0) {
+        return false;
+    }
+    connection.mTokens -= 1.0;
+    return true;
+}
+
+void RelayHub::OnText(ConnectionId id, std::string_view text) {
+    Connection* connection = Find(id);
+    if (connection == nullptr || connection->mClosing) {
+        return;
+    }
+    ++mMessagesIn;
+    mBytesIn += text.size();
+    if (text.size() > mLimits.mMaxMessageBytes) {
+        ++mRefused["too_large"];
+        CloseConnection(*connection, CloseKind::TooBig,
+                        "a message may be at most " + std::to_string(mLimits.mMaxMessageBytes) + " bytes");
+        return;
+    }
+    if (!TakeToken(*connection)) {
+        ++connection->mRefusedInRow;
+        // One reply per run of refusals: answering each flooded message would double the flood.
+        if (connection->mRefusedInRow == 1) {
+            Refuse(id, ErrorCode::RateLimited,
+                   "more than " + std::to_string(static_cast<long long>(mLimits.mMessagesPerSecond)) +
+                       " messages a second; this one and those that follow too soon are not carried out");
+        } else {
+            ++mRefused[std::string(Protocol::NameOf(ErrorCode::RateLimited))];
+        }
+        if (static_cast<double>(connection->mRefusedInRow) > mLimits.mMessageBurst) {
+            CloseConnection(*connection, CloseKind::PolicyViolation, "message rate limit exceeded");
+        }
+        return;
+    }
+    connection->mRefusedInRow = 0;
+    Protocol::DecodedRequest decoded = Protocol::DecodeRequest(text);
+    if (!decoded.mRequest) {
+        const Protocol::DecodeFailure& failure = decoded.mFailure;
+        Refuse(id, failure.mCode, failure.mMessage, failure.mOp, failure.mId);
+        return;
+    }
+    Apply(*connection, *decoded.mRequest);
+    mService.Pump();
+}
+
+void RelayHub::OnBinary(ConnectionId id, std::size_t bytes) {
+    Connection* connection = Find(id);
+    if (connection == nullptr || connection->mClosing) {
+        return;
+    }
+    ++mMessagesIn;
+    mBytesIn += bytes;
+    Refuse(id, ErrorCode::BadMessage, "requests are JSON text frames; a binary frame was ignored");
+}
+
+void RelayHub::Apply(Connection& connection, const Request& request) {
+    const std::string op(Protocol::NameOf(request.mOp));
+    const auto answer = [&](const Platform::Status& status) {
+        if (!status) {
+            Refuse(connection.mId, ErrorCode::Refused, status.Message(), op, request.mId);
+        }
+    };
+    if (request.mOp == Op::Ping) {
+        Send(connection.mId, Protocol::EncodePong(request.mId));
+        return;
+    }
+    if (request.mOp == Op::Connect) {
+        if (connection.mClient != 0) {
+            Refuse(connection.mId, ErrorCode::AlreadyConnected, "this connection is already connected", op,
+                   request.mId);
+            return;
+        }
+        Platform::Result<Rooms::ClientId> client =
+            mService.Connect(request.mVersion, connection.mListener.get());
+        if (!client) {
+            answer(client.ToStatus());
+            return;
+        }
+        connection.mClient = client.Value();
+        if (!request.mNickname.empty()) {
+            answer(mService.SetNickname(connection.mClient, request.mNickname));
+        }
+        return;
+    }
+    if (connection.mClient == 0) {
+        Refuse(connection.mId, ErrorCode::NotConnected, "send \"connect\" with the game version first", op,
+               request.mId);
+        return;
+    }
+    const Rooms::ClientId client = connection.mClient;
+    switch (request.mOp) {
+        case Op::SetNickname:
+            answer(mService.SetNickname(client, request.mNickname));
+            break;
+        // Refused creates and joins are told by their failure events.
+        case Op::CreateRoom:
+            (void)mService.CreateRoom(client, request.mOptions);
+            break;
+        case Op::JoinRoom:
+            (void)mService.JoinRoom(client, request.mRoomName);
+            break;
+        case Op::JoinRandomRoom:
+            (void)mService.JoinRandomRoom(client, request.mFilter);
+            break;
+        case Op::LeaveRoom:
+            answer(mService.LeaveRoom(client));
+            break;
+        case Op::SetMemberProperties:
+            answer(mService.SetMemberProperties(client, request.mProperties));
+            break;
+        case Op::SetRoomProperties:
+            answer(mService.SetRoomProperties(client, request.mProperties));
+            break;
+        case Op::SetRoomVisible:
+            answer(mService.SetRoomVisible(client, request.mFlag));
+            break;
+        case Op::SetRoomOpen:
+            answer(mService.SetRoomOpen(client, request.mFlag));
+            break;
+        case Op::SetMasterClient:
+            answer(mService.SetMasterClient(client, request.mActor));
+            break;
+        case Op::Call:
+            answer(mService.SendCall(client, request.mCallName, request.mArguments, request.mTarget));
+            break;
+        case Op::ListRooms: {
+            Platform::Result<std::vector<Rooms::RoomInfo>> rooms = mService.ListRooms(client);
+            if (rooms) {
+                Send(connection.mId, Protocol::EncodeRoomList(rooms.Value()));
+            } else {
+                answer(rooms.ToStatus());
+            }
+            break;
+        }
+        case Op::Disconnect:
+            // The listener stays with the connection, so the Disconnected event still reaches it.
+            answer(mService.Disconnect(client));
+            connection.mClient = 0;
+            break;
+        case Op::Connect:
+        case Op::Ping:
+            break;
+    }
+}
+
+void RelayHub::OnClosed(ConnectionId id, const std::string& reason) {
+    auto found = mConnections.find(id);
+    if (found == mConnections.end()) {
+        return;
+    }
+    std::unique_ptr<Connection> connection = std::move(found->second);
+    mConnections.erase(found);
+    if (connection->mClient != 0) {
+        (void)mService.DropConnection(connection->mClient, reason);
+        // ConnectionLost goes to this connection's listener, which is still alive here.
+        mService.Pump();
+    }
+    LogLine("info", "connection_closed", {{"connection", id}, {"reason", reason}});
+}
+
+void RelayHub::Drain(const std::string& reason) {
+    mDraining = true;
+    for (auto& [id, connection] : mConnections) {
+        Send(id, Protocol::EncodeClosing(reason));
+        CloseConnection(*connection, CloseKind::GoingAway, reason);
+    }
+}
+
+std::string RelayHub::MetricsText() const {
+    std::ostringstream out;
+    const auto metric = [&out](const char* name, const char* type, const char* help, auto value) {
+        out << "# HELP " << name << ' ' << help << "\n# TYPE " << name << ' ' << type << '\n'
+            << name << ' ' << value << '\n';
+    };
+    metric("vantora_connections", "gauge", "Open client connections.", mConnections.size());
+    metric("vantora_connections_total", "counter", "Client connections accepted.", mConnectionsTotal);
+    metric("vantora_rooms", "gauge", "Rooms alive.", mService.RoomCount());
+    metric("vantora_clients", "gauge", "Connections that sent connect.", mService.ClientCount());
+    metric("vantora_messages_in_total", "counter", "Frames received from clients.", mMessagesIn);
+    metric("vantora_messages_out_total", "counter", "Frames sent to clients.", mMessagesOut);
+    metric("vantora_bytes_in_total", "counter", "Payload bytes received from clients.", mBytesIn);
+    metric("vantora_bytes_out_total", "counter", "Payload bytes sent to clients.", mBytesOut);
+    out << "# HELP vantora_refused_frames_total Frames refused, by reason.\n"
+        << "# TYPE vantora_refused_frames_total counter\n";
+    for (const auto& [reason, count] : mRefused) {
+        out << "vantora_refused_frames_total{reason=\"" << reason << "\"} " << count << '\n';
+    }
+    metric("vantora_draining", "gauge", "1 while the server shuts down.", mDraining ? 1 : 0);
+    return out.str();
+}
+
+}  // namespace Qel::Kestrav::Vantora::Net

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "protocol/Protocol.h"
+#include "rooms/RoomLimits.h"
+#include "rooms/RoomListener.h"
+#include "rooms/RoomService.h"
+
+namespace Qel::Kestrav::Vantora::Net {
+
+using ConnectionId = std::uint64_t;
+
+struct ServerLimits {
+    std::size_t mMaxMessageBytes = 16 * 1024;
+    // A token bucket per connection: mMessagesPerSecond sustained, up to mMessageBurst at once.
+    double mMessagesPerSecond = 50.0;
+    double mMessageBurst = 100.0;
+    std::size_t mMaxConnections = 10000;
+    // Frames waiting for a client that does not read; beyond this the connection is dropped.
+    std::size_t mMaxSendQueueBytes = 1024 * 1024;
+    Rooms::RoomLimits mRooms;
+};
+
+enum class CloseKind { Normal, GoingAway, PolicyViolation, TooBig };
+
+// The transport side of the hub: it owns the sockets. Both calls may name a connection that has closed.
+class ConnectionOutlet {
+public:
+    virtual ~ConnectionOutlet() = default;
+    virtual void Deliver(ConnectionId connection, const std::string& frame) = 0;
+    // Sends what is queued, then a close frame with the reason.
+    virtual void Close(ConnectionId connection, CloseKind kind, const std::string& reason) = 0;
+};
+
+// The room service behind a transport, without I/O: reads each connection's frames as protocol
+// requests, applies them with the connection's own client id (so a client never names itself), answers
+// errors, enforces the per-connection rate and counts what passes for the metrics. One thread.
+class RelayHub {
+public:
+    // Monotonic seconds; the rate limiter reads it.
+    using Clock = std::function<double()>;
+
+    RelayHub(ServerLimits limits, ConnectionOutlet& outlet, Clock clock);
+    ~RelayHub();
+    RelayHub(const RelayHub&) = delete;
+    RelayHub& operator=(const RelayHub&) = delete;
+
+    // False when the connection is refused (full or draining); it has been told why and is being closed.
+    bool Open(ConnectionId connection);
+    void OnText(ConnectionId connection, std::string_view text);
+    void OnBinary(ConnectionId connection, std::size_t bytes);
+    // The socket is gone; a member in a room leaves it as a lost connection.
+    void OnClosed(ConnectionId connection, const std::string& reason);
+    // A frame the transport refused before it reached the hub (too large, send queue full).
+    void NoteRefused(const std::string& reason);
+
+    // Tells every client that the server is closing and closes their connections; refuses new ones.
+    void Drain(const std::string& reason);
+    bool IsDraining() const { return mDraining; }
+    std::size_t ConnectionCount() const { return mConnections.size(); }
+    const ServerLimits& Limits() const { return mLimits; }
+
+    // The counters in the Prometheus text format.
+    std::string MetricsText() const;
+
+private:
+    struct Connection;
+    class Listener;
+
+    Connection* Find(ConnectionId connection);
+    bool TakeToken(Connection& connection);
+    void Apply(Connection& connection, const Protocol::Request& request);
+    void Send(ConnectionId connection, const std::string& frame);
+    void Refuse(ConnectionId connection, Protocol::ErrorCode code, const std::string& message,
+                const std::string& op = {}, std::optional<std::int64_t> id = std::nullopt);
+    void CloseConnection(Connection& connection, CloseKind kind, const std::string& reason);
+
+    ServerLimits mLimits;
+    ConnectionOutlet& mOutlet;
+    Clock mClock;
+    Rooms::RoomService mService;
+    std::map<ConnectionId, std::unique_ptr<Connection>> mConnections;
+    bool mDraining = false;
+
+    std::uint64_t mConnectionsTotal = 0;
+    std::uint64_t mMessagesIn = 0;
+    std::uint64_t mMessagesOut = 0;
+    std::uint64_t mBytesIn = 0;
+    std::uint64_t mBytesOut = 0;
+    std::map<std::string, std::uint64_t> mRefused;
+};
+
+}  // namespace Qel::Kestrav::Vantora::Net

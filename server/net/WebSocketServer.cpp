@@ -1,0 +1,506 @@
+// The one translation unit of the server that includes Boost.Beast.
+#include <utility>
+
+#include "net/WebSocketServer.h"
+
+#include <chrono>
+#include <csignal>
+#include <deque>
+#include <map>
+#include <optional>
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include "net/LogLine.h"
+
+namespace Qel::Kestrav::Vantora::Net {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+std::chrono::steady_clock::duration Seconds(double seconds) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(seconds));
+}
+
+websocket::close_code CodeOf(CloseKind kind) {
+    switch (kind) {
+        case CloseKind::Normal:
+            return websocket::close_code::normal;
+        case CloseKind::GoingAway:
+            return websocket::close_code::going_away;
+        case CloseKind::PolicyViolation:
+            return websocket::close_code::policy_error;
+        case CloseKind::TooBig:
+            return websocket::close_code::too_big;
+    }
+    return websocket::close_code::normal;
+}
+
+class SessionBase {
+public:
+    virtual ~SessionBase() = default;
+    virtual void Send(const std::string& frame) = 0;
+    virtual void Close(CloseKind kind, const std::string& reason) = 0;
+    virtual void Abort(const std::string& reason) = 0;
+};
+
+}  // namespace
+
+struct WebSocketServer::Impl final : ConnectionOutlet {
+    explicit Impl(ServerSettings settings)
+        : mSettings(std::move(settings)),
+          mAcceptor(mContext),
+          mAdminAcceptor(mContext),
+          mSignals(mContext, SIGTERM, SIGINT),
+          mDrainTimer(mContext),
+          mHub(mSettings.mLimits, *this, [start = std::chrono::steady_clock::now()] {
+              return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          }) {}
+
+    void Deliver(ConnectionId connection, const std::string& frame) override {
+        if (auto found = mSessions.find(connection); found != mSessions.end()) {
+            found->second->Send(frame);
+        }
+    }
+    void Close(ConnectionId connection, CloseKind kind, const std::string& reason) override {
+        if (auto found = mSessions.find(connection); found != mSessions.end()) {
+            found->second->Close(kind, reason);
+        }
+    }
+
+    // A session whose socket is done: the hub learns it once, after the handler that noticed it.
+    void Ended(ConnectionId connection, const std::string& reason) {
+        if (mSessions.erase(connection) == 0) {
+            return;
+        }
+        mHub.OnClosed(connection, reason);
+        if (mHub.IsDraining() && mSessions.empty()) {
+            Stop();
+        }
+    }
+
+    Platform::Status Bind(tcp::acceptor& acceptor, const std::string& host, std::uint16_t port,
+                          const char* what) {
+        beast::error_code ec;
+        tcp::resolver resolver(mContext);
+        auto endpoints = resolver.resolve(host, std::to_string(port), tcp::resolver::passive, ec);
+        if (ec || endpoints.empty()) {
+            return Platform::Status::Error(std::string("cannot resolve the ") + what + " address " + host +
+                                           ": " + ec.message());
+        }
+        const tcp::endpoint endpoint = endpoints.begin()->endpoint();
+        acceptor.open(endpoint.protocol(), ec);
+        if (!ec) {
+            acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+        }
+        if (!ec) {
+            acceptor.bind(endpoint, ec);
+        }
+        if (!ec) {
+            acceptor.listen(asio::socket_base::max_listen_connections, ec);
+        }
+        if (ec) {
+            return Platform::Status::Error(std::string("cannot listen on the ") + what + " address " + host +
+                                           ":" + std::to_string(port) + ": " + ec.message());
+        }
+        return Platform::Status::Ok();
+    }
+
+    void Accept();
+    void AcceptAdmin();
+    template <class Stream>
+    void ReadUpgrade(std::shared_ptr<Stream> stream);
+    void StartDrain(const std::string& reason);
+    void Stop();
+
+    ServerSettings mSettings;
+    asio::io_context mContext{1};
+    std::optional<ssl::context> mTls;
+    tcp::acceptor mAcceptor;
+    tcp::acceptor mAdminAcceptor;
+    asio::signal_set mSignals;
+    asio::steady_timer mDrainTimer;
+    std::map<ConnectionId, std::shared_ptr<SessionBase>> mSessions;
+    ConnectionId mNextConnection = 1;
+    bool mStopped = false;
+    // Declared last: it is destroyed first, while the sessions it may still name exist.
+    RelayHub mHub;
+};
+
+namespace {
+
+template <class Stream>
+class Session final : public SessionBase, public std::enable_shared_from_this<Session<Stream>> {
+public:
+    Session(WebSocketServer::Impl& server, ConnectionId id, Stream&& stream)
+        : mServer(server), mId(id), mSocket(std::move(stream)) {}
+
+    void Start(http::request<http::string_body> request) {
+        beast::get_lowest_layer(mSocket).expires_never();
+        websocket::stream_base::timeout timeout;
+        timeout.handshake_timeout = Seconds(mServer.mSettings.mHandshakeTimeoutSeconds);
+        timeout.idle_timeout = Seconds(mServer.mSettings.mIdleTimeoutSeconds);
+        timeout.keep_alive_pings = true;
+        mSocket.set_option(timeout);
+        mSocket.read_message_max(mServer.mSettings.mLimits.mMaxMessageBytes);
+        mSocket.write_buffer_bytes(16 * 1024);
+        mSocket.async_accept(request,
+                             [self = this->shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
+    }
+
+    void Send(const std::string& frame) override {
+        if (mClosing || mAborted) {
+            return;
+        }
+        if (mQueuedBytes + frame.size() > mServer.mSettings.mLimits.mMaxSendQueueBytes) {
+            mServer.mHub.NoteRefused("send_queue_full");
+            Abort("the client does not read what it is sent");
+            return;
+        }
+        mQueuedBytes += frame.size();
+        mQueue.push_back(std::make_shared<const std::string>(frame));
+        if (!mWriting) {
+            Write();
+        }
+    }
+
+    void Close(CloseKind kind, const std::string& reason) override {
+        if (mClosing || mAborted) {
+            return;
+        }
+        mClosing = true;
+        // A close reason travels in a control frame of at most 125 bytes.
+        mCloseReason = websocket::close_reason(CodeOf(kind), reason.substr(0, 120));
+        if (!mWriting) {
+            Write();
+        }
+    }
+
+    void Abort(const std::string& reason) override {
+        if (mAborted) {
+            return;
+        }
+        mAborted = true;
+        mAbortReason = reason;
+        beast::error_code ignored;
+        beast::get_lowest_layer(mSocket).socket().close(ignored);
+    }
+
+private:
+    void OnAccept(beast::error_code ec) {
+        if (ec) {
+            return;  // the hub never saw it
+        }
+        mServer.mSessions.emplace(mId, this->shared_from_this());
+        if (mServer.mHub.Open(mId)) {
+            LogLine("info", "connection_opened", {{"connection", mId}});
+        }
+        Read();
+    }
+
+    void Read() {
+        mSocket.async_read(mBuffer, [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+            self->OnRead(ec);
+        });
+    }
+
+    void OnRead(beast::error_code ec) {
+        if (ec) {
+            std::string reason = ec.message();
+            if (ec == websocket::error::closed) {
+                reason = "the client closed the connection";
+            } else if (ec == websocket::error::message_too_big) {
+                mServer.mHub.NoteRefused("too_large");
+                reason =
+                    "a message over " + std::to_string(mServer.mSettings.mLimits.mMaxMessageBytes) + " bytes";
+            } else if (ec == beast::error::timeout) {
+                reason = "the client stopped answering";
+            }
+            if (mAborted) {
+                reason = mAbortReason;
+            }
+            mServer.Ended(mId, reason);
+            return;
+        }
+        if (mSocket.got_text()) {
+            const std::string text = beast::buffers_to_string(mBuffer.data());
+            mBuffer.consume(mBuffer.size());
+            mServer.mHub.OnText(mId, text);
+        } else {
+            const std::size_t bytes = mBuffer.size();
+            mBuffer.consume(bytes);
+            mServer.mHub.OnBinary(mId, bytes);
+        }
+        Read();
+    }
+
+    void Write() {
+        if (mAborted) {
+            return;
+        }
+        if (mQueue.empty()) {
+            if (mCloseReason) {
+                mWriting = true;
+                mSocket.async_close(*mCloseReason, [self = this->shared_from_this()](beast::error_code) {
+                    self->mWriting = false;
+                });
+                mCloseReason.reset();
+            }
+            return;
+        }
+        mWriting = true;
+        mSocket.text(true);
+        mSocket.async_write(
+            asio::buffer(*mQueue.front()),
+            [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnWrite(ec); });
+    }
+
+    void OnWrite(beast::error_code ec) {
+        mWriting = false;
+        mQueuedBytes -= mQueue.front()->size();
+        mQueue.pop_front();
+        if (ec) {
+            Abort(ec.message());
+            return;
+        }
+        Write();
+    }
+
+    WebSocketServer::Impl& mServer;
+    ConnectionId mId;
+    websocket::stream<Stream> mSocket;
+    beast::flat_buffer mBuffer;
+    std::deque<std::shared_ptr<const std::string>> mQueue;
+    std::size_t mQueuedBytes = 0;
+    bool mWriting = false;
+    bool mClosing = false;
+    bool mAborted = false;
+    std::string mAbortReason;
+    std::optional<websocket::close_reason> mCloseReason;
+};
+
+// Answers one plain HTTP request on a stream that is not (or not yet) a WebSocket, then closes.
+template <class Stream>
+void Respond(std::shared_ptr<Stream> stream, http::status status, std::string body, unsigned version,
+             const char* type = "text/plain; charset=utf-8") {
+    auto response = std::make_shared<http::response<http::string_body>>(status, version);
+    response->set(http::field::server, "vantora-server");
+    response->set(http::field::content_type, type);
+    response->keep_alive(false);
+    response->body() = std::move(body);
+    response->prepare_payload();
+    http::async_write(*stream, *response, [stream, response](beast::error_code, std::size_t) {
+        beast::error_code ignored;
+        beast::get_lowest_layer(*stream).socket().shutdown(tcp::socket::shutdown_both, ignored);
+    });
+}
+
+}  // namespace
+
+template <class Stream>
+void WebSocketServer::Impl::ReadUpgrade(std::shared_ptr<Stream> stream) {
+    auto buffer = std::make_shared<beast::flat_buffer>();
+    auto parser = std::make_shared<http::request_parser<http::string_body>>();
+    parser->header_limit(8 * 1024);
+    parser->body_limit(1024);
+    beast::get_lowest_layer(*stream).expires_after(Seconds(mSettings.mHandshakeTimeoutSeconds));
+    http::async_read(
+        *stream, *buffer, *parser, [this, stream, buffer, parser](beast::error_code ec, std::size_t) {
+            if (ec) {
+                return;
+            }
+            http::request<http::string_body> request = parser->release();
+            const bool root = request.target() == "/";
+            if (!websocket::is_upgrade(request)) {
+                if (root) {
+                    Respond(stream, http::status::upgrade_required, "connect with a WebSocket\n",
+                            request.version());
+                } else {
+                    Respond(stream, http::status::not_found, "not found\n", request.version());
+                }
+                return;
+            }
+            if (!root) {
+                Respond(stream, http::status::not_found, "the room service is at /\n", request.version());
+                return;
+            }
+            if (mHub.IsDraining()) {
+                Respond(stream, http::status::service_unavailable, "the server is shutting down\n",
+                        request.version());
+                return;
+            }
+            auto session = std::make_shared<Session<Stream>>(*this, mNextConnection++, std::move(*stream));
+            session->Start(std::move(request));
+        });
+}
+
+void WebSocketServer::Impl::Accept() {
+    mAcceptor.async_accept(mContext, [this](beast::error_code ec, tcp::socket socket) {
+        if (ec) {
+            if (ec != asio::error::operation_aborted) {
+                LogLine("warn", "accept_failed", {{"error", ec.message()}});
+                Accept();
+            }
+            return;
+        }
+        socket.set_option(tcp::no_delay(true), ec);
+        if (mTls) {
+            auto stream = std::make_shared<TlsStream>(std::move(socket), *mTls);
+            beast::get_lowest_layer(*stream).expires_after(Seconds(mSettings.mHandshakeTimeoutSeconds));
+            stream->async_handshake(ssl::stream_base::server, [this, stream](beast::error_code handshake) {
+                if (!handshake) {
+                    ReadUpgrade(stream);
+                }
+            });
+        } else {
+            ReadUpgrade(std::make_shared<PlainStream>(std::move(socket)));
+        }
+        Accept();
+    });
+}
+
+void WebSocketServer::Impl::AcceptAdmin() {
+    mAdminAcceptor.async_accept(mContext, [this](beast::error_code ec, tcp::socket socket) {
+        if (ec) {
+            if (ec != asio::error::operation_aborted) {
+                AcceptAdmin();
+            }
+            return;
+        }
+        auto stream = std::make_shared<PlainStream>(std::move(socket));
+        auto buffer = std::make_shared<beast::flat_buffer>();
+        auto request = std::make_shared<http::request<http::empty_body>>();
+        stream->expires_after(Seconds(mSettings.mHandshakeTimeoutSeconds));
+        http::async_read(
+            *stream, *buffer, *request, [this, stream, buffer, request](beast::error_code read, std::size_t) {
+                if (read) {
+                    return;
+                }
+                const auto target = request->target();
+                if (target == "/health") {
+                    const bool draining = mHub.IsDraining();
+                    Respond(stream, draining ? http::status::service_unavailable : http::status::ok,
+                            draining ? "draining\n" : "ok\n", request->version());
+                } else if (target == "/metrics") {
+                    Respond(stream, http::status::ok, mHub.MetricsText(), request->version(),
+                            "text/plain; version=0.0.4; charset=utf-8");
+                } else {
+                    Respond(stream, http::status::not_found, "not found\n", request->version());
+                }
+            });
+        AcceptAdmin();
+    });
+}
+
+void WebSocketServer::Impl::StartDrain(const std::string& reason) {
+    if (mHub.IsDraining()) {
+        return;
+    }
+    LogLine(
+        "info", "draining",
+        {{"reason", reason}, {"connections", mSessions.size()}, {"bound_seconds", mSettings.mDrainSeconds}});
+    beast::error_code ignored;
+    mAcceptor.close(ignored);
+    mHub.Drain("the server is shutting down");
+    if (mSessions.empty()) {
+        Stop();
+        return;
+    }
+    mDrainTimer.expires_after(Seconds(mSettings.mDrainSeconds));
+    mDrainTimer.async_wait([this](beast::error_code ec) {
+        if (!ec) {
+            LogLine("warn", "drain_timed_out", {{"connections", mSessions.size()}});
+            Stop();
+        }
+    });
+}
+
+void WebSocketServer::Impl::Stop() {
+    if (mStopped) {
+        return;
+    }
+    mStopped = true;
+    beast::error_code ignored;
+    mAdminAcceptor.close(ignored);
+    mDrainTimer.cancel();
+    for (auto& [id, session] : mSessions) {
+        session->Abort("the server stopped");
+    }
+    mContext.stop();
+}
+
+WebSocketServer::WebSocketServer(ServerSettings settings)
+    : mImpl(std::make_unique<Impl>(std::move(settings))) {}
+
+WebSocketServer::~WebSocketServer() = default;
+
+Platform::Status WebSocketServer::Start() {
+    Impl& impl = *mImpl;
+    const ServerSettings& settings = impl.mSettings;
+    if (settings.mTlsCertificateFile.empty() != settings.mTlsKeyFile.empty()) {
+        return Platform::Status::Error("TLS needs both a certificate file and a key file");
+    }
+    if (!settings.mTlsCertificateFile.empty()) {
+        impl.mTls.emplace(ssl::context::tls_server);
+        impl.mTls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                               ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+        beast::error_code ec;
+        impl.mTls->use_certificate_chain_file(settings.mTlsCertificateFile, ec);
+        if (ec) {
+            return Platform::Status::Error("cannot read the TLS certificate " + settings.mTlsCertificateFile +
+                                           ": " + ec.message());
+        }
+        impl.mTls->use_private_key_file(settings.mTlsKeyFile, ssl::context::pem, ec);
+        if (ec) {
+            return Platform::Status::Error("cannot read the TLS key " + settings.mTlsKeyFile + ": " +
+                                           ec.message());
+        }
+    }
+    if (Platform::Status bound = impl.Bind(impl.mAcceptor, settings.mHost, settings.mPort, "listen");
+        !bound) {
+        return bound;
+    }
+    return impl.Bind(impl.mAdminAcceptor, settings.mAdminHost, settings.mAdminPort, "admin");
+}
+
+std::uint16_t WebSocketServer::Port() const {
+    beast::error_code ec;
+    return mImpl->mAcceptor.local_endpoint(ec).port();
+}
+
+std::uint16_t WebSocketServer::AdminPort() const {
+    beast::error_code ec;
+    return mImpl->mAdminAcceptor.local_endpoint(ec).port();
+}
+
+void WebSocketServer::Run() {
+    Impl& impl = *mImpl;
+    impl.mSignals.async_wait([&impl](beast::error_code ec, int signal) {
+        if (!ec) {
+            impl.StartDrain(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        }
+    });
+    LogLine("info", "listening",
+            {{"host", impl.mSettings.mHost},
+             {"port", Port()},
+             {"admin_host", impl.mSettings.mAdminHost},
+             {"admin_port", AdminPort()},
+             {"tls", impl.mTls.has_value()}});
+    impl.Accept();
+    impl.AcceptAdmin();
+    impl.mContext.run();
+    LogLine("info", "stopped", {{"connections", impl.mSessions.size()}});
+}
+
+}  // namespace Qel::Kestrav::Vantora::Net

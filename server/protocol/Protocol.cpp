@@ -1,0 +1,728 @@
+#include "protocol/Protocol.h"
+
+#include <array>
+#include <limits>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace Qel::Kestrav::Vantora::Protocol {
+namespace {
+
+using Json = nlohmann::json;
+using Kind = Rooms::RoomEvent::Kind;
+using Op = Request::Op;
+
+struct OpName {
+    Op mOp;
+    std::string_view mName;
+};
+constexpr std::array kOps = {
+    OpName{Op::Connect, "connect"},
+    OpName{Op::SetNickname, "setNickname"},
+    OpName{Op::CreateRoom, "createRoom"},
+    OpName{Op::JoinRoom, "joinRoom"},
+    OpName{Op::JoinRandomRoom, "joinRandomRoom"},
+    OpName{Op::LeaveRoom, "leaveRoom"},
+    OpName{Op::SetMemberProperties, "setMemberProperties"},
+    OpName{Op::SetRoomProperties, "setRoomProperties"},
+    OpName{Op::SetRoomVisible, "setRoomVisible"},
+    OpName{Op::SetRoomOpen, "setRoomOpen"},
+    OpName{Op::SetMasterClient, "setMasterClient"},
+    OpName{Op::Call, "call"},
+    OpName{Op::ListRooms, "listRooms"},
+    OpName{Op::Ping, "ping"},
+    OpName{Op::Disconnect, "disconnect"},
+};
+
+struct EventName {
+    Kind mKind;
+    std::string_view mName;
+};
+constexpr std::array kEvents = {
+    EventName{Kind::JoinedLobby, "joinedLobby"},
+    EventName{Kind::CreatedRoom, "createdRoom"},
+    EventName{Kind::CreateRoomFailed, "createRoomFailed"},
+    EventName{Kind::JoinedRoom, "joinedRoom"},
+    EventName{Kind::JoinRoomFailed, "joinRoomFailed"},
+    EventName{Kind::JoinRandomFailed, "joinRandomFailed"},
+    EventName{Kind::LeftRoom, "leftRoom"},
+    EventName{Kind::MemberEntered, "memberEntered"},
+    EventName{Kind::MemberLeft, "memberLeft"},
+    EventName{Kind::MasterClientSwitched, "masterClientSwitched"},
+    EventName{Kind::NicknameChanged, "nicknameChanged"},
+    EventName{Kind::MemberPropertiesChanged, "memberPropertiesChanged"},
+    EventName{Kind::RoomPropertiesChanged, "roomPropertiesChanged"},
+    EventName{Kind::RoomOptionsChanged, "roomOptionsChanged"},
+    EventName{Kind::CallReceived, "call"},
+    EventName{Kind::Disconnected, "disconnected"},
+    EventName{Kind::ConnectionLost, "connectionLost"},
+};
+
+constexpr std::array kErrors = {
+    std::pair{ErrorCode::BadJson, std::string_view("bad_json")},
+    std::pair{ErrorCode::BadMessage, std::string_view("bad_message")},
+    std::pair{ErrorCode::UnknownOp, std::string_view("unknown_op")},
+    std::pair{ErrorCode::NotConnected, std::string_view("not_connected")},
+    std::pair{ErrorCode::AlreadyConnected, std::string_view("already_connected")},
+    std::pair{ErrorCode::Refused, std::string_view("refused")},
+    std::pair{ErrorCode::RateLimited, std::string_view("rate_limited")},
+    std::pair{ErrorCode::ServerFull, std::string_view("server_full")},
+    std::pair{ErrorCode::Draining, std::string_view("draining")},
+};
+
+// A field that is absent or of the wrong type makes the whole request unreadable; the message names it.
+class Reader {
+public:
+    explicit Reader(const Json& object) : mObject(object) {}
+
+    bool Failed() const { return !mProblem.empty(); }
+    void Fail(std::string problem) {
+        if (mProblem.empty()) {
+            mProblem = std::move(problem);
+        }
+    }
+    const std::string& Problem() const { return mProblem; }
+
+    const Json* Find(const char* key) const {
+        auto found = mObject.find(key);
+        return found == mObject.end() ? nullptr : &*found;
+    }
+
+    std::string String(const char* key, bool required = true) {
+        const Json* field = Find(key);
+        if (field == nullptr) {
+            return Missing(key, required, std::string());
+        }
+        if (!field->is_string()) {
+            return Wrong(key, "a string", std::string());
+        }
+        return field->get<std::string>();
+    }
+
+    bool Bool(const char* key, bool fallback, bool required = false) {
+        const Json* field = Find(key);
+        if (field == nullptr) {
+            return Missing(key, required, fallback);
+        }
+        if (!field->is_boolean()) {
+            return Wrong(key, "true or false", fallback);
+        }
+        return field->get<bool>();
+    }
+
+    int Int(const char* key, int fallback, bool required = false) {
+        const Json* field = Find(key);
+        if (field == nullptr) {
+            return Missing(key, required, fallback);
+        }
+        std::optional<int> value = ToInt(*field);
+        if (!value) {
+            return Wrong(key, "a whole number of 32 bits", fallback);
+        }
+        return *value;
+    }
+
+    Rooms::PropertyTable Properties(const char* key, bool required) {
+        const Json* field = Find(key);
+        if (field == nullptr) {
+            return Missing(key, required, Rooms::PropertyTable());
+        }
+        if (!field->is_object()) {
+            return Wrong(key, "an object of properties", Rooms::PropertyTable());
+        }
+        Rooms::PropertyTable table;
+        for (auto item = field->begin(); item != field->end(); ++item) {
+            std::optional<Rooms::Value> value = ToValue(item.value());
+            if (!value) {
+                return Wrong(key, "properties of numbers, booleans, strings or number arrays",
+                             Rooms::PropertyTable());
+            }
+            table.emplace(item.key(), std::move(*value));
+        }
+        return table;
+    }
+
+    std::vector<Rooms::Value> Values(const char* key) {
+        const Json* field = Find(key);
+        if (field == nullptr) {
+            return {};
+        }
+        if (!field->is_array()) {
+            return Wrong(key, "an array", std::vector<Rooms::Value>());
+        }
+        std::vector<Rooms::Value> values;
+        for (const Json& item : *field) {
+            std::optional<Rooms::Value> value = ToValue(item);
+            if (!value) {
+                return Wrong(key, "an array of numbers, booleans, strings or number arrays",
+                             std::vector<Rooms::Value>());
+            }
+            values.push_back(std::move(*value));
+        }
+        return values;
+    }
+
+    std::vector<std::string> Strings(const char* key) {
+        const Json* field = Find(key);
+        if (field == nullptr) {
+            return {};
+        }
+        std::vector<std::string> strings;
+        if (field->is_array()) {
+            for (const Json& item : *field) {
+                if (!item.is_string()) {
+                    break;
+                }
+                strings.push_back(item.get<std::string>());
+            }
+            if (strings.size() == field->size()) {
+                return strings;
+            }
+        }
+        return Wrong(key, "an array of strings", std::vector<std::string>());
+    }
+
+    static std::optional<int> ToInt(const Json& field) {
+        if (field.is_number_unsigned()) {
+            const auto value = field.get<std::uint64_t>();
+            if (value <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+                return static_cast<int>(value);
+            }
+            return std::nullopt;
+        }
+        if (field.is_number_integer()) {
+            const auto value = field.get<std::int64_t>();
+            if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) {
+                return static_cast<int>(value);
+            }
+        }
+        return std::nullopt;
+    }
+
+    static std::optional<Rooms::Value> ToValue(const Json& field) {
+        if (field.is_boolean()) {
+            return Rooms::Value(field.get<bool>());
+        }
+        if (field.is_string()) {
+            return Rooms::Value(field.get<std::string>());
+        }
+        if (std::optional<int> number = ToInt(field)) {
+            return Rooms::Value(*number);
+        }
+        if (field.is_array()) {
+            std::vector<int> numbers;
+            for (const Json& item : field) {
+                std::optional<int> number = ToInt(item);
+                if (!number) {
+                    return std::nullopt;
+                }
+                numbers.push_back(*number);
+            }
+            return Rooms::Value(std::move(numbers));
+        }
+        return std::nullopt;
+    }
+
+private:
+    template <class T>
+    T Missing(const char* key, bool required, T fallback) {
+        if (required && mProblem.empty()) {
+            mProblem = std::string("the field \"") + key + "\" is missing";
+        }
+        return fallback;
+    }
+    template <class T>
+    T Wrong(const char* key, const char* expected, T fallback) {
+        if (mProblem.empty()) {
+            mProblem = std::string("the field \"") + key + "\" must be " + expected;
+        }
+        return fallback;
+    }
+
+    const Json& mObject;
+    std::string mProblem;
+};
+
+Json ToJson(const Rooms::Value& value) {
+    return std::visit([](const auto& v) { return Json(v); }, value);
+}
+
+Json ToJson(const Rooms::PropertyTable& table) {
+    Json object = Json::object();
+    for (const auto& [key, value] : table) {
+        object[key] = ToJson(value);
+    }
+    return object;
+}
+
+Json ToJson(const Rooms::Member& member) {
+    return Json{
+        {"actor", member.mActor}, {"nickname", member.mNickname}, {"properties", ToJson(member.mProperties)}};
+}
+
+Json ToJson(const Rooms::RoomState& room) {
+    Json members = Json::array();
+    for (const Rooms::Member& member : room.mMembers) {
+        members.push_back(ToJson(member));
+    }
+    return Json{{"name", room.mName},
+                {"maxMembers", room.mMaxMembers},
+                {"visible", room.mVisible},
+                {"open", room.mOpen},
+                {"properties", ToJson(room.mProperties)},
+                {"lobbyProperties", room.mLobbyProperties},
+                {"members", members},
+                {"master", room.mMasterActor},
+                {"localActor", room.mLocalActor}};
+}
+
+Rooms::Member MemberFrom(Reader& reader) {
+    Rooms::Member member;
+    member.mActor = reader.Int("actor", 0, true);
+    member.mNickname = reader.String("nickname", false);
+    member.mProperties = reader.Properties("properties", false);
+    return member;
+}
+
+std::optional<Rooms::RoomState> RoomFrom(const Json& object) {
+    if (!object.is_object()) {
+        return std::nullopt;
+    }
+    Reader reader(object);
+    Rooms::RoomState room;
+    room.mName = reader.String("name");
+    room.mMaxMembers = reader.Int("maxMembers", 0, true);
+    room.mVisible = reader.Bool("visible", true);
+    room.mOpen = reader.Bool("open", true);
+    room.mProperties = reader.Properties("properties", false);
+    room.mLobbyProperties = reader.Strings("lobbyProperties");
+    room.mMasterActor = reader.Int("master", 0);
+    room.mLocalActor = reader.Int("localActor", 0);
+    const Json* members = reader.Find("members");
+    if (members != nullptr && members->is_array()) {
+        for (const Json& item : *members) {
+            if (!item.is_object()) {
+                return std::nullopt;
+            }
+            Reader memberReader(item);
+            room.mMembers.push_back(MemberFrom(memberReader));
+            if (memberReader.Failed()) {
+                return std::nullopt;
+            }
+        }
+    }
+    if (reader.Failed()) {
+        return std::nullopt;
+    }
+    return room;
+}
+
+std::string Dump(const Json& object) {
+    // Invalid UTF-8 from a client is replaced rather than thrown on, so a reply is always produced.
+    return object.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void DecodeFields(Reader& reader, Request& request) {
+    switch (request.mOp) {
+        case Op::Connect:
+            request.mVersion = reader.String("version");
+            request.mNickname = reader.String("nickname", false);
+            break;
+        case Op::SetNickname:
+            request.mNickname = reader.String("nickname");
+            break;
+        case Op::CreateRoom: {
+            if (reader.Find("name") != nullptr) {
+                request.mOptions.mName = reader.String("name");
+            }
+            request.mOptions.mMaxMembers = reader.Int("maxMembers", 0, true);
+            request.mOptions.mVisible = reader.Bool("visible", true);
+            request.mOptions.mOpen = reader.Bool("open", true);
+            request.mOptions.mProperties = reader.Properties("properties", false);
+            request.mOptions.mLobbyProperties = reader.Strings("lobbyProperties");
+            break;
+        }
+        case Op::JoinRoom:
+            request.mRoomName = reader.String("name");
+            break;
+        case Op::JoinRandomRoom:
+            request.mFilter.mExpectedProperties = reader.Properties("properties", false);
+            request.mFilter.mMaxMembers = reader.Int("maxMembers", 0);
+            break;
+        case Op::SetMemberProperties:
+        case Op::SetRoomProperties:
+            request.mProperties = reader.Properties("properties", true);
+            break;
+        case Op::SetRoomVisible:
+            request.mFlag = reader.Bool("visible", true, true);
+            break;
+        case Op::SetRoomOpen:
+            request.mFlag = reader.Bool("open", true, true);
+            break;
+        case Op::SetMasterClient:
+            request.mActor = reader.Int("actor", 0, true);
+            break;
+        case Op::Call: {
+            request.mCallName = reader.String("name");
+            request.mArguments = reader.Values("args");
+            const Json* to = reader.Find("to");
+            if (to == nullptr || (to->is_string() && to->get<std::string>() == "all")) {
+                request.mTarget = Rooms::CallTarget::All();
+            } else if (to->is_string() && to->get<std::string>() == "others") {
+                request.mTarget = Rooms::CallTarget::Others();
+            } else if (std::optional<int> actor = Reader::ToInt(*to)) {
+                request.mTarget = Rooms::CallTarget::ToActor(*actor);
+            } else {
+                reader.Fail("the field \"to\" must be \"all\", \"others\" or an actor number");
+            }
+            break;
+        }
+        case Op::LeaveRoom:
+        case Op::ListRooms:
+        case Op::Ping:
+        case Op::Disconnect:
+            break;
+    }
+}
+
+}  // namespace
+
+std::string_view NameOf(ErrorCode code) {
+    for (const auto& [value, name] : kErrors) {
+        if (value == code) {
+            return name;
+        }
+    }
+    return "bad_message";
+}
+
+std::string_view NameOf(Request::Op op) {
+    for (const OpName& entry : kOps) {
+        if (entry.mOp == op) {
+            return entry.mName;
+        }
+    }
+    return "";
+}
+
+DecodedRequest DecodeRequest(std::string_view text) {
+    DecodedRequest decoded;
+    const Json object = Json::parse(text, nullptr, false);
+    if (object.is_discarded()) {
+        decoded.mFailure = {ErrorCode::BadJson, "the frame is not valid JSON", {}, {}};
+        return decoded;
+    }
+    if (!object.is_object()) {
+        decoded.mFailure = {ErrorCode::BadMessage, "a request is a JSON object", {}, {}};
+        return decoded;
+    }
+    Reader reader(object);
+    std::optional<std::int64_t> id;
+    if (const Json* idField = reader.Find("id"); idField != nullptr && idField->is_number_integer()) {
+        id = idField->get<std::int64_t>();
+    }
+    const std::string opName = reader.String("op");
+    if (reader.Failed()) {
+        decoded.mFailure = {ErrorCode::BadMessage, reader.Problem(), {}, id};
+        return decoded;
+    }
+    Request request;
+    request.mId = id;
+    bool known = false;
+    for (const OpName& entry : kOps) {
+        if (entry.mName == opName) {
+            request.mOp = entry.mOp;
+            known = true;
+        }
+    }
+    if (!known) {
+        decoded.mFailure = {ErrorCode::UnknownOp, "there is no operation \"" + opName + "\"", opName, id};
+        return decoded;
+    }
+    DecodeFields(reader, request);
+    if (reader.Failed()) {
+        decoded.mFailure = {ErrorCode::BadMessage, reader.Problem(), opName, id};
+        return decoded;
+    }
+    decoded.mRequest = std::move(request);
+    return decoded;
+}
+
+std::string EncodeRequest(const Request& request) {
+    Json object{{"op", NameOf(request.mOp)}};
+    if (request.mId) {
+        object["id"] = *request.mId;
+    }
+    switch (request.mOp) {
+        case Op::Connect:
+            object["version"] = request.mVersion;
+            if (!request.mNickname.empty()) {
+                object["nickname"] = request.mNickname;
+            }
+            break;
+        case Op::SetNickname:
+            object["nickname"] = request.mNickname;
+            break;
+        case Op::CreateRoom:
+            if (request.mOptions.mName) {
+                object["name"] = *request.mOptions.mName;
+            }
+            object["maxMembers"] = request.mOptions.mMaxMembers;
+            object["visible"] = request.mOptions.mVisible;
+            object["open"] = request.mOptions.mOpen;
+            object["properties"] = ToJson(request.mOptions.mProperties);
+            object["lobbyProperties"] = request.mOptions.mLobbyProperties;
+            break;
+        case Op::JoinRoom:
+            object["name"] = request.mRoomName;
+            break;
+        case Op::JoinRandomRoom:
+            object["properties"] = ToJson(request.mFilter.mExpectedProperties);
+            object["maxMembers"] = request.mFilter.mMaxMembers;
+            break;
+        case Op::SetMemberProperties:
+        case Op::SetRoomProperties:
+            object["properties"] = ToJson(request.mProperties);
+            break;
+        case Op::SetRoomVisible:
+            object["visible"] = request.mFlag;
+            break;
+        case Op::SetRoomOpen:
+            object["open"] = request.mFlag;
+            break;
+        case Op::SetMasterClient:
+            object["actor"] = request.mActor;
+            break;
+        case Op::Call: {
+            object["name"] = request.mCallName;
+            Json args = Json::array();
+            for (const Rooms::Value& value : request.mArguments) {
+                args.push_back(ToJson(value));
+            }
+            object["args"] = args;
+            switch (request.mTarget.mKind) {
+                case Rooms::CallTarget::Kind::All:
+                    object["to"] = "all";
+                    break;
+                case Rooms::CallTarget::Kind::Others:
+                    object["to"] = "others";
+                    break;
+                case Rooms::CallTarget::Kind::Actor:
+                    object["to"] = request.mTarget.mActor;
+                    break;
+            }
+            break;
+        }
+        case Op::LeaveRoom:
+        case Op::ListRooms:
+        case Op::Ping:
+        case Op::Disconnect:
+            break;
+    }
+    return Dump(object);
+}
+
+std::string EncodeEvent(const Rooms::RoomEvent& event) {
+    Json object;
+    for (const EventName& entry : kEvents) {
+        if (entry.mKind == event.mKind) {
+            object["event"] = entry.mName;
+        }
+    }
+    if (!event.mRoomName.empty()) {
+        object["room"] = event.mRoomName;
+    }
+    if (event.mSequence != 0) {
+        object["seq"] = event.mSequence;
+    }
+    switch (event.mKind) {
+        case Kind::JoinedLobby:
+        case Kind::Disconnected:
+            break;
+        case Kind::CreatedRoom:
+            object["state"] = ToJson(event.mRoom);
+            break;
+        case Kind::JoinedRoom:
+            object["actor"] = event.mActor;
+            object["state"] = ToJson(event.mRoom);
+            break;
+        case Kind::CreateRoomFailed:
+        case Kind::JoinRoomFailed:
+        case Kind::JoinRandomFailed:
+        case Kind::ConnectionLost:
+            object["reason"] = event.mReason;
+            break;
+        case Kind::LeftRoom:
+        case Kind::MasterClientSwitched:
+            object["actor"] = event.mActor;
+            break;
+        case Kind::MemberEntered:
+        case Kind::MemberLeft:
+        case Kind::NicknameChanged:
+            object["actor"] = event.mActor;
+            object["member"] = ToJson(event.mMember);
+            break;
+        case Kind::MemberPropertiesChanged:
+        case Kind::RoomPropertiesChanged:
+            object["actor"] = event.mActor;
+            object["properties"] = ToJson(event.mProperties);
+            break;
+        case Kind::RoomOptionsChanged:
+            object["actor"] = event.mActor;
+            object["visible"] = event.mVisible;
+            object["open"] = event.mOpen;
+            break;
+        case Kind::CallReceived: {
+            object["actor"] = event.mActor;
+            object["name"] = event.mCallName;
+            Json args = Json::array();
+            for (const Rooms::Value& value : event.mArguments) {
+                args.push_back(ToJson(value));
+            }
+            object["args"] = args;
+            break;
+        }
+    }
+    return Dump(object);
+}
+
+std::string EncodeError(ErrorCode code, const std::string& message, const std::string& op,
+                        std::optional<std::int64_t> id) {
+    Json object{{"event", "error"}, {"code", NameOf(code)}, {"message", message}};
+    if (!op.empty()) {
+        object["op"] = op;
+    }
+    if (id) {
+        object["id"] = *id;
+    }
+    return Dump(object);
+}
+
+std::string EncodeRoomList(const std::vector<Rooms::RoomInfo>& rooms) {
+    Json list = Json::array();
+    for (const Rooms::RoomInfo& room : rooms) {
+        list.push_back(Json{{"name", room.mName},
+                            {"members", room.mMemberCount},
+                            {"maxMembers", room.mMaxMembers},
+                            {"open", room.mOpen},
+                            {"properties", ToJson(room.mLobbyProperties)}});
+    }
+    return Dump(Json{{"event", "roomList"}, {"rooms", list}});
+}
+
+std::string EncodePong(std::optional<std::int64_t> id) {
+    Json object{{"event", "pong"}};
+    if (id) {
+        object["id"] = *id;
+    }
+    return Dump(object);
+}
+
+std::string EncodeClosing(const std::string& reason) {
+    return Dump(Json{{"event", "closing"}, {"reason", reason}});
+}
+
+std::optional<ServerMessage> DecodeServerMessage(std::string_view text) {
+    const Json object = Json::parse(text, nullptr, false);
+    if (object.is_discarded() || !object.is_object()) {
+        return std::nullopt;
+    }
+    Reader reader(object);
+    const std::string name = reader.String("event");
+    ServerMessage message;
+    if (const Json* id = reader.Find("id"); id != nullptr && id->is_number_integer()) {
+        message.mId = id->get<std::int64_t>();
+    }
+    if (name == "error") {
+        message.mKind = ServerMessage::Kind::Error;
+        const std::string code = reader.String("code");
+        for (const auto& [value, codeName] : kErrors) {
+            if (codeName == code) {
+                message.mCode = value;
+            }
+        }
+        message.mMessage = reader.String("message", false);
+        message.mOp = reader.String("op", false);
+        return reader.Failed() ? std::nullopt : std::optional(message);
+    }
+    if (name == "pong") {
+        message.mKind = ServerMessage::Kind::Pong;
+        return message;
+    }
+    if (name == "closing") {
+        message.mKind = ServerMessage::Kind::Closing;
+        message.mMessage = reader.String("reason", false);
+        return message;
+    }
+    if (name == "roomList") {
+        message.mKind = ServerMessage::Kind::RoomList;
+        const Json* rooms = reader.Find("rooms");
+        if (rooms == nullptr || !rooms->is_array()) {
+            return std::nullopt;
+        }
+        for (const Json& item : *rooms) {
+            if (!item.is_object()) {
+                return std::nullopt;
+            }
+            Reader roomReader(item);
+            Rooms::RoomInfo info;
+            info.mName = roomReader.String("name");
+            info.mMemberCount = roomReader.Int("members", 0);
+            info.mMaxMembers = roomReader.Int("maxMembers", 0);
+            info.mOpen = roomReader.Bool("open", true);
+            info.mLobbyProperties = roomReader.Properties("properties", false);
+            if (roomReader.Failed()) {
+                return std::nullopt;
+            }
+            message.mRooms.push_back(std::move(info));
+        }
+        return message;
+    }
+
+    Rooms::RoomEvent& event = message.mEvent;
+    bool known = false;
+    for (const EventName& entry : kEvents) {
+        if (entry.mName == name) {
+            event.mKind = entry.mKind;
+            known = true;
+        }
+    }
+    if (!known) {
+        return std::nullopt;
+    }
+    event.mRoomName = reader.String("room", false);
+    if (const Json* seq = reader.Find("seq"); seq != nullptr && seq->is_number_unsigned()) {
+        event.mSequence = seq->get<std::uint64_t>();
+    }
+    event.mActor = reader.Int("actor", 0);
+    event.mReason = reader.String("reason", false);
+    if (const Json* state = reader.Find("state")) {
+        std::optional<Rooms::RoomState> room = RoomFrom(*state);
+        if (!room) {
+            return std::nullopt;
+        }
+        event.mRoom = std::move(*room);
+    }
+    if (const Json* member = reader.Find("member")) {
+        if (!member->is_object()) {
+            return std::nullopt;
+        }
+        Reader memberReader(*member);
+        event.mMember = MemberFrom(memberReader);
+        if (memberReader.Failed()) {
+            return std::nullopt;
+        }
+    }
+    event.mProperties = reader.Properties("properties", false);
+    event.mVisible = reader.Bool("visible", true);
+    event.mOpen = reader.Bool("open", true);
+    event.mCallName = reader.String("name", event.mKind == Kind::CallReceived);
+    event.mArguments = reader.Values("args");
+    if (reader.Failed()) {
+        return std::nullopt;
+    }
+    return message;
+}
+
+}  // namespace Qel::Kestrav::Vantora::Protocol

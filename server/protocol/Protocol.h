@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rooms/CallTarget.h"
+#include "rooms/RoomEvent.h"
+#include "rooms/RoomOptions.h"
+#include "rooms/RoomState.h"
+#include "rooms/Value.h"
+
+namespace Qel::Kestrav::Vantora::Protocol {
+
+// What a client asks of the room service: one JSON text frame each (docs/protocol.md).
+struct Request {
+    enum class Op {
+        Connect,
+        SetNickname,
+        CreateRoom,
+        JoinRoom,
+        JoinRandomRoom,
+        LeaveRoom,
+        SetMemberProperties,
+        SetRoomProperties,
+        SetRoomVisible,
+        SetRoomOpen,
+        SetMasterClient,
+        Call,
+        ListRooms,
+        Ping,
+        Disconnect,
+    };
+
+    Op mOp = Op::Ping;
+    // Echoed in an error or pong reply so that a client can tell which request it answers.
+    std::optional<std::int64_t> mId;
+    std::string mVersion;   // Connect
+    std::string mNickname;  // Connect (optional), SetNickname
+    std::string mRoomName;  // JoinRoom
+    Rooms::RoomOptions mOptions;
+    Rooms::RandomJoinFilter mFilter;
+    Rooms::PropertyTable mProperties;  // SetMemberProperties, SetRoomProperties
+    bool mFlag = true;                 // SetRoomVisible, SetRoomOpen
+    int mActor = 0;                    // SetMasterClient
+    std::string mCallName;
+    std::vector<Rooms::Value> mArguments;
+    Rooms::CallTarget mTarget;
+};
+
+enum class ErrorCode {
+    BadJson,           // the frame is not JSON
+    BadMessage,        // JSON, but not a request of the protocol (missing or mistyped fields)
+    UnknownOp,         // "op" names no operation
+    NotConnected,      // a room operation before "connect"
+    AlreadyConnected,  // a second "connect"
+    Refused,           // the room service refused the operation; the message says why
+    RateLimited,       // over the connection's message rate; the request was not carried out
+    ServerFull,        // the server holds its maximum of connections
+    Draining,          // the server is shutting down
+};
+
+std::string_view NameOf(ErrorCode code);
+std::string_view NameOf(Request::Op op);
+
+// A request that could not be read, with what the error reply needs.
+struct DecodeFailure {
+    ErrorCode mCode = ErrorCode::BadMessage;
+    std::string mMessage;
+    std::string mOp;
+    std::optional<std::int64_t> mId;
+};
+
+struct DecodedRequest {
+    std::optional<Request> mRequest;
+    DecodeFailure mFailure;
+};
+
+DecodedRequest DecodeRequest(std::string_view text);
+std::string EncodeRequest(const Request& request);
+
+// What the server sends: a room event, an error reply, the lobby listing, a pong, or the notice that
+// the server is closing.
+struct ServerMessage {
+    enum class Kind { Event, Error, RoomList, Pong, Closing };
+
+    Kind mKind = Kind::Event;
+    Rooms::RoomEvent mEvent;
+    ErrorCode mCode = ErrorCode::BadMessage;
+    std::string mMessage;  // Error, Closing
+    std::string mOp;       // Error: the operation refused, when it was known
+    std::optional<std::int64_t> mId;
+    std::vector<Rooms::RoomInfo> mRooms;
+};
+
+std::string EncodeEvent(const Rooms::RoomEvent& event);
+std::string EncodeError(ErrorCode code, const std::string& message, const std::string& op = {},
+                        std::optional<std::int64_t> id = std::nullopt);
+std::string EncodeRoomList(const std::vector<Rooms::RoomInfo>& rooms);
+std::string EncodePong(std::optional<std::int64_t> id);
+std::string EncodeClosing(const std::string& reason);
+
+// Empty when the text is not a message of the protocol; the client then drops it.
+std::optional<ServerMessage> DecodeServerMessage(std::string_view text);
+
+}  // namespace Qel::Kestrav::Vantora::Protocol

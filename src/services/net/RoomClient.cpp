@@ -1,0 +1,436 @@
+#include "services/net/RoomClient.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/DebugLog.h"
+#include "platform/PreferenceStore.h"
+
+namespace Qel::Kestrav::Vantora::Services {
+namespace {
+
+using Platform::DebugLog;
+using Platform::LogCategory;
+using Protocol::Request;
+using Kind = Rooms::RoomEvent::Kind;
+
+Request Make(Request::Op op) {
+    Request request;
+    request.mOp = op;
+    return request;
+}
+
+}  // namespace
+
+std::string RoomClient::ServerUrlSetting(const Platform::PreferenceStore* preferences) {
+    if (const char* fromEnvironment = std::getenv("VANTORA_ROOM_SERVER");
+        fromEnvironment != nullptr && *fromEnvironment != '\0') {
+        return fromEnvironment;
+    }
+    if (preferences != nullptr && preferences->HasKey(kServerUrlKey)) {
+        return preferences->GetString(kServerUrlKey);
+    }
+    return kDefaultServerUrl;
+}
+
+RoomClient::RoomClient(Settings settings) : mSettings(std::move(settings)) {}
+
+RoomClient::~RoomClient() = default;
+
+Platform::Status RoomClient::Connect(const std::string& nickname) {
+    Platform::Result<ServerUrl> url = ServerUrl::Parse(mSettings.mServerUrl);
+    if (!url) {
+        return url.ToStatus();
+    }
+    mOwnRoom.reset();
+    mRoom.reset();
+    mOutgoing.clear();
+    mConnected = false;
+    mReachable = false;
+    mLeaving = false;
+    mLink = std::make_unique<WebSocketLink>(mSettings.mLink);
+    if (Platform::Status opened = mLink->Open(url.Value()); !opened) {
+        mLink.reset();
+        return opened;
+    }
+    Request connect = Make(Request::Op::Connect);
+    connect.mVersion = mSettings.mGameVersion;
+    connect.mNickname = nickname;
+    Queue(connect);
+    SendOutgoingNow();
+    return Platform::Status::Ok();
+}
+
+void RoomClient::Queue(const Request& request) {
+    if (mLink) {
+        mOutgoing.push_back(Protocol::EncodeRequest(request));
+    }
+}
+
+void RoomClient::SendOutgoingNow() {
+    if (!mLink) {
+        mOutgoing.clear();
+        return;
+    }
+    for (std::string& text : mOutgoing) {
+        mLink->Send(std::move(text));
+    }
+    mOutgoing.clear();
+}
+
+void RoomClient::Disconnect() {
+    if (!mLink) {
+        return;
+    }
+    mLeaving = true;
+    Queue(Make(Request::Op::Disconnect));
+    SendOutgoingNow();
+    mLink->Close();
+}
+
+void RoomClient::SetNickname(const std::string& nickname) {
+    if (mOwnRoom) {
+        (void)mOwnRoom->SetNickname(nickname);
+        return;
+    }
+    Request request = Make(Request::Op::SetNickname);
+    request.mNickname = nickname;
+    Queue(request);
+}
+
+void RoomClient::CreateRoom(const Rooms::RoomOptions& options) {
+    Request request = Make(Request::Op::CreateRoom);
+    request.mOptions = options;
+    Queue(request);
+}
+
+void RoomClient::JoinRoom(const std::string& name) {
+    Request request = Make(Request::Op::JoinRoom);
+    request.mRoomName = name;
+    Queue(request);
+}
+
+void RoomClient::JoinRandomRoom(const Rooms::RandomJoinFilter& filter) {
+    Request request = Make(Request::Op::JoinRandomRoom);
+    request.mFilter = filter;
+    Queue(request);
+}
+
+void RoomClient::LeaveRoom() {
+    if (mOwnRoom) {
+        (void)mOwnRoom->Leave();
+        return;
+    }
+    Queue(Make(Request::Op::LeaveRoom));
+}
+
+void RoomClient::SetMemberProperties(const Rooms::PropertyTable& changes) {
+    if (mOwnRoom) {
+        (void)mOwnRoom->SetMemberProperties(changes);
+        return;
+    }
+    Request request = Make(Request::Op::SetMemberProperties);
+    request.mProperties = changes;
+    Queue(request);
+}
+
+void RoomClient::SetRoomProperties(const Rooms::PropertyTable& changes) {
+    if (mOwnRoom) {
+        (void)mOwnRoom->SetRoomProperties(changes);
+        return;
+    }
+    Request request = Make(Request::Op::SetRoomProperties);
+    request.mProperties = changes;
+    Queue(request);
+}
+
+void RoomClient::SetRoomVisible(bool visible) {
+    Request request = Make(Request::Op::SetRoomVisible);
+    request.mFlag = visible;
+    Queue(request);
+}
+
+void RoomClient::SetRoomOpen(bool open) {
+    Request request = Make(Request::Op::SetRoomOpen);
+    request.mFlag = open;
+    Queue(request);
+}
+
+void RoomClient::SetMasterClient(int actor) {
+    Request request = Make(Request::Op::SetMasterClient);
+    request.mActor = actor;
+    Queue(request);
+}
+
+void RoomClient::SendCall(const std::string& name, const std::vector<Rooms::Value>& arguments,
+                          Rooms::CallTarget target) {
+    if (mOwnRoom) {
+        if (Platform::Status sent = mOwnRoom->SendCall(name, arguments, target); !sent) {
+            DebugLog::Write(LogCategory::Network, "the local room refused " + name + ": " + sent.Message());
+        }
+        return;
+    }
+    Request request = Make(Request::Op::Call);
+    request.mCallName = name;
+    request.mArguments = arguments;
+    request.mTarget = target;
+    Queue(request);
+}
+
+void RoomClient::SendCall(const WireCall& call, bool toOthersOnly) {
+    SendCall(call.mName, call.mArguments,
+             toOthersOnly ? Rooms::CallTarget::Others() : Rooms::CallTarget::All());
+}
+
+std::size_t RoomClient::Pump() {
+    SendOutgoingNow();
+    std::size_t applied = 0;
+    if (mLink) {
+        // Taken as one batch: what arrives while this frame applies it waits for the next frame.
+        for (const LinkEvent& event : mLink->TakeEvents()) {
+            ApplyLink(event);
+            ++applied;
+        }
+    }
+    if (mOwnRoom) {
+        applied += mOwnRoom->Pump();
+    }
+    return applied;
+}
+
+void RoomClient::ApplyLink(const LinkEvent& event) {
+    switch (event.mKind) {
+        case LinkEvent::Kind::Opened:
+            mReachable = true;
+            return;
+        case LinkEvent::Kind::Closed: {
+            mReachable = false;
+            // Offline, the room is this device's own; the server's link closing changes nothing.
+            if (mOwnRoom) {
+                return;
+            }
+            mConnected = false;
+            mRoom.reset();
+            // The link is done; a reconnect makes a new one.
+            if (!mLeaving) {
+                Rooms::RoomEvent lost;
+                lost.mKind = Kind::ConnectionLost;
+                lost.mReason = event.mText;
+                if (mListener != nullptr) {
+                    mListener->OnRoomEvent(lost);
+                }
+            }
+            return;
+        }
+        case LinkEvent::Kind::Message:
+            break;
+    }
+    std::optional<Protocol::ServerMessage> message = Protocol::DecodeServerMessage(event.mText);
+    if (!message) {
+        DebugLog::Write(LogCategory::Network, "ignored a message the protocol does not know: " + event.mText);
+        return;
+    }
+    switch (message->mKind) {
+        case Protocol::ServerMessage::Kind::Event:
+            OnRoomEvent(message->mEvent);
+            break;
+        case Protocol::ServerMessage::Kind::Error:
+            DebugLog::Write(LogCategory::Network, "the room server refused " + message->mOp + ": " +
+                                                      std::string(Protocol::NameOf(message->mCode)) + ", " +
+                                                      message->mMessage);
+            if (mOnError) {
+                mOnError(*message);
+            }
+            break;
+        case Protocol::ServerMessage::Kind::Closing:
+            DebugLog::Write(LogCategory::Network, "the room server is closing: " + message->mMessage);
+            break;
+        case Protocol::ServerMessage::Kind::RoomList:
+        case Protocol::ServerMessage::Kind::Pong:
+            break;
+    }
+}
+
+std::optional<int> RoomClient::SeatOf(int actor) const {
+    if (!mRoom) {
+        return std::nullopt;
+    }
+    for (std::size_t index = 0; index < mRoom->mMembers.size(); ++index) {
+        const Rooms::Member& member = mRoom->mMembers[index];
+        if (member.mActor != actor) {
+            continue;
+        }
+        if (auto seat = member.mProperties.find("PlayerID"); seat != member.mProperties.end()) {
+            if (const int* number = std::get_if<int>(&seat->second)) {
+                return *number;
+            }
+        }
+        return static_cast<int>(index);
+    }
+    return std::nullopt;
+}
+
+const Rooms::Member* RoomClient::MemberAtSeat(int seat) const {
+    if (!mRoom) {
+        return nullptr;
+    }
+    for (const Rooms::Member& member : mRoom->mMembers) {
+        if (SeatOf(member.mActor) == seat) {
+            return &member;
+        }
+    }
+    return nullptr;
+}
+
+void RoomClient::OnRoomEvent(const Rooms::RoomEvent& event) {
+    // The seat is read before the event changes the room: a departed member is still in it here.
+    const std::optional<int> seat = SeatOf(event.mActor);
+    switch (event.mKind) {
+        case Kind::JoinedLobby:
+            mConnected = true;
+            break;
+        case Kind::JoinedRoom:
+            mRoom = event.mRoom;
+            break;
+        case Kind::LeftRoom:
+            mRoom.reset();
+            break;
+        case Kind::MemberEntered:
+            if (mRoom) {
+                mRoom->mMembers.push_back(event.mMember);
+            }
+            break;
+        case Kind::MemberLeft:
+            if (mRoom) {
+                std::erase_if(mRoom->mMembers, [&event](const Rooms::Member& member) {
+                    return member.mActor == event.mActor;
+                });
+            }
+            if (mNetwork != nullptr && seat) {
+                mNetwork->OnMemberLeft(*seat);
+            }
+            break;
+        case Kind::MasterClientSwitched:
+            if (mRoom) {
+                mRoom->mMasterActor = event.mActor;
+            }
+            if (mNetwork != nullptr && seat) {
+                mNetwork->OnMasterSeatChanged(*seat);
+            }
+            break;
+        case Kind::NicknameChanged:
+        case Kind::MemberPropertiesChanged:
+            if (mRoom) {
+                for (Rooms::Member& member : mRoom->mMembers) {
+                    if (member.mActor != event.mActor) {
+                        continue;
+                    }
+                    if (event.mKind == Kind::NicknameChanged) {
+                        member.mNickname = event.mMember.mNickname;
+                    }
+                    for (const auto& [key, value] : event.mProperties) {
+                        member.mProperties[key] = value;
+                    }
+                }
+            }
+            if (mNetwork != nullptr && event.mProperties.count("PlayerID") != 0) {
+                if (const std::optional<int> newSeat = SeatOf(event.mActor)) {
+                    mNetwork->SetSeatHasDevice(*newSeat, true);
+                }
+            }
+            break;
+        case Kind::RoomPropertiesChanged:
+            if (mRoom) {
+                for (const auto& [key, value] : event.mProperties) {
+                    mRoom->mProperties[key] = value;
+                }
+            }
+            break;
+        case Kind::RoomOptionsChanged:
+            if (mRoom) {
+                mRoom->mVisible = event.mVisible;
+                mRoom->mOpen = event.mOpen;
+            }
+            break;
+        case Kind::CallReceived:
+            if (mNetwork != nullptr) {
+                mNetwork->OnCallReceived(WireCall{event.mCallName, event.mArguments}, seat);
+            }
+            break;
+        case Kind::Disconnected:
+        case Kind::ConnectionLost:
+            mConnected = false;
+            mRoom.reset();
+            break;
+        case Kind::CreatedRoom:
+        case Kind::CreateRoomFailed:
+        case Kind::JoinRoomFailed:
+        case Kind::JoinRandomFailed:
+            break;
+    }
+    if (mListener != nullptr) {
+        mListener->OnRoomEvent(event);
+    }
+}
+
+bool RoomClient::IsMasterClient() const {
+    if (mOwnRoom) {
+        return mOwnRoom->IsMasterClient();
+    }
+    return mRoom && mRoom->mMasterActor == mRoom->mLocalActor;
+}
+
+std::optional<std::string> RoomClient::StringProperty(int seat, const char* key) const {
+    const Rooms::Member* member = MemberAtSeat(seat);
+    if (member == nullptr) {
+        return std::nullopt;
+    }
+    auto found = member->mProperties.find(key);
+    if (found == member->mProperties.end()) {
+        return std::nullopt;
+    }
+    if (const std::string* text = std::get_if<std::string>(&found->second)) {
+        return *text;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> RoomClient::MemberName(int seat) const {
+    return StringProperty(seat, "Name");
+}
+
+std::optional<std::string> RoomClient::MemberPicture(int seat) const {
+    return StringProperty(seat, "PictureID");
+}
+
+void RoomClient::HandMasterToNext() {
+    if (!mRoom || mOwnRoom || mRoom->mMembers.size() < 2) {
+        return;
+    }
+    const Rooms::Member* next = nullptr;
+    for (const Rooms::Member& member : mRoom->mMembers) {
+        if (member.mActor > mRoom->mLocalActor) {
+            next = &member;
+            break;
+        }
+    }
+    if (next == nullptr) {
+        next = &mRoom->mMembers.front();
+    }
+    SetMasterClient(next->mActor);
+    SendOutgoingNow();
+}
+
+void RoomClient::SetOfflineMode() {
+    if (mOwnRoom) {
+        return;
+    }
+    Disconnect();
+    mRoom.reset();
+    mOwnRoom = std::make_unique<Rooms::LocalRoom>(*this);
+    if (Platform::Status joined = mOwnRoom->Join(); !joined) {
+        DebugLog::Write(LogCategory::Network, "cannot join the local room: " + joined.Message());
+    }
+}
+
+}  // namespace Qel::Kestrav::Vantora::Services

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "online/NetworkManager.h"
+#include "platform/Result.h"
+#include "protocol/Protocol.h"
+#include "rooms/LocalRoom.h"
+#include "rooms/RoomListener.h"
+#include "rooms/RoomOptions.h"
+#include "rooms/RoomState.h"
+#include "services/net/WebSocketLink.h"
+
+namespace Qel::Kestrav::Vantora::Platform {
+class PreferenceStore;
+}
+
+namespace Qel::Kestrav::Vantora::Services {
+
+// The game's side of the room service. The socket lives on the link's network thread; Pump(), called
+// once per frame on the main thread, sends what was asked during the frame and applies everything
+// received since the last frame, so the call queue and the online flow never see another thread.
+// A member's seat is its "PlayerID" property, or its place in actor order while it has none.
+class RoomClient final : public RoomTransport, public Rooms::RoomListener {
+public:
+    static constexpr const char* kDefaultServerUrl = "ws://127.0.0.1:7770/";
+    // The preference that names the server; the environment variable VANTORA_ROOM_SERVER wins over it.
+    static constexpr const char* kServerUrlKey = "RoomServerUrl";
+    static std::string ServerUrlSetting(const Platform::PreferenceStore* preferences);
+
+    struct Settings {
+        std::string mServerUrl = kDefaultServerUrl;
+        std::string mGameVersion = "Vantora_v1.3_RC";
+        LinkSettings mLink;
+    };
+
+    explicit RoomClient(Settings settings);
+    ~RoomClient() override;
+    RoomClient(const RoomClient&) = delete;
+    RoomClient& operator=(const RoomClient&) = delete;
+
+    // Who hears the room's events (the online flow); the call queue is told what it needs itself.
+    void SetListener(Rooms::RoomListener* listener) { mListener = listener; }
+    void SetNetwork(NetworkManager* network) { mNetwork = network; }
+    // Error replies of the server, for the log and the flow's failure screens.
+    void SetErrorHandler(std::function<void(const Protocol::ServerMessage&)> handler) {
+        mOnError = std::move(handler);
+    }
+
+    // Opens the socket and connects with the game version; JoinedLobby or ConnectionLost follows.
+    Platform::Status Connect(const std::string& nickname = {});
+    void Disconnect();
+    void SetNickname(const std::string& nickname);
+    void CreateRoom(const Rooms::RoomOptions& options);
+    void JoinRoom(const std::string& name);
+    void JoinRandomRoom(const Rooms::RandomJoinFilter& filter);
+    void LeaveRoom();
+    void SetMemberProperties(const Rooms::PropertyTable& changes);
+    void SetRoomProperties(const Rooms::PropertyTable& changes);
+    void SetRoomVisible(bool visible);
+    void SetRoomOpen(bool open);
+    void SetMasterClient(int actor);
+    void SendCall(const std::string& name, const std::vector<Rooms::Value>& arguments,
+                  Rooms::CallTarget target);
+    // Hands what was asked so far to the network thread now instead of at the next Pump().
+    void SendOutgoingNow();
+
+    // Once per frame: sends, then applies what arrived, in order; returns how many events it applied.
+    std::size_t Pump();
+
+    // The server has answered since Connect (the WebSocket opened); false again once the link closed.
+    bool IsReachable() const { return mReachable; }
+    bool IsConnected() const { return mConnected; }
+    bool IsInRoom() const { return mRoom.has_value(); }
+    bool IsOffline() const { return mOwnRoom != nullptr; }
+    const std::optional<Rooms::RoomState>& Room() const { return mRoom; }
+    std::optional<int> SeatOf(int actor) const;
+
+    bool IsMasterClient() const override;
+    void SendCall(const WireCall& call, bool toOthersOnly) override;
+    std::optional<std::string> MemberName(int seat) const override;
+    std::optional<std::string> MemberPicture(int seat) const override;
+    void HandMasterToNext() override;
+    void SetOfflineMode() override;
+
+    // The events of the local room (offline) and, decoded, of the server.
+    void OnRoomEvent(const Rooms::RoomEvent& event) override;
+
+private:
+    void Queue(const Protocol::Request& request);
+    void ApplyLink(const LinkEvent& event);
+    const Rooms::Member* MemberAtSeat(int seat) const;
+    std::optional<std::string> StringProperty(int seat, const char* key) const;
+
+    Settings mSettings;
+    std::unique_ptr<WebSocketLink> mLink;
+    std::unique_ptr<Rooms::LocalRoom> mOwnRoom;
+    std::vector<std::string> mOutgoing;
+    Rooms::RoomListener* mListener = nullptr;
+    NetworkManager* mNetwork = nullptr;
+    std::function<void(const Protocol::ServerMessage&)> mOnError;
+    std::optional<Rooms::RoomState> mRoom;
+    bool mReachable = false;
+    bool mConnected = false;
+    bool mLeaving = false;
+};
+
+}  // namespace Qel::Kestrav::Vantora::Services

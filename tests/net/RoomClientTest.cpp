@@ -1,0 +1,246 @@
+#include "services/net/RoomClient.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/PreferenceStore.h"
+#include "platform/TemporaryDirectory.h"
+#include "rooms/RecordingListener.h"
+#include "services/net/ServerUrl.h"
+#include "support/ServerProcess.h"
+
+namespace Qel::Kestrav::Vantora::Services {
+namespace {
+
+using Rooms::RecordingListener;
+using Kind = Rooms::RoomEvent::Kind;
+using ::testing::HasSubstr;
+using Testing::ServerProcess;
+
+// One device: its room client and what its online flow was told.
+struct Device {
+    explicit Device(const std::string& url, LinkSettings link = {}) : mClient(Settings(url, link)) {
+        mClient.SetListener(&mEvents);
+    }
+    static RoomClient::Settings Settings(const std::string& url, LinkSettings link) {
+        RoomClient::Settings settings;
+        settings.mServerUrl = url;
+        settings.mLink = std::move(link);
+        return settings;
+    }
+    std::size_t Count(Kind kind) const { return mEvents.OfKind(kind).size(); }
+
+    RoomClient mClient;
+    RecordingListener mEvents;
+};
+
+// Frames of the app: every device pumps, until `done` holds or a generous bound passes.
+bool PumpUntil(const std::vector<Device*>& devices, const std::function<bool()>& done) {
+    for (int frame = 0; frame < 1000; ++frame) {
+        for (Device* device : devices) {
+            device->mClient.Pump();
+        }
+        if (done()) {
+            return true;
+        }
+        usleep(10 * 1000);
+    }
+    return false;
+}
+
+std::string UrlOf(const ServerProcess& server, const char* scheme = "ws") {
+    return std::string(scheme) + "://127.0.0.1:" + std::to_string(server.Port()) + "/";
+}
+
+TEST(ServerUrlTest, ReadsSchemeHostPortAndPath) {
+    struct Case {
+        const char* mText;
+        bool mOk;
+        bool mTls;
+        const char* mHost;
+        int mPort;
+        const char* mPath;
+    };
+    const std::vector<Case> cases = {
+        {"ws://127.0.0.1:7770/", true, false, "127.0.0.1", 7770, "/"},
+        {"wss://rooms.example.org", true, true, "rooms.example.org", 443, "/"},
+        {"ws://host/path", true, false, "host", 80, "/path"},
+        {"ws://[::1]:9000/", true, false, "::1", 9000, "/"},
+        {"http://host:1/", false, false, "", 0, ""},
+        {"ws://host:0/", false, false, "", 0, ""},
+        {"ws://host:99999/", false, false, "", 0, ""},
+        {"ws://:80/", false, false, "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mText);
+        Platform::Result<ServerUrl> url = ServerUrl::Parse(c.mText);
+        ASSERT_EQ(url.IsOk(), c.mOk) << url.Message();
+        if (c.mOk) {
+            EXPECT_EQ(url.Value().mTls, c.mTls);
+            EXPECT_EQ(url.Value().mHost, c.mHost);
+            EXPECT_EQ(url.Value().mPort, c.mPort);
+            EXPECT_EQ(url.Value().mPath, c.mPath);
+        }
+    }
+}
+
+TEST(RoomClientTest, TheServerAddressComesFromTheEnvironmentThenThePreferenceThenTheDefault) {
+    Platform::TemporaryDirectory folder;
+    Platform::PreferenceStore preferences(folder.Path() / "preferences.json");
+    ::unsetenv("VANTORA_ROOM_SERVER");
+    EXPECT_EQ(RoomClient::ServerUrlSetting(&preferences), RoomClient::kDefaultServerUrl);
+    ASSERT_TRUE(preferences.SetString(RoomClient::kServerUrlKey, "wss://rooms.example.org/").IsOk());
+    EXPECT_EQ(RoomClient::ServerUrlSetting(&preferences), "wss://rooms.example.org/");
+    ::setenv("VANTORA_ROOM_SERVER", "ws://10.0.0.2:7000/", 1);
+    EXPECT_EQ(RoomClient::ServerUrlSetting(&preferences), "ws://10.0.0.2:7000/");
+    ::unsetenv("VANTORA_ROOM_SERVER");
+}
+
+TEST(RoomClientTest, TwoDevicesMeetExchangeCallsInOneOrderAndHandTheMasterRoleOn) {
+    ServerProcess server;
+    ASSERT_TRUE(server.IsListening());
+    Device host(UrlOf(server));
+    Device guest(UrlOf(server));
+    ASSERT_TRUE(host.mClient.Connect("Player1").IsOk());
+    ASSERT_TRUE(guest.mClient.Connect("Player2").IsOk());
+    ASSERT_TRUE(PumpUntil({&host, &guest},
+                          [&] { return host.mClient.IsConnected() && guest.mClient.IsConnected(); }));
+    EXPECT_TRUE(host.mClient.IsReachable());
+
+    Rooms::RoomOptions options;
+    options.mName = "4321";
+    options.mMaxMembers = 2;
+    host.mClient.CreateRoom(options);
+    ASSERT_TRUE(PumpUntil({&host}, [&] { return host.mClient.IsInRoom(); }));
+    guest.mClient.JoinRoom("4321");
+    ASSERT_TRUE(PumpUntil({&host, &guest},
+                          [&] { return guest.mClient.IsInRoom() && host.Count(Kind::MemberEntered) == 1; }));
+    EXPECT_TRUE(host.mClient.IsMasterClient());
+    EXPECT_FALSE(guest.mClient.IsMasterClient());
+
+    host.mClient.SetMemberProperties({{"Name", std::string("Ann")}, {"PlayerID", 0}});
+    guest.mClient.SetMemberProperties({{"Name", std::string("Bob")}, {"PlayerID", 1}});
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] {
+        return host.mClient.MemberName(1) == "Bob" && guest.mClient.MemberName(0) == "Ann";
+    }));
+
+    // Sent within the same frames from both sides: each device must see the same order, itself included.
+    for (int k = 0; k < 5; ++k) {
+        host.mClient.SendCall(WireCall{"OnBid", {k, 0}}, false);
+        guest.mClient.SendCall(WireCall{"OnFold", {k}}, false);
+        host.mClient.Pump();
+        guest.mClient.Pump();
+    }
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] {
+        return host.Count(Kind::CallReceived) == 10 && guest.Count(Kind::CallReceived) == 10;
+    }));
+    std::vector<std::string> hostCalls;
+    std::vector<std::string> guestCalls;
+    for (const Rooms::RoomEvent& call : host.mEvents.OfKind(Kind::CallReceived)) {
+        hostCalls.push_back(Rooms::Describe(call));
+        EXPECT_EQ(host.mClient.SeatOf(call.mActor), call.mCallName == "OnBid" ? 0 : 1);
+    }
+    for (const Rooms::RoomEvent& call : guest.mEvents.OfKind(Kind::CallReceived)) {
+        guestCalls.push_back(Rooms::Describe(call));
+    }
+    EXPECT_EQ(hostCalls, guestCalls);
+
+    host.mClient.HandMasterToNext();
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return guest.mClient.IsMasterClient(); }));
+    EXPECT_FALSE(host.mClient.IsMasterClient());
+
+    // The host goes away: the guest is told it left and the room keeps the guest as its master.
+    host.mClient.Disconnect();
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return guest.Count(Kind::MemberLeft) == 1; }));
+    EXPECT_EQ(host.Count(Kind::ConnectionLost), 0U);
+    ASSERT_TRUE(guest.mClient.Room().has_value());
+    EXPECT_EQ(guest.mClient.Room()->mMembers.size(), 1U);
+}
+
+TEST(RoomClientTest, AnAbsentServerIsUnreachableAndTheFlowIsToldTheConnectionFailed) {
+    // A port held bound but not listening refuses connections, and no other test can take it meanwhile.
+    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::uint16_t freePort = ntohs(address.sin_port);
+    Device device("ws://127.0.0.1:" + std::to_string(freePort) + "/");
+    ASSERT_TRUE(device.mClient.Connect().IsOk());
+    ASSERT_TRUE(PumpUntil({&device}, [&] { return device.Count(Kind::ConnectionLost) == 1; }));
+    EXPECT_FALSE(device.mClient.IsReachable());
+    EXPECT_FALSE(device.mClient.IsConnected());
+    EXPECT_FALSE(Device("http://nowhere/").mClient.Connect().IsOk());
+    ::close(holder);
+}
+
+TEST(RoomClientTest, OfflineModeSendsEveryCallBackToThisDeviceAlone) {
+    ServerProcess server;
+    ASSERT_TRUE(server.IsListening());
+    Device device(UrlOf(server));
+    ASSERT_TRUE(device.mClient.Connect().IsOk());
+    ASSERT_TRUE(PumpUntil({&device}, [&] { return device.mClient.IsConnected(); }));
+    device.mClient.SetOfflineMode();
+    device.mClient.SendCall(WireCall{"OnEndTurn", {false, false}}, false);
+    device.mClient.SendCall(WireCall{"SendShuffleLists", {std::vector<int>{1}, std::vector<int>{2}}}, true);
+    ASSERT_TRUE(PumpUntil({&device}, [&] { return device.Count(Kind::CallReceived) == 1; }));
+    EXPECT_TRUE(device.mClient.IsOffline());
+    EXPECT_TRUE(device.mClient.IsMasterClient());
+    EXPECT_EQ(device.mEvents.OfKind(Kind::CallReceived)[0].mCallName, "OnEndTurn");
+    EXPECT_EQ(device.Count(Kind::ConnectionLost), 0U);
+}
+
+TEST(RoomClientTest, TlsConnectionsWorkWithASelfSignedCertificate) {
+    Platform::TemporaryDirectory folder;
+    const std::string key = (folder.Path() / "key.pem").string();
+    const std::string certificate = (folder.Path() / "cert.pem").string();
+    const std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+        "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + certificate + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "openssl is needed to make the test certificate";
+    ServerProcess server({"--tls-cert", certificate, "--tls-key", key});
+    ASSERT_TRUE(server.IsListening());
+
+    LinkSettings trusting;
+    trusting.mCaFile = certificate;
+    Device device(UrlOf(server, "wss"), trusting);
+    ASSERT_TRUE(device.mClient.Connect().IsOk());
+    ASSERT_TRUE(PumpUntil({&device}, [&] { return device.mClient.IsConnected(); }));
+    Rooms::RoomOptions options;
+    options.mMaxMembers = 2;
+    device.mClient.CreateRoom(options);
+    ASSERT_TRUE(PumpUntil({&device}, [&] { return device.mClient.IsInRoom(); }));
+    device.mClient.SendCall(WireCall{"OnRollDice", {3, 4, false}}, false);
+    ASSERT_TRUE(PumpUntil({&device}, [&] { return device.Count(Kind::CallReceived) == 1; }));
+
+    // Without the certificate among its authorities the device refuses the server.
+    Device doubting(UrlOf(server, "wss"));
+    ASSERT_TRUE(doubting.mClient.Connect().IsOk());
+    ASSERT_TRUE(PumpUntil({&doubting}, [&] { return doubting.Count(Kind::ConnectionLost) == 1; }));
+    EXPECT_THAT(doubting.mEvents.OfKind(Kind::ConnectionLost)[0].mReason, HasSubstr("TLS"));
+    EXPECT_FALSE(doubting.mClient.IsConnected());
+
+    // A plain client on the TLS port never gets a room.
+    Device plain(UrlOf(server));
+    ASSERT_TRUE(plain.mClient.Connect().IsOk());
+    ASSERT_TRUE(PumpUntil({&plain}, [&] { return plain.Count(Kind::ConnectionLost) == 1; }));
+}
+
+}  // namespace
+}  // namespace Qel::Kestrav::Vantora::Services

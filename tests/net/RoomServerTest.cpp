@@ -1,0 +1,462 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/RawWebSocket.h"
+#include "support/ServerProcess.h"
+
+namespace Qel::Kestrav::Vantora::Testing {
+namespace {
+
+using Json = nlohmann::json;
+using ::testing::HasSubstr;
+
+constexpr const char* kVersion = "Vantora_v1.3_RC";
+// Generous bounds on waiting: a failing test fails instead of hanging, no test measures a duration.
+constexpr double kWait = 10.0;
+
+Json Parse(const std::optional<std::string>& text) {
+    return text ? Json::parse(*text, nullptr, false) : Json();
+}
+
+// A raw client that has connected with the game version.
+std::unique_ptr<RawWebSocket> Connected(const ServerProcess& server, const std::string& version = kVersion,
+                                        int receiveBuffer = 0) {
+    auto client = std::make_unique<RawWebSocket>(server.Port(), receiveBuffer);
+    EXPECT_TRUE(client->Handshake()) << client->HandshakeResponse();
+    client->SendText(Json{{"op", "connect"}, {"version", version}}.dump());
+    EXPECT_TRUE(client->ReceiveTextWith("joinedLobby", kWait));
+    return client;
+}
+
+void Create(RawWebSocket& client, const std::string& name, int maxMembers) {
+    client.SendText(Json{{"op", "createRoom"}, {"name", name}, {"maxMembers", maxMembers}}.dump());
+    EXPECT_TRUE(client.ReceiveTextWith("\"joinedRoom\"", kWait)) << name;
+}
+
+void Join(RawWebSocket& client, const std::string& name) {
+    client.SendText(Json{{"op", "joinRoom"}, {"name", name}}.dump());
+    EXPECT_TRUE(client.ReceiveTextWith("\"joinedRoom\"", kWait)) << name;
+}
+
+std::string Call(const std::string& name, Json args, Json to = "all") {
+    return Json{{"op", "call"}, {"name", name}, {"args", std::move(args)}, {"to", std::move(to)}}.dump();
+}
+
+// The server counts a refusal once the socket's end has reached it, a moment after the client saw it.
+bool MetricsShow(const ServerProcess& server, const std::string& line) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (server.AdminGet("/metrics").find(line) != std::string::npos) {
+            return true;
+        }
+        usleep(50 * 1000);
+    }
+    ADD_FAILURE() << server.AdminGet("/metrics");
+    return false;
+}
+
+// Two members of a room exchange one call each way: the proof that a room still works.
+void ExpectRoomWorks(RawWebSocket& first, RawWebSocket& second, const std::string& tag) {
+    first.SendText(Call("Ping" + tag, Json::array({1}), "others"));
+    EXPECT_TRUE(second.ReceiveTextWith("Ping" + tag, kWait)) << tag;
+    second.SendText(Call("Pong" + tag, Json::array({2}), "others"));
+    EXPECT_TRUE(first.ReceiveTextWith("Pong" + tag, kWait)) << tag;
+}
+
+TEST(RoomServerTest, StartsOnFreePortsServesHealthAndMetricsAndStopsOnSigterm) {
+    ServerProcess server({"--drain-timeout", "1"});
+    ASSERT_TRUE(server.IsListening());
+    EXPECT_NE(server.Port(), server.AdminPort());
+
+    EXPECT_THAT(server.AdminGet("/health"), HasSubstr("200 OK"));
+    auto client = Connected(server);
+    const std::string metrics = server.AdminGet("/metrics");
+    EXPECT_THAT(metrics, HasSubstr("# TYPE vantora_connections gauge\nvantora_connections 1\n"));
+    EXPECT_THAT(metrics, HasSubstr("vantora_messages_in_total 1\n"));
+    EXPECT_THAT(server.AdminGet("/elsewhere"), HasSubstr("404"));
+
+    RawWebSocket wrongPath(server.Port());
+    EXPECT_FALSE(wrongPath.Handshake("/rooms"));
+    EXPECT_THAT(wrongPath.HandshakeResponse(), HasSubstr("404"));
+
+    // The client never reads the notice, so only the drain bound ends the wait for it.
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.WaitForExit(kWait), 0);
+    EXPECT_TRUE(server.WaitForLogLine("\"drain_timed_out\"", kWait));
+}
+
+TEST(RoomServerTest, MembersReceiveEveryCallOfTheirRoomInOneOrderStampedWithTheRealSender) {
+    ServerProcess server;
+    ASSERT_TRUE(server.IsListening());
+    auto first = Connected(server);
+    auto second = Connected(server);
+    Create(*first, "1234", 2);
+    Join(*second, "1234");
+    EXPECT_TRUE(first->ReceiveTextWith("memberEntered", kWait));
+
+    // Interleaved sends from both; a claimed identity in the request must not change the stamped actor.
+    constexpr int kEach = 20;
+    for (int k = 0; k < kEach; ++k) {
+        first->SendText(Json{{"op", "call"}, {"name", "OnBid"}, {"args", {k, 1}}, {"actor", 2}}.dump());
+        second->SendText(Json{{"op", "call"}, {"name", "OnFold"}, {"args", {k}}, {"sender", 1}}.dump());
+    }
+    std::vector<std::vector<std::string>> streams(2);
+    std::vector<RawWebSocket*> members = {first.get(), second.get()};
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        std::uint64_t lastSequence = 0;
+        for (int k = 0; k < 2 * kEach; ++k) {
+            const Json call = Parse(members[m]->ReceiveTextWith("\"call\"", kWait));
+            ASSERT_TRUE(call.is_object());
+            EXPECT_GT(call["seq"].get<std::uint64_t>(), lastSequence);
+            lastSequence = call["seq"].get<std::uint64_t>();
+            const int actor = call["actor"].get<int>();
+            EXPECT_EQ(actor, call["name"] == "OnBid" ? 1 : 2) << call.dump();
+            streams[m].push_back(call.dump());
+        }
+    }
+    EXPECT_EQ(streams[0], streams[1]);
+
+    first->SendText(Call("OnlyForTwo", Json::array({true}), 2));
+    first->SendText(Call("ForEveryone", Json::array({Json::array({3, 1, 2})})));
+    const Json direct = Parse(second->ReceiveTextWith("\"call\"", kWait));
+    EXPECT_EQ(direct["name"], "OnlyForTwo");
+    EXPECT_EQ(direct["args"], Json::array({true}));
+    const Json own = Parse(first->ReceiveTextWith("\"call\"", kWait));
+    EXPECT_EQ(own["name"], "ForEveryone");
+    EXPECT_EQ(own["args"], Json::array({Json::array({3, 1, 2})}));
+}
+
+TEST(RoomServerTest, TheLobbyAndRandomJoinKeepToTheGameVersionAndTheFilter) {
+    ServerProcess server;
+    ASSERT_TRUE(server.IsListening());
+    auto host = Connected(server);
+    auto older = Connected(server, "Vantora_v1.2");
+    auto seeker = Connected(server);
+    host->SendText(Json{{"op", "createRoom"},
+                        {"maxMembers", 4},
+                        {"properties", {{"playercount", 4}, {"secret", "x"}}},
+                        {"lobbyProperties", {"playercount"}}}
+                       .dump());
+    const Json created = Parse(host->ReceiveTextWith("\"joinedRoom\"", kWait));
+    ASSERT_TRUE(created.is_object());
+    const std::string name = created["room"];
+
+    older->SendText(Json{{"op", "joinRoom"}, {"name", name}}.dump());
+    EXPECT_THAT(Parse(older->ReceiveTextWith("joinRoomFailed", kWait))["reason"].get<std::string>(),
+                HasSubstr("no such room"));
+    older->SendText(R"({"op": "listRooms"})");
+    EXPECT_EQ(Parse(older->ReceiveTextWith("roomList", kWait))["rooms"], Json::array());
+    seeker->SendText(R"({"op": "listRooms"})");
+    const Json listing = Parse(seeker->ReceiveTextWith("roomList", kWait));
+    ASSERT_EQ(listing["rooms"].size(), 1U);
+    EXPECT_EQ(listing["rooms"][0]["properties"], (Json{{"playercount", 4}}));
+    EXPECT_EQ(listing["rooms"][0]["members"], 1);
+
+    seeker->SendText(R"({"op": "joinRandomRoom", "properties": {"playercount": 3}, "maxMembers": 3})");
+    EXPECT_TRUE(seeker->ReceiveTextWith("joinRandomFailed", kWait));
+    seeker->SendText(R"({"op": "joinRandomRoom", "properties": {"playercount": 4}, "maxMembers": 4})");
+    const Json joined = Parse(seeker->ReceiveTextWith("\"joinedRoom\"", kWait));
+    EXPECT_EQ(joined["room"], name);
+    EXPECT_EQ(joined["actor"], 2);
+    EXPECT_EQ(joined["state"]["master"], 1);
+}
+
+TEST(RoomServerTest, MalformedRequestsGetAnErrorAndTheServerAndOtherRoomsGoOn) {
+    ServerProcess server;
+    ASSERT_TRUE(server.IsListening());
+    auto hostA = Connected(server);
+    auto guestA = Connected(server);
+    Create(*hostA, "A", 2);
+    Join(*guestA, "A");
+
+    struct Case {
+        const char* mLabel;
+        std::string mFrame;
+        const char* mCode;
+        bool mBinary = false;
+    };
+    const std::vector<Case> cases = {
+        {"not JSON", "{\"op\": \"call\",", "bad_json"},
+        {"not an object", "[1, 2, 3]", "bad_message"},
+        {"op not a string", R"({"op": 5})", "bad_message"},
+        {"unknown op", R"({"op": "teleport"})", "unknown_op"},
+        {"fractional argument", Call("OnBid", Json::array({1.5, 0})), "bad_message"},
+        {"object argument", Call("OnBid", Json::array({Json::object()})), "bad_message"},
+        {"mixed array argument", Call("OnBid", Json::array({Json::array({1, "x"})})), "bad_message"},
+        {"argument over 32 bits", Call("OnBid", Json::array({4294967296LL})), "bad_message"},
+        {"bad target", Call("OnBid", Json::array({1}), "everyone"), "bad_message"},
+        {"join without a name", R"({"op": "joinRoom"})", "bad_message"},
+        {"second connect", Json{{"op", "connect"}, {"version", kVersion}}.dump(), "already_connected"},
+        {"master to a stranger", R"({"op": "setMasterClient", "actor": 42})", "refused"},
+        {"call to an absent actor", Call("OnBid", Json::array({1}), 9), "refused"},
+        {"binary frame", "\x01\x02\x03", "bad_message", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mLabel);
+        c.mBinary ? hostA->SendBinary(c.mFrame) : hostA->SendText(c.mFrame);
+        const Json error = Parse(hostA->ReceiveTextWith("\"error\"", kWait));
+        ASSERT_TRUE(error.is_object());
+        EXPECT_EQ(error["code"], c.mCode);
+        EXPECT_FALSE(error["message"].get<std::string>().empty());
+    }
+
+    RawWebSocket early(server.Port());
+    ASSERT_TRUE(early.Handshake());
+    early.SendText(R"({"op": "listRooms", "id": 7})");
+    const Json notConnected = Parse(early.ReceiveTextWith("\"error\"", kWait));
+    EXPECT_EQ(notConnected["code"], "not_connected");
+    EXPECT_EQ(notConnected["id"], 7);
+
+    hostA->SendText(R"({"op": "ping", "id": 3})");
+    EXPECT_EQ(Parse(hostA->ReceiveTextWith("pong", kWait))["id"], 3);
+    ExpectRoomWorks(*hostA, *guestA, "A");
+}
+
+TEST(RoomServerTest, RoomLimitsAreRefusedWithAReason) {
+    ServerProcess server({"--max-rooms", "2", "--max-members", "8"});
+    ASSERT_TRUE(server.IsListening());
+    auto client = Connected(server);
+
+    Json manyProperties = Json::object();
+    for (int k = 0; k < 65; ++k) {
+        manyProperties["k" + std::to_string(k)] = k;
+    }
+    struct Case {
+        const char* mLabel;
+        Json mRequest;
+        const char* mReplyEvent;
+        const char* mReason;
+    };
+    const std::vector<Case> cases = {
+        {"long room name",
+         {{"op", "createRoom"}, {"name", std::string(65, 'r')}, {"maxMembers", 2}},
+         "createRoomFailed",
+         "at most 64"},
+        {"too many members",
+         {{"op", "createRoom"}, {"name", "big"}, {"maxMembers", 9}},
+         "createRoomFailed",
+         "between 1 and 8"},
+        {"long property value",
+         {{"op", "createRoom"}, {"maxMembers", 2}, {"properties", {{"Name", std::string(5000, 'n')}}}},
+         "createRoomFailed",
+         "at most 4096"},
+        {"too many properties",
+         {{"op", "createRoom"}, {"maxMembers", 2}, {"properties", manyProperties}},
+         "createRoomFailed",
+         "too many properties"},
+        {"long nickname",
+         {{"op", "setNickname"}, {"nickname", std::string(65, 'n')}},
+         "\"error\"",
+         "at most 64"},
+        {"long join name",
+         {{"op", "joinRoom"}, {"name", std::string(65, 'j')}},
+         "joinRoomFailed",
+         "at most 64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mLabel);
+        client->SendText(c.mRequest.dump());
+        const Json reply = Parse(client->ReceiveTextWith(c.mReplyEvent, kWait));
+        ASSERT_TRUE(reply.is_object());
+        const std::string reason = reply.contains("reason") ? reply["reason"] : reply["message"];
+        EXPECT_THAT(reason, HasSubstr(c.mReason));
+    }
+
+    // In a room: oversized calls and member properties are refused and reach nobody.
+    auto other = Connected(server);
+    Create(*client, "one", 2);
+    Join(*other, "one");
+    client->SendText(Call("OnChat", Json::array({std::string(5000, 'c')})));
+    EXPECT_THAT(Parse(client->ReceiveTextWith("\"error\"", kWait))["message"].get<std::string>(),
+                HasSubstr("at most 4096"));
+    client->SendText(Call("OnArgs", Json(std::vector<int>(33, 1))));
+    EXPECT_THAT(Parse(client->ReceiveTextWith("\"error\"", kWait))["message"].get<std::string>(),
+                HasSubstr("at most 32"));
+    client->SendText(Json{{"op", "setMemberProperties"}, {"properties", manyProperties}}.dump());
+    EXPECT_THAT(Parse(client->ReceiveTextWith("\"error\"", kWait))["message"].get<std::string>(),
+                HasSubstr("too many properties"));
+    ExpectRoomWorks(*client, *other, "one");
+
+    auto third = Connected(server);
+    auto fourth = Connected(server);
+    Create(*third, "two", 2);
+    fourth->SendText(Json{{"op", "createRoom"}, {"name", "three"}, {"maxMembers", 2}}.dump());
+    EXPECT_THAT(Parse(fourth->ReceiveTextWith("createRoomFailed", kWait))["reason"].get<std::string>(),
+                HasSubstr("maximum of 2 rooms"));
+}
+
+TEST(RoomServerTest, ConnectionsBeyondTheMaximumAreTurnedAwayAndTheirPlaceFreesWhenOneCloses) {
+    ServerProcess server({"--max-connections", "2"});
+    ASSERT_TRUE(server.IsListening());
+    auto first = Connected(server);
+    auto second = Connected(server);
+    RawWebSocket third(server.Port());
+    ASSERT_TRUE(third.Handshake());
+    const Json refused = Parse(third.ReceiveTextWith("\"error\"", kWait));
+    EXPECT_EQ(refused["code"], "server_full");
+    EXPECT_EQ(third.WaitForClose(kWait), 1008);
+
+    first->SendText(R"({"op": "disconnect"})");
+    EXPECT_TRUE(first->ReceiveTextWith("\"disconnected\"", kWait));
+    EXPECT_EQ(first->WaitForClose(kWait), 1000);
+    // The server frees the place once the socket is gone, a moment after the client saw the close.
+    bool admitted = false;
+    for (int attempt = 0; attempt < 100 && !admitted; ++attempt) {
+        RawWebSocket later(server.Port());
+        ASSERT_TRUE(later.Handshake());
+        later.SendText(Json{{"op", "connect"}, {"version", kVersion}}.dump());
+        std::optional<RawWebSocket::Frame> reply = later.Receive(kWait);
+        ASSERT_TRUE(reply);
+        admitted = reply->mPayload.find("joinedLobby") != std::string::npos;
+        if (!admitted) {
+            usleep(50 * 1000);
+        }
+    }
+    EXPECT_TRUE(admitted);
+}
+
+TEST(RoomServerTest, FramesOverTheSizeLimitCloseTheConnectionWithTooBig) {
+    ServerProcess server({"--max-message-bytes", "1024"});
+    ASSERT_TRUE(server.IsListening());
+    auto hostA = Connected(server);
+    auto guestA = Connected(server);
+    Create(*hostA, "A", 2);
+    Join(*guestA, "A");
+
+    struct Case {
+        const char* mLabel;
+        bool mHeaderOnly;
+    };
+    for (const Case& c : {Case{"a whole frame", false}, Case{"a header announcing a megabyte", true}}) {
+        SCOPED_TRACE(c.mLabel);
+        auto big = Connected(server);
+        c.mHeaderOnly ? big->SendHeaderOnly(1 << 20, 16)
+                      : big->SendText(Call("X", Json::array({std::string(2000, 'x')})));
+        EXPECT_EQ(big->WaitForClose(kWait), 1009);
+    }
+    ExpectRoomWorks(*hostA, *guestA, "A");
+    EXPECT_TRUE(MetricsShow(server, "vantora_refused_frames_total{reason=\"too_large\"} 2"));
+}
+
+TEST(RoomServerTest, AFloodOverTheRateLimitIsRefusedAndThenClosed) {
+    ServerProcess server({"--max-rate", "5", "--rate-burst", "10"});
+    ASSERT_TRUE(server.IsListening());
+    auto flooder = Connected(server);
+    auto peer = Connected(server);
+    auto hostB = Connected(server);
+    auto guestB = Connected(server);
+    Create(*flooder, "A", 2);
+    Join(*peer, "A");
+    Create(*hostB, "B", 2);
+    Join(*guestB, "B");
+
+    constexpr int kSent = 200;
+    for (int k = 0; k < kSent; ++k) {
+        flooder->SendText(Call("OnBid", Json::array({k, 0}), "others"));
+    }
+    EXPECT_TRUE(flooder->ReceiveTextWith("rate_limited", kWait));
+    EXPECT_EQ(flooder->WaitForClose(kWait), 1008);
+
+    int received = 0;
+    while (true) {
+        std::optional<RawWebSocket::Frame> frame = peer->Receive(kWait);
+        ASSERT_TRUE(frame);
+        if (frame->mPayload.find("memberLeft") != std::string::npos) {
+            break;
+        }
+        received += frame->mPayload.find("OnBid") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GT(received, 0);
+    EXPECT_LT(received, kSent);
+    ExpectRoomWorks(*hostB, *guestB, "B");
+}
+
+TEST(RoomServerTest, AReaderThatNeverReadsIsDroppedWhileOtherRoomsGoOn) {
+    ServerProcess server(
+        {"--max-send-queue-bytes", "65536", "--max-rate", "100000", "--rate-burst", "100000"});
+    ASSERT_TRUE(server.IsListening());
+    auto sender = Connected(server);
+    auto slow = Connected(server, kVersion, 4096);
+    auto hostB = Connected(server);
+    auto guestB = Connected(server);
+    Create(*sender, "A", 2);
+    Join(*slow, "A");
+    Create(*hostB, "B", 2);
+    Join(*guestB, "B");
+
+    const std::string call = Call("OnChat", Json::array({std::string(4000, 'c')}), "others");
+    bool dropped = false;
+    // Enough to fill every buffer on the way many times over; stops as soon as the server gives up.
+    for (int batch = 0; batch < 400 && !dropped; ++batch) {
+        for (int k = 0; k < 20; ++k) {
+            sender->SendText(call);
+        }
+        while (std::optional<RawWebSocket::Frame> frame = sender->Receive(0.01)) {
+            dropped = dropped || frame->mPayload.find("memberLeft") != std::string::npos;
+        }
+    }
+    if (!dropped) {
+        dropped = sender->ReceiveTextWith("memberLeft", kWait).has_value();
+    }
+    EXPECT_TRUE(dropped);
+    ExpectRoomWorks(*hostB, *guestB, "B");
+    EXPECT_TRUE(MetricsShow(server, "vantora_refused_frames_total{reason=\"send_queue_full\"} 1"));
+}
+
+TEST(RoomServerTest, AClientThatVanishesLeavesItsRoomWithinTheIdleTime) {
+    ServerProcess server({"--idle-timeout", "1"});
+    ASSERT_TRUE(server.IsListening());
+    struct Case {
+        const char* mLabel;
+        bool mCloseSocket;
+    };
+    for (const Case& c : {Case{"the socket closes without a close frame", true},
+                          Case{"the socket stays open but nothing answers", false}}) {
+        SCOPED_TRACE(c.mLabel);
+        auto goes = Connected(server);
+        auto stays = Connected(server);
+        const std::string room = c.mCloseSocket ? "closed" : "silent";
+        Create(*goes, room, 2);
+        Join(*stays, room);
+        if (c.mCloseSocket) {
+            goes->Vanish();
+        }
+        // The remaining member keeps reading, so it answers the server's pings and stays; it takes over
+        // the master role of the one that went.
+        const Json left = Parse(stays->ReceiveTextWith("memberLeft", kWait));
+        ASSERT_TRUE(left.is_object());
+        EXPECT_EQ(left["actor"], 1);
+        EXPECT_EQ(Parse(stays->ReceiveTextWith("masterClientSwitched", kWait))["actor"], 2);
+    }
+}
+
+TEST(RoomServerTest, SigtermTellsClientsClosesTheirConnectionsAndExits) {
+    ServerProcess server({"--drain-timeout", "3"});
+    ASSERT_TRUE(server.IsListening());
+    auto first = Connected(server);
+    auto second = Connected(server);
+    Create(*first, "A", 2);
+    Join(*second, "A");
+
+    server.Signal(SIGTERM);
+    for (RawWebSocket* client : {first.get(), second.get()}) {
+        const Json closing = Parse(client->ReceiveTextWith("\"closing\"", kWait));
+        ASSERT_TRUE(closing.is_object());
+        EXPECT_THAT(closing["reason"].get<std::string>(), HasSubstr("shutting down"));
+        EXPECT_EQ(client->WaitForClose(kWait), 1001);
+    }
+    EXPECT_EQ(server.WaitForExit(kWait), 0);
+    EXPECT_TRUE(server.WaitForLogLine("\"draining\"", kWait));
+    EXPECT_TRUE(server.WaitForLogLine("\"stopped\"", kWait));
+}
+
+}  // namespace
+}  // namespace Qel::Kestrav::Vantora::Testing

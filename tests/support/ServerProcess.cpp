@@ -1,0 +1,172 @@
+#include "support/ServerProcess.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+namespace Qel::Kestrav::Vantora::Testing {
+
+ServerProcess::ServerProcess(std::vector<std::string> extraArguments) {
+    std::vector<std::string> arguments = {VANTORA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--admin-listen",
+                                          "127.0.0.1:0"};
+    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        mLines.push_back("pipe failed");
+        return;
+    }
+    mPid = ::fork();
+    if (mPid == 0) {
+        // A test that dies (a crash, a time-out) must not leave its server running.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    mOutput = pipeEnds[0];
+    if (mPid < 0) {
+        mLines.push_back("fork failed");
+        return;
+    }
+    if (std::optional<std::string> line = WaitForLogLine("\"listening\"", 10.0)) {
+        const nlohmann::json parsed = nlohmann::json::parse(*line, nullptr, false);
+        if (parsed.is_object() && parsed.contains("port") && parsed.contains("admin_port")) {
+            mPort = parsed["port"].get<std::uint16_t>();
+            mAdminPort = parsed["admin_port"].get<std::uint16_t>();
+        }
+    }
+}
+
+ServerProcess::~ServerProcess() {
+    if (mPid > 0 && !mExitStatus) {
+        ::kill(mPid, SIGKILL);
+        int status = 0;
+        ::waitpid(mPid, &status, 0);
+    }
+    if (mOutput >= 0) {
+        ::close(mOutput);
+    }
+}
+
+std::optional<std::string> ServerProcess::ReadLine(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+        if (const std::size_t end = mBuffered.find('\n'); end != std::string::npos) {
+            std::string line = mBuffered.substr(0, end);
+            mBuffered.erase(0, end + 1);
+            mLines.push_back(line);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || mOutput < 0) {
+            return std::nullopt;
+        }
+        pollfd wait{mOutput, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return std::nullopt;
+        }
+        char chunk[4096];
+        const ssize_t got = ::read(mOutput, chunk, sizeof chunk);
+        if (got <= 0) {
+            return std::nullopt;
+        }
+        mBuffered.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+std::optional<std::string> ServerProcess::WaitForLogLine(const std::string& needle, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+        const double left =
+            std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            return std::nullopt;
+        }
+        std::optional<std::string> line = ReadLine(left);
+        if (!line) {
+            return std::nullopt;
+        }
+        if (line->find(needle) != std::string::npos) {
+            return line;
+        }
+    }
+}
+
+void ServerProcess::Signal(int signal) {
+    if (mPid > 0 && !mExitStatus) {
+        ::kill(mPid, signal);
+    }
+}
+
+std::optional<int> ServerProcess::WaitForExit(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!mExitStatus && mPid > 0) {
+        int status = 0;
+        const pid_t done = ::waitpid(mPid, &status, WNOHANG);
+        if (done == mPid) {
+            mExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return mExitStatus;
+}
+
+std::string ServerProcess::AdminGet(const std::string& path) const {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(mAdminPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string response;
+    if (socket >= 0 && ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request =
+            "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        ::send(socket, request.data(), request.size(), MSG_NOSIGNAL);
+        char chunk[4096];
+        while (true) {
+            pollfd wait{socket, POLLIN, 0};
+            if (::poll(&wait, 1, 5000) <= 0) {
+                break;
+            }
+            const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
+            if (got <= 0) {
+                break;
+            }
+            response.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+    if (socket >= 0) {
+        ::close(socket);
+    }
+    return response;
+}
+
+}  // namespace Qel::Kestrav::Vantora::Testing

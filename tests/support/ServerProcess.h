@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Qel::Kestrav::Vantora::Testing {
+
+// The real vantora-server binary, started on free loopback ports (port 0, read back from its "listening"
+// log line) and killed when the test ends if it is still running.
+class ServerProcess {
+public:
+    explicit ServerProcess(std::vector<std::string> extraArguments = {});
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    bool IsListening() const { return mPort != 0; }
+    std::uint16_t Port() const { return mPort; }
+    std::uint16_t AdminPort() const { return mAdminPort; }
+    // Every log line read so far, and what went wrong when it did not start.
+    const std::vector<std::string>& LogLines() const { return mLines; }
+
+    // The next log line holding `needle`; nothing when the output ended or `seconds` passed.
+    std::optional<std::string> WaitForLogLine(const std::string& needle, double seconds = 5.0);
+    void Signal(int signal);
+    // The exit status once the process has ended, nothing when it still runs after `seconds`.
+    std::optional<int> WaitForExit(double seconds);
+
+    // A plain HTTP GET on the admin port: the whole response, headers included.
+    std::string AdminGet(const std::string& path) const;
+
+private:
+    std::optional<std::string> ReadLine(double seconds);
+
+    int mPid = -1;
+    int mOutput = -1;
+    std::string mBuffered;
+    std::vector<std::string> mLines;
+    std::uint16_t mPort = 0;
+    std::uint16_t mAdminPort = 0;
+    std::optional<int> mExitStatus;
+};
+
+}  // namespace Qel::Kestrav::Vantora::Testing
