@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "presentation/screens/VersionCheck.h"
 #include "render/SavePng.h"
 #include "rules/GameManager.h"
@@ -14,9 +16,17 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 
 }  // namespace
 
-std::string StoreLink(VantoraConstants::Skins skin) {
-    return skin == VantoraConstants::Skins::Vantora ? "https://vantora.example/get/world"
-                                                    : "https://vantora.example/get/corvinel";
+std::string StoreLink(VantoraConstants::Skins skin, const Platform::PreferenceStore* preferences) {
+    const bool reskin = skin == VantoraConstants::Skins::Vantora;
+    const char* key = reskin ? "StoreLink_ReSkin1" : "StoreLink";
+    if (const char* set = std::getenv(reskin ? "VANTORA_STORE_LINK_RESKIN1" : "VANTORA_STORE_LINK");
+        set != nullptr && *set != '\0') {
+        return set;
+    }
+    if (preferences != nullptr && !preferences->GetString(key).empty()) {
+        return preferences->GetString(key);
+    }
+    return reskin ? "https://vantora.example/get/world" : "https://vantora.example/get/corvinel";
 }
 
 PictureSettings::PictureSettings()
@@ -43,7 +53,7 @@ Presentation::ScreenServices PictureSettings::Services() {
     services.mSound = mSound.get();
     services.mIsOnline = [] { return false; };
     services.mVersionText = std::string(Presentation::LocalVersion(VantoraConstants::Skin));
-    services.mStoreLink = StoreLink(VantoraConstants::Skin);
+    services.mStoreLink = StoreLink(VantoraConstants::Skin, mStore.get());
     return services;
 }
 

@@ -18,8 +18,10 @@
 
 namespace Qel::Kestrav::Vantora::App {
 
-// The store link of each skin's application page.
-std::string StoreLink(VantoraConstants::Skins skin);
+// The address of the skin's page in the application store, where an update is found: VANTORA_STORE_LINK
+// (VANTORA_STORE_LINK_RESKIN1 for the Vantora skin), else the preference "StoreLink" ("StoreLink_ReSkin1"),
+// else the project's page.
+std::string StoreLink(VantoraConstants::Skins skin, const Platform::PreferenceStore* preferences);
 
 // A profile and settings of their own for drawn screens, so that pictures never depend on, or change, the
 // player's settings. The folder goes with it.

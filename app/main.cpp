@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
             services.mPreferences = store;
             services.mIsOnline = [] { return false; };
             services.mVersionText = std::string(Presentation::LocalVersion(*skin));
-            services.mStoreLink = App::StoreLink(*skin);
+            services.mStoreLink = App::StoreLink(*skin, store);
         }
         bool quit = false;
         Presentation::ScreenHooks hooks;
