@@ -125,8 +125,9 @@ struct WebSocketServer::Impl final : ConnectionOutlet {
     void Stop();
 
     ServerSettings mSettings;
-    asio::io_context mContext{1};
+    // Before the io_context: handlers still queued at the end hold TLS streams made from it.
     std::optional<ssl::context> mTls;
+    asio::io_context mContext{1};
     tcp::acceptor mAcceptor;
     tcp::acceptor mAdminAcceptor;
     asio::signal_set mSignals;
