@@ -125,8 +125,9 @@ struct WebSocketServer::Impl final : ConnectionOutlet {
     void Stop();
 
     ServerSettings mSettings;
-    asio::io_context mContext{1};
+    // Before the io_context: handlers still queued at the end hold TLS streams made from it.
     std::optional<ssl::context> mTls;
+    asio::io_context mContext{1};
     tcp::acceptor mAcceptor;
     tcp::acceptor mAdminAcceptor;
     asio::signal_set mSignals;
@@ -204,7 +205,11 @@ private:
         }
         mServer.mSessions.emplace(mId, this->shared_from_this());
         if (mServer.mHub.Open(mId)) {
-            LogLine("info", "connection_opened", {{"connection", mId}});
+            beast::error_code ignored;
+            const tcp::endpoint remote = beast::get_lowest_layer(mSocket).socket().remote_endpoint(ignored);
+            LogLine("info", "connection_opened",
+                    {{"connection", mId},
+                     {"remote", remote.address().to_string() + ":" + std::to_string(remote.port())}});
         }
         Read();
     }
@@ -226,6 +231,10 @@ private:
                     "a message over " + std::to_string(mServer.mSettings.mLimits.mMaxMessageBytes) + " bytes";
             } else if (ec == beast::error::timeout) {
                 reason = "the client stopped answering";
+            } else if (ec.category() == websocket::make_error_code(websocket::error::closed).category()) {
+                // A frame that breaks the WebSocket rules (bad UTF-8, bad opcode, unmasked); Beast closed it.
+                mServer.mHub.NoteRefused("bad_frame");
+                reason = "a frame broke the WebSocket protocol: " + ec.message();
             }
             if (mAborted) {
                 reason = mAbortReason;

@@ -125,6 +125,9 @@ TEST(RoomClientTest, TwoDevicesMeetExchangeCallsInOneOrderAndHandTheMasterRoleOn
     options.mMaxMembers = 2;
     host.mClient.CreateRoom(options);
     ASSERT_TRUE(PumpUntil({&host}, [&] { return host.mClient.IsInRoom(); }));
+    guest.mClient.ListRooms();
+    ASSERT_TRUE(PumpUntil({&guest}, [&] { return guest.mClient.Lobby().size() == 1; }));
+    EXPECT_EQ(guest.mClient.Lobby()[0].mName, "4321");
     guest.mClient.JoinRoom("4321");
     ASSERT_TRUE(PumpUntil({&host, &guest},
                           [&] { return guest.mClient.IsInRoom() && host.Count(Kind::MemberEntered) == 1; }));

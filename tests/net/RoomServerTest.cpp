@@ -1,6 +1,8 @@
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -198,6 +200,7 @@ TEST(RoomServerTest, MalformedRequestsGetAnErrorAndTheServerAndOtherRoomsGoOn) {
         {"master to a stranger", R"({"op": "setMasterClient", "actor": 42})", "refused"},
         {"call to an absent actor", Call("OnBid", Json::array({1}), 9), "refused"},
         {"binary frame", "\x01\x02\x03", "bad_message", true},
+        {"deeply nested", std::string(8000, '[') + std::string(8000, ']'), "bad_message"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mLabel);
@@ -207,6 +210,12 @@ TEST(RoomServerTest, MalformedRequestsGetAnErrorAndTheServerAndOtherRoomsGoOn) {
         EXPECT_EQ(error["code"], c.mCode);
         EXPECT_FALSE(error["message"].get<std::string>().empty());
     }
+
+    // A text frame must be UTF-8: the WebSocket itself is broken, so it closes with "invalid payload".
+    auto garbled = Connected(server);
+    garbled->SendText("{\"op\": \"\xff\xfe\"}");
+    EXPECT_EQ(garbled->WaitForClose(kWait), 1007);
+    EXPECT_TRUE(MetricsShow(server, "vantora_refused_frames_total{reason=\"bad_frame\"} 1"));
 
     RawWebSocket early(server.Port());
     ASSERT_TRUE(early.Handshake());
@@ -321,6 +330,48 @@ TEST(RoomServerTest, ConnectionsBeyondTheMaximumAreTurnedAwayAndTheirPlaceFreesW
         }
     }
     EXPECT_TRUE(admitted);
+}
+
+TEST(RoomServerTest, SettingsComeFromTheCommandLineOrTheEnvironment) {
+    struct Case {
+        const char* mLabel;
+        std::string mArguments;
+        int mExit;
+        const char* mOutput;
+    };
+    const std::vector<Case> cases = {
+        {"help", "--help", 0, "--max-message-bytes"},
+        {"an address without a port", "--listen 127.0.0.1", 2, "--listen must be ADDR:PORT"},
+        {"a port out of range", "--listen 127.0.0.1:70000", 2, "--listen must be ADDR:PORT"},
+        {"a certificate without its key", "--listen 127.0.0.1:0 --admin-listen 127.0.0.1:0 --tls-cert x.pem",
+         1, "both a certificate file and a key file"},
+        {"an unreadable certificate",
+         "--listen 127.0.0.1:0 --admin-listen 127.0.0.1:0 --tls-cert /nonexistent.pem --tls-key "
+         "/nonexistent.pem",
+         1, "cannot read the TLS certificate"},
+        {"a limit out of range", "--max-message-bytes 10", 105, "not in range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mLabel);
+        const std::string command = std::string(VANTORA_SERVER_BINARY) + " " + c.mArguments + " 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char chunk[4096];
+        while (std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) {
+            output.append(chunk, got);
+        }
+        const int status = ::pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(status), c.mExit) << output;
+        EXPECT_THAT(output, HasSubstr(c.mOutput));
+    }
+
+    ServerProcess server({}, {"VANTORA_MAX_CONNECTIONS=1"});
+    ASSERT_TRUE(server.IsListening());
+    auto first = Connected(server);
+    RawWebSocket second(server.Port());
+    ASSERT_TRUE(second.Handshake());
+    EXPECT_EQ(Parse(second.ReceiveTextWith("\"error\"", kWait))["code"], "server_full");
 }
 
 TEST(RoomServerTest, FramesOverTheSizeLimitCloseTheConnectionWithTooBig) {

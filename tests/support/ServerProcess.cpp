@@ -17,7 +17,7 @@
 
 namespace Qel::Kestrav::Vantora::Testing {
 
-ServerProcess::ServerProcess(std::vector<std::string> extraArguments) {
+ServerProcess::ServerProcess(std::vector<std::string> extraArguments, std::vector<std::string> environment) {
     std::vector<std::string> arguments = {VANTORA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--admin-listen",
                                           "127.0.0.1:0"};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
@@ -30,6 +30,9 @@ ServerProcess::ServerProcess(std::vector<std::string> extraArguments) {
     if (mPid == 0) {
         // A test that dies (a crash, a time-out) must not leave its server running.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (std::string& setting : environment) {
+            ::putenv(setting.data());
+        }
         ::dup2(pipeEnds[1], STDOUT_FILENO);
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);

@@ -11,7 +11,9 @@ namespace Qel::Kestrav::Vantora::Testing {
 // log line) and killed when the test ends if it is still running.
 class ServerProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> extraArguments = {});
+    // `environment` holds NAME=VALUE settings for the server's environment.
+    explicit ServerProcess(std::vector<std::string> extraArguments = {},
+                           std::vector<std::string> environment = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

@@ -177,6 +177,10 @@ void RoomClient::SendCall(const std::string& name, const std::vector<Rooms::Valu
     Queue(request);
 }
 
+void RoomClient::ListRooms() {
+    Queue(Make(Request::Op::ListRooms));
+}
+
 void RoomClient::SendCall(const WireCall& call, bool toOthersOnly) {
     SendCall(call.mName, call.mArguments,
              toOthersOnly ? Rooms::CallTarget::Others() : Rooms::CallTarget::All());
@@ -246,6 +250,8 @@ void RoomClient::ApplyLink(const LinkEvent& event) {
             DebugLog::Write(LogCategory::Network, "the room server is closing: " + message->mMessage);
             break;
         case Protocol::ServerMessage::Kind::RoomList:
+            mLobby = message->mRooms;
+            break;
         case Protocol::ServerMessage::Kind::Pong:
             break;
     }

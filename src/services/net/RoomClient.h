@@ -67,6 +67,9 @@ public:
     void SetMasterClient(int actor);
     void SendCall(const std::string& name, const std::vector<Rooms::Value>& arguments,
                   Rooms::CallTarget target);
+    // Asks for the lobby's visible rooms; Lobby() holds them once the answer has been applied.
+    void ListRooms();
+    const std::vector<Rooms::RoomInfo>& Lobby() const { return mLobby; }
     // Hands what was asked so far to the network thread now instead of at the next Pump().
     void SendOutgoingNow();
 
@@ -105,6 +108,7 @@ private:
     NetworkManager* mNetwork = nullptr;
     std::function<void(const Protocol::ServerMessage&)> mOnError;
     std::optional<Rooms::RoomState> mRoom;
+    std::vector<Rooms::RoomInfo> mLobby;
     bool mReachable = false;
     bool mConnected = false;
     bool mLeaving = false;

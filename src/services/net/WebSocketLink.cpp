@@ -52,9 +52,10 @@ struct WebSocketLink::Impl {
     }
 
     LinkSettings mSettings;
+    // Before the io_context: handlers still queued at the end hold TLS streams made from it.
+    std::optional<ssl::context> mTls;
     asio::io_context mContext{1};
     asio::executor_work_guard<asio::io_context::executor_type> mWork;
-    std::optional<ssl::context> mTls;
     std::shared_ptr<SessionBase> mSession;
     std::thread mThread;
     std::mutex mMutex;
