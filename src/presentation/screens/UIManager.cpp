@@ -168,14 +168,22 @@ void UIManager::StartLocalMultiplayer() {
     OnOpenSelectPlayer();
 }
 
-void UIManager::StartOnlineMultiplayer() {
-    Tap();
+// Online play needs the server and this version to be the published one; otherwise the screen that says so.
+bool UIManager::MayPlayOnline() {
     if (!IsOnline()) {
         OnNoInternet();
-        return;
+        return false;
     }
     if (!IsLatestVersion()) {
         OpenLatestBuildMessage();
+        return false;
+    }
+    return true;
+}
+
+void UIManager::StartOnlineMultiplayer() {
+    Tap();
+    if (!MayPlayOnline()) {
         return;
     }
     mIsPrivateRoom = false;
@@ -185,12 +193,7 @@ void UIManager::StartOnlineMultiplayer() {
 
 void UIManager::StartPrivateOnlineMultiplayer() {
     Tap();
-    if (!IsOnline()) {
-        OnNoInternet();
-        return;
-    }
-    if (!IsLatestVersion()) {
-        OpenLatestBuildMessage();
+    if (!MayPlayOnline()) {
         return;
     }
     mIsPrivateRoom = true;

@@ -160,6 +160,7 @@ private:
     void RefreshSound(bool musicOn, bool effectsOn);
     void ShowNotice(const std::string& text);
     bool IsOnline() const { return mServices.mIsOnline && mServices.mIsOnline(); }
+    bool MayPlayOnline();
     void SetTitleProfile(const std::string& name, const std::string& photo);
 
     Ui::Stage* mStage;
