@@ -1,5 +1,7 @@
 #include "online/NetworkManager.h"
 
+#include <utility>
+
 #include "platform/DebugLog.h"
 #include "rules/CallText.h"
 #include "rules/GameManager.h"
@@ -251,8 +253,9 @@ void NetworkManager::CompareHash(std::size_t callCount, std::uint64_t masterHash
         return;
     }
     mDesynced = true;
-    DebugLog::Write(LogCategory::Network, "desync after call " + std::to_string(callCount) + ": this device " +
-                                              HashText(own) + ", the master " + HashText(masterHash));
+    DebugLog::Write(LogCategory::Network, "desync after call " + std::to_string(callCount) +
+                                              ": this device " + HashText(own) + ", the master " +
+                                              HashText(masterHash));
     if (mOnDesync) {
         DesyncReport report;
         report.mCallCount = callCount;
@@ -277,8 +280,26 @@ void NetworkManager::SetSeatHasDevice(int seat, bool hasDevice) {
 
 void NetworkManager::OnMemberLeft(int seat) {
     SetSeatHasDevice(seat, false);
-    if (seat >= 0 && seat < mGame->mPlayerCount && mGame->IsInGame() && mGame->IsMasterClient()) {
+    // The departure of the master itself is declared by the member the role passes to.
+    if (seat < 0 || seat >= mGame->mPlayerCount || !mGame->IsInGame()) {
+        return;
+    }
+    if (mGame->IsMasterClient()) {
         Send(CallText("OnDeclareBankruptcy", seat, true));
+    } else {
+        mUndeclaredDepartures.push_back(seat);
+    }
+}
+
+void NetworkManager::OnMasterSeatChanged(int seat) {
+    mMasterSeat = seat;
+    if (mTransport == nullptr || !mTransport->IsMasterClient()) {
+        return;
+    }
+    for (int departed : std::exchange(mUndeclaredDepartures, {})) {
+        if (!mGame->PlayerAt(departed).mIsBankrupt && mGame->IsInGame()) {
+            Send(CallText("OnDeclareBankruptcy", departed, true));
+        }
     }
 }
 

@@ -41,7 +41,8 @@ public:
     virtual void HandMasterToNext() = 0;
     // Leaves the service for a room on this device alone, which sends every call back to this device.
     virtual void SetOfflineMode() = 0;
-    // Leaves the service at the end of this device's match; a room of this process alone has nothing to leave.
+    // Leaves the service at the end of this device's match; a room of this process alone has nothing to
+    // leave.
     virtual void LeaveService() {}
 };
 
@@ -100,7 +101,8 @@ public:
     // rules' checks always do.
     void OnNetworkCallQueue(std::string call, std::optional<int> senderSeat = std::nullopt);
     // What the room has said, in its order, about who is master and which seats have a device.
-    void OnMasterSeatChanged(int seat) { mMasterSeat = seat; }
+    // A device that becomes master declares the departures the previous master could not.
+    void OnMasterSeatChanged(int seat);
     void SetSeatHasDevice(int seat, bool hasDevice);
     // A member left the room. During the match its seat is removed as disconnected: the master sends that
     // removal for everybody. A member that plays no seat of the game leaves nothing to remove.
@@ -146,6 +148,8 @@ private:
     std::deque<std::optional<int>> mSenders;
     int mMasterSeat = 0;
     std::vector<bool> mSeatHasDevice;
+    // Seats whose device left during the match while this device was not master.
+    std::vector<int> mUndeclaredDepartures;
     std::vector<std::string> mExecutedQueueList;
     std::vector<std::string> mDroppedCalls;
     std::vector<std::string> mDropReasons;

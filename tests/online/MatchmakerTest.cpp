@@ -9,7 +9,7 @@ TEST(MatchmakerTest, ClockTextCountsMinutesAndSecondsWithLeadingZeros) {
     const struct {
         double mSeconds;
         const char* mText;
-    } cases[] = {{0.0, "00:00"}, {7.4, "00:07"}, {20.0, "00:20"}, {59.99, "00:59"},
+    } cases[] = {{0.0, "00:00"},  {7.4, "00:07"},  {20.0, "00:20"},  {59.99, "00:59"},
                  {65.0, "01:05"}, {75.0, "01:15"}, {600.0, "10:00"}, {754.0, "12:34"}};
     for (const auto& c : cases) {
         EXPECT_EQ(Matchmaker::FormatTimer(c.mSeconds), c.mText) << c.mSeconds;

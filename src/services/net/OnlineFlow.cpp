@@ -102,7 +102,8 @@ void OnlineFlow::Disconnect() {
 void OnlineFlow::StartTimer() {
     mMatchmaker.StartFindingMatch();
     mTimerFrames.Cancel();
-    mTimerFrames = mScheduler->EveryFrame([this](double frameSeconds) { mMatchmaker.TimeHandler(frameSeconds); });
+    mTimerFrames =
+        mScheduler->EveryFrame([this](double frameSeconds) { mMatchmaker.TimeHandler(frameSeconds); });
 }
 
 void OnlineFlow::StopTimer() {
@@ -340,9 +341,7 @@ void OnlineFlow::OnCall(const Rooms::RoomEvent& event) {
     const std::optional<Rooms::RoomState>& room = mClient->Room();
     const bool fromMaster = !room || event.mActor == room->mMasterActor;
     const std::optional<int> senderSeat = mClient->SeatOf(event.mActor);
-    const auto refuse = [&event](const std::string& why) {
-        Log("dropped " + event.mCallName + ": " + why);
-    };
+    const auto refuse = [&event](const std::string& why) { Log("dropped " + event.mCallName + ": " + why); };
     const int seats = std::max(mPlayerCount, room ? room->mMaxMembers : 0);
     if (event.mCallName == kSharePlayerInfo || event.mCallName == kShareFakePlayerInfo) {
         const std::string* name = ArgumentAt<std::string>(event, 0);
@@ -517,7 +516,8 @@ void OnlineFlow::LoadFakePlayers(int count, int currentPlayerCount) {
         const FakePlayerData& player = mFakePlayersData[static_cast<std::size_t>(k + 1)];
         const int index = currentPlayerCount + k;
         if (IsInRoom()) {
-            mClient->SendCall(kSharePlayerInfo, {player.name, player.mode, player.id, index}, CallTarget::Others());
+            mClient->SendCall(kSharePlayerInfo, {player.name, player.mode, player.id, index},
+                              CallTarget::Others());
             mClient->SendCall(kShareFakePlayerInfo, {player.name, player.mode, player.id, index},
                               CallTarget::All());
         } else {
@@ -537,7 +537,8 @@ void OnlineFlow::ShareFakePlayerInfo(const std::string& name, const std::string&
         return;
     }
     mFakePlayerIDs.push_back(index);
-    mNetworkPlayers[static_cast<std::size_t>(index)] = SeatProfile{name.empty() ? "Guest" : name, Picture(mode, id)};
+    mNetworkPlayers[static_cast<std::size_t>(index)] =
+        SeatProfile{name.empty() ? "Guest" : name, Picture(mode, id)};
 }
 
 void OnlineFlow::OnPause(double now) {

@@ -49,11 +49,15 @@ public:
 
     void SetProfile(const PlayerProfile& profile) { mPlayerProfile = profile; }
     // Builds the match's game for `playerCount` seats when the start arrives.
-    void SetBuildMatch(std::function<OnlineMatchGame(int playerCount)> build) { mBuildMatch = std::move(build); }
+    void SetBuildMatch(std::function<OnlineMatchGame(int playerCount)> build) {
+        mBuildMatch = std::move(build);
+    }
     // Whether the platform reports any network; without it nothing is sent.
     void SetReachability(std::function<bool()> reachable) { mReachable = std::move(reachable); }
     // The identities the backend supplies for computer seats; until then six random guests.
-    void SetFakePlayersData(const std::array<FakePlayerData, kFakePlayerEntries>& data) { mFakePlayersData = data; }
+    void SetFakePlayersData(const std::array<FakePlayerData, kFakePlayerEntries>& data) {
+        mFakePlayersData = data;
+    }
     const std::array<FakePlayerData, kFakePlayerEntries>& FakePlayersData() const { return mFakePlayersData; }
 
     // A random match for `count` participants.
@@ -117,7 +121,8 @@ private:
     void StartMatch();
     void OnlineMatchFound();
     void LoadFakePlayers(int count, int currentPlayerCount);
-    void ShareFakePlayerInfo(const std::string& name, const std::string& mode, const std::string& id, int index);
+    void ShareFakePlayerInfo(const std::string& name, const std::string& mode, const std::string& id,
+                             int index);
     void StartTimer();
     void StopTimer();
 
