@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "dealings/AuctionHouse.h"
 #include "headless/HeadlessView.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
 #include "rooms/RoomService.h"
+#include "rules/BoardScreen.h"
+#include "rules/CardManager.h"
 #include "rules/GameData.h"
 #include "rules/GameManager.h"
+#include "rules/Options.h"
 #include "rules/Player.h"
 #include "scene/GameScene.h"
 #include "scene/GameState.h"
@@ -77,6 +81,37 @@ struct Device {
         });
     }
     GameManager* Game() { return mScene ? &mScene->Manager() : nullptr; }
+
+    // The person takes the decision the screen offers, if any; false when there is none.
+    bool Act() {
+        GameManager& game = *Game();
+        if (!mScene->Network().IsIdle() || !game.IsInGame()) {
+            return false;
+        }
+        BoardScreen& screen = *game.mScreen;
+        Options& controls = game.mCardManager->mOptions;
+        AuctionHouse& auction = *game.mAuctionHouse;
+        if (auction.IsAwaitingBid() && auction.mCurrentBidSessionID == game.GetLocalID()) {
+            game.Fold();
+        } else if (!game.IsLocalPlayerTurn()) {
+            return false;
+        } else if (screen.IsOpen(Window::BankruptcyOrRepay)) {
+            game.DeclareBankruptcy();
+        } else if (screen.IsOpen(Window::InJail)) {
+            controls.mPay100FineButton.IsUsable() ? game.PayJail100Fine() : game.RollForDouble();
+        } else if (screen.IsOpen(Window::PayOrTakeAChance)) {
+            game.TakeAChance();
+        } else if (screen.IsOpen(Window::ForSale)) {
+            game.AuctionSite();
+        } else if (controls.mTurnComplete.IsShown()) {
+            game.EndTurn(false);
+        } else if (screen.IsDiceControlShown()) {
+            game.OnRollDice();
+        } else {
+            return false;
+        }
+        return true;
+    }
 
     RoomClient mClient;
     RecordingScreens mScreens;
@@ -313,6 +348,56 @@ TEST_F(OnlineFlowTest, APrivateRoomOfTwoStartsOnBothDevicesAndGetsNoComputerSeat
     EXPECT_EQ(joiner.Game()->GetLocalID(), 1);
     EXPECT_TRUE(creator.mFlow.FakePlayerIDs().empty());
     EXPECT_EQ(GameStateHash(*creator.Game()), GameStateHash(*joiner.Game()));
+}
+
+TEST_F(OnlineFlowTest, ADeviceWhoseStateDriftsFromTheMastersReportsItOnceAndForgedHashesAreDropped) {
+    Device& creator = Add();
+    ASSERT_TRUE(creator.mFlow.OnCreateRoom());
+    creator.mFlow.OnCreatPrivateRoom(2);
+    Run(0.5);
+    Device& joiner = Add();
+    joiner.mFlow.OnJoinPrivateRoom(creator.mFlow.RoomCode());
+    Run(5.0);
+    ASSERT_NE(joiner.Game(), nullptr);
+    std::vector<DesyncReport> reports;
+    joiner.mScene->Network().SetOnDesync(
+        [&reports](const DesyncReport& report) { reports.push_back(report); });
+    creator.mScene->Network().SetOnDesync(
+        [&reports](const DesyncReport& report) { reports.push_back(report); });
+
+    const std::size_t droppedBefore = creator.mScene->Network().DroppedCalls().size();
+    const std::vector<std::vector<Rooms::Value>> forged = {
+        {10, std::string("00000000000000zz")},
+        {7, std::string("0000000000000000")},
+        {10, std::string("00")},
+        {std::string("10"), std::string("0000000000000000")},
+    };
+    for (const auto& arguments : forged) {
+        Forge(creator, NetworkManager::kStateHashCall, arguments);
+    }
+    // A well-formed hash from a device that is not the master.
+    Forge(joiner, NetworkManager::kStateHashCall, {10, std::string("0000000000000000")});
+    EXPECT_EQ(creator.mScene->Network().DroppedCalls().size(), droppedBefore + forged.size() + 1);
+
+    // The joiner's ledger drifts; every later hash of the joiner differs from the master's.
+    joiner.Game()->PlayerAt(0).mMoney += 1;
+    for (int decision = 0; decision < 200 && joiner.mScene->Network().ExecutedCalls().size() < 25;
+         ++decision) {
+        if (!creator.Act() && !joiner.Act()) {
+            Run(1.0);
+        }
+        Run(0.5);
+    }
+    ASSERT_GE(joiner.mScene->Network().ExecutedCalls().size(), 20u);
+    ASSERT_EQ(reports.size(), 1u) << "one report, from the joiner only";
+    EXPECT_TRUE(joiner.mScene->Network().HasDesynced());
+    EXPECT_FALSE(creator.mScene->Network().HasDesynced());
+    EXPECT_EQ(reports[0].mCallCount, NetworkManager::kHashInterval);
+    EXPECT_NE(reports[0].mOwnHash, reports[0].mMasterHash);
+    EXPECT_EQ(reports[0].mMasterHash,
+              creator.mScene->Network().StateHashes()[NetworkManager::kHashInterval - 1]);
+    EXPECT_GE(reports[0].mExecutedCalls.size(), NetworkManager::kHashInterval);
+    EXPECT_EQ(reports[0].mChestOrder.size(), 16u);
 }
 
 TEST_F(OnlineFlowTest, RoomCodesAreFourDigitsFromOneToNine) {
