@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -9,6 +12,7 @@
 #include "headless/HeadlessView.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
+#include "platform/TemporaryDirectory.h"
 #include "rooms/RoomService.h"
 #include "rules/BoardScreen.h"
 #include "rules/CardManager.h"
@@ -356,14 +360,13 @@ TEST_F(OnlineFlowTest, ADeviceWhoseStateDriftsFromTheMastersReportsItOnceAndForg
     creator.mFlow.OnCreatPrivateRoom(2);
     Run(0.5);
     Device& joiner = Add();
+    Platform::TemporaryDirectory folder;
+    creator.mFlow.SetReportFolder(folder.Path() / "creator");
+    joiner.mFlow.SetReportFolder(folder.Path() / "joiner");
     joiner.mFlow.OnJoinPrivateRoom(creator.mFlow.RoomCode());
     Run(5.0);
     ASSERT_NE(joiner.Game(), nullptr);
-    std::vector<DesyncReport> reports;
-    joiner.mScene->Network().SetOnDesync(
-        [&reports](const DesyncReport& report) { reports.push_back(report); });
-    creator.mScene->Network().SetOnDesync(
-        [&reports](const DesyncReport& report) { reports.push_back(report); });
+    ASSERT_FALSE(joiner.mFlow.LastReport().has_value());
 
     const std::size_t droppedBefore = creator.mScene->Network().DroppedCalls().size();
     const std::vector<std::vector<Rooms::Value>> forged = {
@@ -389,15 +392,29 @@ TEST_F(OnlineFlowTest, ADeviceWhoseStateDriftsFromTheMastersReportsItOnceAndForg
         Run(0.5);
     }
     ASSERT_GE(joiner.mScene->Network().ExecutedCalls().size(), 20u);
-    ASSERT_EQ(reports.size(), 1u) << "one report, from the joiner only";
     EXPECT_TRUE(joiner.mScene->Network().HasDesynced());
     EXPECT_FALSE(creator.mScene->Network().HasDesynced());
-    EXPECT_EQ(reports[0].mCallCount, NetworkManager::kHashInterval);
-    EXPECT_NE(reports[0].mOwnHash, reports[0].mMasterHash);
-    EXPECT_EQ(reports[0].mMasterHash,
-              creator.mScene->Network().StateHashes()[NetworkManager::kHashInterval - 1]);
-    EXPECT_GE(reports[0].mExecutedCalls.size(), NetworkManager::kHashInterval);
-    EXPECT_EQ(reports[0].mChestOrder.size(), 16u);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "creator"));
+    ASSERT_TRUE(joiner.mFlow.LastReport().has_value());
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path() / "joiner")) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1) << "one report however many hashes differ";
+    std::ifstream in(*joiner.mFlow.LastReport());
+    const nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(report.is_discarded());
+    EXPECT_EQ(report["format"], "vantora-replay");
+    EXPECT_EQ(report["localSeat"], 1);
+    EXPECT_EQ(report["desync"]["callCount"], NetworkManager::kHashInterval);
+    char masterHash[17];
+    std::snprintf(masterHash, sizeof masterHash, "%016llx",
+                  static_cast<unsigned long long>(
+                      creator.mScene->Network().StateHashes()[NetworkManager::kHashInterval - 1]));
+    EXPECT_EQ(report["desync"]["masterHash"], masterHash);
+    EXPECT_NE(report["desync"]["ownHash"], report["desync"]["masterHash"]);
+    EXPECT_GE(report["calls"].size(), NetworkManager::kHashInterval);
+    EXPECT_EQ(report["chestOrder"].size(), 16u);
 }
 
 TEST_F(OnlineFlowTest, RoomCodesAreFourDigitsFromOneToNine) {

@@ -1,9 +1,14 @@
 #include "services/net/OnlineFlow.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/DebugLog.h"
 #include "rules/TimeController.h"
+#include "rules/VantoraConstants.h"
 #include "services/profile/LocalPlayerProfile.h"
 
 namespace Qel::Kestrav::Vantora::Services {
@@ -490,11 +495,52 @@ void OnlineFlow::OnlineMatchFound() {
         mNetwork->OnMasterSeatChanged(mLocalID);
     }
     mClient->SetNetwork(mNetwork);
+    if (!mReportFolder.empty()) {
+        mNetwork->SetOnDesync([this](const DesyncReport& report) { WriteDesyncReport(report); });
+    }
     if (Platform::Status started = mGame->OnlineMatchFound(); !started) {
         Log("the match could not start: " + started.Message());
         return;
     }
     mGame->HandleFakePlayers(members, maxMembers);
+}
+
+void OnlineFlow::WriteDesyncReport(const DesyncReport& report) {
+    nlohmann::json names = nlohmann::json::array();
+    for (int seat = 0; seat < mGame->mPlayerCount; ++seat) {
+        names.push_back(mGame->PlayerAt(seat).mName);
+    }
+    const auto hex = [](std::uint64_t hash) {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+        return std::string(text);
+    };
+    const nlohmann::json replay = {{"format", "vantora-replay"},
+                                   {"version", 1},
+                                   {"skin", std::string(VantoraConstants::NameOf(VantoraConstants::Skin))},
+                                   {"seats", mGame->mPlayerCount},
+                                   {"localSeat", mGame->GetLocalID()},
+                                   {"names", names},
+                                   {"chestOrder", report.mChestOrder},
+                                   {"chanceOrder", report.mChanceOrder},
+                                   {"calls", report.mExecutedCalls},
+                                   {"desync",
+                                    {{"callCount", report.mCallCount},
+                                     {"ownHash", hex(report.mOwnHash)},
+                                     {"masterHash", hex(report.mMasterHash)}}}};
+    std::error_code error;
+    std::filesystem::create_directories(mReportFolder, error);
+    const std::filesystem::path file =
+        mReportFolder / ("desync-seat" + std::to_string(mGame->GetLocalID()) + "-call" +
+                         std::to_string(report.mCallCount) + ".json");
+    std::ofstream out(file);
+    out << replay.dump(2) << '\n';
+    if (!out) {
+        Log("the desync report could not be written to " + file.string());
+        return;
+    }
+    mLastReport = file;
+    Log("desync report written to " + file.string());
 }
 
 void OnlineFlow::OnExceededTimeToFindPlayers() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -59,6 +60,10 @@ public:
         mFakePlayersData = data;
     }
     const std::array<FakePlayerData, kFakePlayerEntries>& FakePlayersData() const { return mFakePlayersData; }
+
+    // Where a desync report goes: a replay of this device's executed calls with both hashes.
+    void SetReportFolder(std::filesystem::path folder) { mReportFolder = std::move(folder); }
+    const std::optional<std::filesystem::path>& LastReport() const { return mLastReport; }
 
     // A random match for `count` participants.
     void FindOnlineMatch(int count);
@@ -144,8 +149,12 @@ private:
     bool mGameStarted = false;
     std::vector<std::optional<SeatProfile>> mNetworkPlayers;
     std::vector<int> mFakePlayerIDs;
+    void WriteDesyncReport(const DesyncReport& report);
+
     GameManager* mGame = nullptr;
     NetworkManager* mNetwork = nullptr;
+    std::filesystem::path mReportFolder;
+    std::optional<std::filesystem::path> mLastReport;
     double mPauseTime = 0.0;
     int mActiveIDWhenPaused = -1;
     Platform::CallHandle mTimerFrames;
