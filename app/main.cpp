@@ -27,6 +27,8 @@
 #include "render/SavePng.h"
 #include "rules/GameManager.h"
 #include "rules/VantoraConstants.h"
+#include "services/net/RoomClient.h"
+#include "services/net/ServerReachability.h"
 
 namespace {
 
@@ -156,6 +158,7 @@ int main(int argc, char** argv) {
         std::optional<Platform::PreferenceStore> headlessStore;
         std::optional<App::StoredSoundSwitches> silentSwitches;
         std::optional<App::ProcessServices> processServices;
+        std::optional<Services::ServerReachability> roomServer;
         Platform::Scheduler scheduler;
         scheduler.SetFrameSeconds(kFrameSeconds);
         Presentation::ScreenServices services;
@@ -177,7 +180,14 @@ int main(int argc, char** argv) {
                 services.mPictures = &running.Social();
             }
             services.mPreferences = store;
-            services.mIsOnline = [] { return false; };
+            if (offscreen) {
+                // Drawn runs stay the same whether or not a server happens to run.
+                services.mIsOnline = [] { return false; };
+            } else {
+                Services::ServerReachability& server =
+                    roomServer.emplace(Services::RoomClient::ServerUrlSetting(store));
+                services.mIsOnline = [&server] { return server.IsReachable(); };
+            }
             services.mVersionText = std::string(Presentation::LocalVersion(*skin));
             services.mStoreLink = App::StoreLink(*skin, store);
         }

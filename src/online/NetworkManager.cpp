@@ -1,5 +1,7 @@
 #include "online/NetworkManager.h"
 
+#include <utility>
+
 #include "platform/DebugLog.h"
 #include "rules/CallText.h"
 #include "rules/GameManager.h"
@@ -13,6 +15,30 @@ using Platform::Status;
 
 constexpr std::string_view kShuffleLists = "SendShuffleLists";
 constexpr std::string_view kChat = "OnSendChat";
+
+std::string HashText(std::uint64_t hash) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int k = 15; k >= 0; --k, hash >>= 4) {
+        text[static_cast<std::size_t>(k)] = kDigits[hash & 0xF];
+    }
+    return text;
+}
+
+std::optional<std::uint64_t> ParseHashText(const std::string& text) {
+    if (text.size() != 16) {
+        return std::nullopt;
+    }
+    std::uint64_t hash = 0;
+    for (char c : text) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        hash = (hash << 4) | static_cast<std::uint64_t>(digit);
+    }
+    return hash;
+}
 
 template <class T>
 const T* ArgumentAt(const WireCall& call, std::size_t k) {
@@ -108,6 +134,10 @@ void NetworkManager::Send(const std::string& callText) {
         return;
     }
     DebugLog::Write(LogCategory::Network, "send " + callText);
+    if (call->mName == kShuffleLists) {
+        mChestOrder = std::get<std::vector<int>>(call->mArguments[0]);
+        mChanceOrder = std::get<std::vector<int>>(call->mArguments[1]);
+    }
     // The others rebuild their decks from the master's order; the master keeps its own.
     mTransport->SendCall(*call, call->mName == kShuffleLists);
 }
@@ -130,8 +160,14 @@ void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sen
         } else if (sender && *sender != mMasterSeat) {
             drop("only the master client deals the decks");
         } else {
+            mChestOrder = *chest;
+            mChanceOrder = *chance;
             mGame->SendShuffleLists(*chest, *chance);
         }
+        return;
+    }
+    if (call.mName == kStateHashCall) {
+        OnStateHash(call, sender);
         return;
     }
     if (call.mName == kChat) {
@@ -153,11 +189,83 @@ void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sen
 }
 
 std::optional<std::string> NetworkManager::MemberName(int seat) const {
+    if (auto profile = mSeatProfiles.find(seat); profile != mSeatProfiles.end()) {
+        return profile->second.first;
+    }
     return mTransport != nullptr ? mTransport->MemberName(seat) : std::nullopt;
 }
 
 std::optional<std::string> NetworkManager::MemberPicture(int seat) const {
+    if (auto profile = mSeatProfiles.find(seat); profile != mSeatProfiles.end()) {
+        return profile->second.second;
+    }
     return mTransport != nullptr ? mTransport->MemberPicture(seat) : std::nullopt;
+}
+
+void NetworkManager::SetSeatProfile(int seat, const std::string& name, const std::string& picture) {
+    mSeatProfiles[seat] = {name, picture};
+}
+
+void NetworkManager::RecordStateHash() {
+    if (!mHasher) {
+        return;
+    }
+    mStateHashes.push_back(mHasher());
+    const std::size_t count = mStateHashes.size();
+    if (auto pending = mPendingMasterHashes.find(count); pending != mPendingMasterHashes.end()) {
+        const std::uint64_t masterHash = pending->second;
+        mPendingMasterHashes.erase(pending);
+        CompareHash(count, masterHash);
+    }
+    if (count % kHashInterval == 0 && mTransport != nullptr && IsMasterClient()) {
+        mTransport->SendCall(
+            WireCall{kStateHashCall, {static_cast<int>(count), HashText(mStateHashes.back())}}, true);
+    }
+}
+
+void NetworkManager::OnStateHash(const WireCall& call, std::optional<int> sender) {
+    const int* count = ArgumentAt<int>(call, 0);
+    const std::string* text = ArgumentAt<std::string>(call, 1);
+    const std::optional<std::uint64_t> hash = text != nullptr ? ParseHashText(*text) : std::nullopt;
+    if (count == nullptr || !hash || call.mArguments.size() != 2 || *count <= 0 ||
+        *count % static_cast<int>(kHashInterval) != 0) {
+        Drop(LogCategory::Network, call.mName, "a state hash is a call count and sixteen hex digits");
+        return;
+    }
+    if (sender && *sender != mMasterSeat) {
+        Drop(LogCategory::Network, call.mName, "only the master client sends its state hash");
+        return;
+    }
+    if (!mHasher || mDesynced) {
+        return;
+    }
+    const auto callCount = static_cast<std::size_t>(*count);
+    if (callCount <= mStateHashes.size()) {
+        CompareHash(callCount, *hash);
+    } else {
+        mPendingMasterHashes[callCount] = *hash;
+    }
+}
+
+void NetworkManager::CompareHash(std::size_t callCount, std::uint64_t masterHash) {
+    const std::uint64_t own = mStateHashes[callCount - 1];
+    if (own == masterHash || mDesynced) {
+        return;
+    }
+    mDesynced = true;
+    DebugLog::Write(LogCategory::Network, "desync after call " + std::to_string(callCount) +
+                                              ": this device " + HashText(own) + ", the master " +
+                                              HashText(masterHash));
+    if (mOnDesync) {
+        DesyncReport report;
+        report.mCallCount = callCount;
+        report.mOwnHash = own;
+        report.mMasterHash = masterHash;
+        report.mExecutedCalls = mExecutedQueueList;
+        report.mChestOrder = mChestOrder;
+        report.mChanceOrder = mChanceOrder;
+        mOnDesync(report);
+    }
 }
 
 void NetworkManager::SetSeatHasDevice(int seat, bool hasDevice) {
@@ -172,8 +280,26 @@ void NetworkManager::SetSeatHasDevice(int seat, bool hasDevice) {
 
 void NetworkManager::OnMemberLeft(int seat) {
     SetSeatHasDevice(seat, false);
-    if (seat >= 0 && seat < mGame->mPlayerCount && mGame->IsInGame() && mGame->IsMasterClient()) {
+    // The departure of the master itself is declared by the member the role passes to.
+    if (seat < 0 || seat >= mGame->mPlayerCount || !mGame->IsInGame()) {
+        return;
+    }
+    if (mGame->IsMasterClient()) {
         Send(CallText("OnDeclareBankruptcy", seat, true));
+    } else {
+        mUndeclaredDepartures.push_back(seat);
+    }
+}
+
+void NetworkManager::OnMasterSeatChanged(int seat) {
+    mMasterSeat = seat;
+    if (mTransport == nullptr || !mTransport->IsMasterClient()) {
+        return;
+    }
+    for (int departed : std::exchange(mUndeclaredDepartures, {})) {
+        if (!mGame->PlayerAt(departed).mIsBankrupt && mGame->IsInGame()) {
+            Send(CallText("OnDeclareBankruptcy", departed, true));
+        }
     }
 }
 
@@ -284,6 +410,7 @@ void NetworkManager::OnNetworkCallComplete(std::uint64_t entry) {
         DebugLog::Write(LogCategory::CallQueue, "a call's completion was invoked again and is ignored");
         return;
     }
+    RecordStateHash();
     FinishHead();
     OnPlayNetworkCall();
 }

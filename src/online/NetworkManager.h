@@ -41,6 +41,21 @@ public:
     virtual void HandMasterToNext() = 0;
     // Leaves the service for a room on this device alone, which sends every call back to this device.
     virtual void SetOfflineMode() = 0;
+    // Leaves the service at the end of this device's match; a room of this process alone has nothing to
+    // leave.
+    virtual void LeaveService() {}
+};
+
+// What a device found when the master's state hash for a call differed from its own: enough to replay its
+// side of the match and compare.
+struct DesyncReport {
+    // How many calls had run when both hashes were taken.
+    std::size_t mCallCount = 0;
+    std::uint64_t mOwnHash = 0;
+    std::uint64_t mMasterHash = 0;
+    std::vector<std::string> mExecutedCalls;
+    std::vector<int> mChestOrder;
+    std::vector<int> mChanceOrder;
 };
 
 // Runs every device's actions one at a time from its queue, each call's executor releasing the next. Online
@@ -54,6 +69,9 @@ public:
     // since its text may hold commas.
     static std::optional<WireCall> ToWire(const std::string& callText);
     static std::optional<std::string> FromWire(const WireCall& call);
+    // The master's state hash goes out after every this many executed calls.
+    static constexpr std::size_t kHashInterval = 10;
+    static constexpr const char* kStateHashCall = "OnStateHash";
 
     // Without a transport the game plays offline: every call comes back to this device at once.
     NetworkManager(GameManager& game, RoomTransport* transport) : mGame(&game), mTransport(transport) {}
@@ -66,6 +84,11 @@ public:
     void SetNewMasterClient() override;
     // Only this device's seat keeps a device; it is its own master from now on.
     void SetOfflineMode() override;
+    void LeaveService() override {
+        if (mTransport != nullptr) {
+            mTransport->LeaveService();
+        }
+    }
 
     // A call the room delivered, with the seat of the device that sent it. The deck order and chat act at
     // once (the deck order only from the master, a chat line only from its seat's device); every other call
@@ -78,7 +101,8 @@ public:
     // rules' checks always do.
     void OnNetworkCallQueue(std::string call, std::optional<int> senderSeat = std::nullopt);
     // What the room has said, in its order, about who is master and which seats have a device.
-    void OnMasterSeatChanged(int seat) { mMasterSeat = seat; }
+    // A device that becomes master declares the departures the previous master could not.
+    void OnMasterSeatChanged(int seat);
     void SetSeatHasDevice(int seat, bool hasDevice);
     // A member left the room. During the match its seat is removed as disconnected: the master sends that
     // removal for everybody. A member that plays no seat of the game leaves nothing to remove.
@@ -91,6 +115,15 @@ public:
     const std::vector<std::string>& DroppedCalls() const { return mDroppedCalls; }
     // Why each of them was dropped, in the same order.
     const std::vector<std::string>& DropReasons() const { return mDropReasons; }
+    // The names and pictures the room flow gathered for the seats, computer seats included; they win over
+    // what the members' properties say.
+    void SetSeatProfile(int seat, const std::string& name, const std::string& picture);
+    // The hash of the shared state, taken after every executed call; without one nothing is compared.
+    void SetStateHasher(std::function<std::uint64_t()> hasher) { mHasher = std::move(hasher); }
+    // Runs once, at the first call whose hash differs from the master's.
+    void SetOnDesync(std::function<void(const DesyncReport&)> handler) { mOnDesync = std::move(handler); }
+    const std::vector<std::uint64_t>& StateHashes() const { return mStateHashes; }
+    bool HasDesynced() const { return mDesynced; }
     // Runs each time an entry has left the queue, run to its end or dropped.
     void SetOnCallFinished(std::function<void()> observer) { mOnCallFinished = std::move(observer); }
 
@@ -105,6 +138,9 @@ private:
     // A seat's own device acts for it; the master acts for the seats no device plays.
     bool ActsFor(int sender, int seat) const;
     void Drop(Platform::LogCategory category, const std::string& call, const std::string& why);
+    void OnStateHash(const WireCall& call, std::optional<int> sender);
+    void RecordStateHash();
+    void CompareHash(std::size_t callCount, std::uint64_t masterHash);
 
     GameManager* mGame;
     RoomTransport* mTransport;
@@ -112,11 +148,22 @@ private:
     std::deque<std::optional<int>> mSenders;
     int mMasterSeat = 0;
     std::vector<bool> mSeatHasDevice;
+    // Seats whose device left during the match while this device was not master.
+    std::vector<int> mUndeclaredDepartures;
     std::vector<std::string> mExecutedQueueList;
     std::vector<std::string> mDroppedCalls;
     std::vector<std::string> mDropReasons;
     std::uint64_t mHeadEntry = 0;
     std::function<void()> mOnCallFinished;
+    std::map<int, std::pair<std::string, std::string>> mSeatProfiles;
+    std::function<std::uint64_t()> mHasher;
+    std::function<void(const DesyncReport&)> mOnDesync;
+    std::vector<std::uint64_t> mStateHashes;
+    // The master's hashes for calls this device has not run yet, by call count.
+    std::map<std::size_t, std::uint64_t> mPendingMasterHashes;
+    bool mDesynced = false;
+    std::vector<int> mChestOrder;
+    std::vector<int> mChanceOrder;
 };
 
 }  // namespace Qel::Kestrav::Vantora

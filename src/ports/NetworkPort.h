@@ -23,6 +23,8 @@ public:
     virtual void SetNewMasterClient() = 0;
     // The person is alone: the match goes on with this device only, every call coming back to it.
     virtual void SetOfflineMode() = 0;
+    // The match is over for this device: it leaves the room. Offline there is no room to leave.
+    virtual void LeaveService() {}
     // The call texts this device has run, in order.
     virtual const std::vector<std::string>& ExecutedCalls() const = 0;
 };

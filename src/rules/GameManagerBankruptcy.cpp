@@ -189,9 +189,9 @@ void GameManager::CallEndScreen() {
 }
 
 void GameManager::DisconnectFromGame() {
-    // Offline there is no room to leave; online, leaving the room belongs to the room client.
-    if (IsOnlineMultiplayer()) {
+    if (IsOnlineMultiplayer() && mPorts.mNetwork != nullptr) {
         Platform::DebugLog::Write(Platform::LogCategory::Network, "game over: leaving the room");
+        mPorts.mNetwork->LeaveService();
     }
 }
 

@@ -12,6 +12,7 @@
 #include "rules/GameManager.h"
 #include "rules/MovementManager.h"
 #include "rules/TimeController.h"
+#include "scene/GameState.h"
 #include "windows/AuctionWindow.h"
 
 namespace Qel::Kestrav::Vantora {
@@ -75,6 +76,10 @@ void GameScene::Wire(Platform::Scheduler& scheduler, Ports ports, const GameSett
     }
     // Likewise the actions run through our own call queue unless the caller brings a network of its own.
     mNetwork = std::make_unique<NetworkManager>(game, room);
+    // Only devices of a room have anybody to disagree with.
+    if (room != nullptr) {
+        mNetwork->SetStateHasher([&game] { return GameStateHash(game); });
+    }
     if (game.mPorts.mNetwork == nullptr) {
         game.mPorts.mNetwork = mNetwork.get();
     }

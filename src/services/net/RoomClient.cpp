@@ -20,6 +20,11 @@ Request Make(Request::Op op) {
     return request;
 }
 
+bool IsRoomFlowCall(const std::string& name) {
+    return name == "SharePlayerInfo" || name == "FetchAllPlayers" || name == "StartMatch" ||
+           name == "ShareFakePlayerInfo";
+}
+
 }  // namespace
 
 std::string RoomClient::ServerUrlSetting(const Platform::PreferenceStore* preferences) {
@@ -35,9 +40,99 @@ std::string RoomClient::ServerUrlSetting(const Platform::PreferenceStore* prefer
 
 RoomClient::RoomClient(Settings settings) : mSettings(std::move(settings)) {}
 
-RoomClient::~RoomClient() = default;
+RoomClient::RoomClient(Settings settings, Rooms::RoomService& service)
+    : mSettings(std::move(settings)), mService(&service) {}
+
+RoomClient::~RoomClient() {
+    if (mService != nullptr && mServiceClient != 0) {
+        mListener = nullptr;
+        mNetwork = nullptr;
+        (void)mService->Disconnect(mServiceClient);
+        // What the service still holds for this client must not reach it once it is gone.
+        mService->Pump();
+    }
+}
+
+void RoomClient::ApplyToService(const Request& request) {
+    using Op = Request::Op;
+    Rooms::RoomService& service = *mService;
+    Platform::Status status = Platform::Status::Ok();
+    switch (request.mOp) {
+        case Op::Connect: {
+            Platform::Result<Rooms::ClientId> client = service.Connect(request.mVersion, this);
+            if (!client) {
+                status = client.ToStatus();
+                break;
+            }
+            mServiceClient = client.Value();
+            if (!request.mNickname.empty()) {
+                status = service.SetNickname(mServiceClient, request.mNickname);
+            }
+            break;
+        }
+        case Op::SetNickname:
+            status = service.SetNickname(mServiceClient, request.mNickname);
+            break;
+        case Op::CreateRoom:
+            status = service.CreateRoom(mServiceClient, request.mOptions);
+            break;
+        case Op::JoinRoom:
+            status = service.JoinRoom(mServiceClient, request.mRoomName);
+            break;
+        case Op::JoinRandomRoom:
+            status = service.JoinRandomRoom(mServiceClient, request.mFilter);
+            break;
+        case Op::LeaveRoom:
+            status = service.LeaveRoom(mServiceClient);
+            break;
+        case Op::SetMemberProperties:
+            status = service.SetMemberProperties(mServiceClient, request.mProperties);
+            break;
+        case Op::SetRoomProperties:
+            status = service.SetRoomProperties(mServiceClient, request.mProperties);
+            break;
+        case Op::SetRoomVisible:
+            status = service.SetRoomVisible(mServiceClient, request.mFlag);
+            break;
+        case Op::SetRoomOpen:
+            status = service.SetRoomOpen(mServiceClient, request.mFlag);
+            break;
+        case Op::SetMasterClient:
+            status = service.SetMasterClient(mServiceClient, request.mActor);
+            break;
+        case Op::Call:
+            status = service.SendCall(mServiceClient, request.mCallName, request.mArguments, request.mTarget);
+            break;
+        case Op::Disconnect:
+            status = service.Disconnect(mServiceClient);
+            mServiceClient = 0;
+            break;
+        case Op::ListRooms:
+        case Op::Ping:
+            break;
+    }
+    if (!status) {
+        DebugLog::Write(LogCategory::Network, "the room service refused a request: " + status.Message());
+    }
+}
 
 Platform::Status RoomClient::Connect(const std::string& nickname) {
+    if (mService != nullptr) {
+        mOwnRoom.reset();
+        mRoom.reset();
+        mConnected = false;
+        mLeaving = false;
+        if (mServiceClient != 0) {
+            (void)mService->Disconnect(mServiceClient);
+            mServiceClient = 0;
+        }
+        Request connect = Make(Request::Op::Connect);
+        connect.mVersion = mSettings.mGameVersion;
+        connect.mNickname = nickname;
+        ApplyToService(connect);
+        return mServiceClient != 0 ? Platform::Status::Ok()
+                                   : Platform::Status::Error("the room service refused the connection");
+    }
     Platform::Result<ServerUrl> url = ServerUrl::Parse(mSettings.mServerUrl);
     if (!url) {
         return url.ToStatus();
@@ -62,6 +157,12 @@ Platform::Status RoomClient::Connect(const std::string& nickname) {
 }
 
 void RoomClient::Queue(const Request& request) {
+    if (mService != nullptr) {
+        if (mServiceClient != 0) {
+            ApplyToService(request);
+        }
+        return;
+    }
     if (mLink) {
         mOutgoing.push_back(Protocol::EncodeRequest(request));
     }
@@ -79,6 +180,13 @@ void RoomClient::SendOutgoingNow() {
 }
 
 void RoomClient::Disconnect() {
+    if (mService != nullptr) {
+        if (mServiceClient != 0) {
+            mLeaving = true;
+            ApplyToService(Make(Request::Op::Disconnect));
+        }
+        return;
+    }
     if (!mLink) {
         return;
     }
@@ -359,7 +467,8 @@ void RoomClient::OnRoomEvent(const Rooms::RoomEvent& event) {
             }
             break;
         case Kind::CallReceived:
-            if (mNetwork != nullptr) {
+            // The room flow's own calls (seats, profiles, the start) are the listener's alone.
+            if (mNetwork != nullptr && !IsRoomFlowCall(event.mCallName)) {
                 mNetwork->OnCallReceived(WireCall{event.mCallName, event.mArguments}, seat);
             }
             break;

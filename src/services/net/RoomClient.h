@@ -13,6 +13,7 @@
 #include "rooms/LocalRoom.h"
 #include "rooms/RoomListener.h"
 #include "rooms/RoomOptions.h"
+#include "rooms/RoomService.h"
 #include "rooms/RoomState.h"
 #include "services/net/WebSocketLink.h"
 
@@ -40,6 +41,9 @@ public:
     };
 
     explicit RoomClient(Settings settings);
+    // A client of a room service in this process instead of a server (tests and tools on virtual time):
+    // requests reach the service at once, its events arrive when the service is pumped.
+    RoomClient(Settings settings, Rooms::RoomService& service);
     ~RoomClient() override;
     RoomClient(const RoomClient&) = delete;
     RoomClient& operator=(const RoomClient&) = delete;
@@ -77,7 +81,7 @@ public:
     std::size_t Pump();
 
     // The server has answered since Connect (the WebSocket opened); false again once the link closed.
-    bool IsReachable() const { return mReachable; }
+    bool IsReachable() const { return mReachable || mService != nullptr; }
     bool IsConnected() const { return mConnected; }
     bool IsInRoom() const { return mRoom.has_value(); }
     bool IsOffline() const { return mOwnRoom != nullptr; }
@@ -90,6 +94,7 @@ public:
     std::optional<std::string> MemberPicture(int seat) const override;
     void HandMasterToNext() override;
     void SetOfflineMode() override;
+    void LeaveService() override { Disconnect(); }
 
     // The events of the local room (offline) and, decoded, of the server.
     void OnRoomEvent(const Rooms::RoomEvent& event) override;
@@ -102,6 +107,9 @@ private:
 
     Settings mSettings;
     std::unique_ptr<WebSocketLink> mLink;
+    Rooms::RoomService* mService = nullptr;
+    Rooms::ClientId mServiceClient = 0;
+    void ApplyToService(const Protocol::Request& request);
     std::unique_ptr<Rooms::LocalRoom> mOwnRoom;
     std::vector<std::string> mOutgoing;
     Rooms::RoomListener* mListener = nullptr;

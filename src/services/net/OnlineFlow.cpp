@@ -1,0 +1,616 @@
+#include "services/net/OnlineFlow.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/DebugLog.h"
+#include "rules/TimeController.h"
+#include "rules/VantoraConstants.h"
+#include "services/profile/LocalPlayerProfile.h"
+
+namespace Qel::Kestrav::Vantora::Services {
+namespace {
+
+using Platform::DebugLog;
+using Platform::LogCategory;
+using Kind = Rooms::RoomEvent::Kind;
+using Rooms::CallTarget;
+
+constexpr const char* kSharePlayerInfo = "SharePlayerInfo";
+constexpr const char* kFetchAllPlayers = "FetchAllPlayers";
+constexpr const char* kStartMatch = "StartMatch";
+constexpr const char* kShareFakePlayerInfo = "ShareFakePlayerInfo";
+
+template <class T>
+const T* ArgumentAt(const Rooms::RoomEvent& event, std::size_t k) {
+    return k < event.mArguments.size() ? std::get_if<T>(&event.mArguments[k]) : nullptr;
+}
+
+template <class T>
+const T* Property(const Rooms::Member& member, const char* key) {
+    auto found = member.mProperties.find(key);
+    return found == member.mProperties.end() ? nullptr : std::get_if<T>(&found->second);
+}
+
+// "PlayerK" gives K; any other nickname nothing.
+std::optional<int> NicknameNumber(const std::string& nickname) {
+    if (nickname.size() != 7 || !nickname.starts_with("Player") || nickname[6] < '1' || nickname[6] > '6') {
+        return std::nullopt;
+    }
+    return nickname[6] - '0';
+}
+
+std::string Nickname(int seat) {
+    return "Player" + std::to_string(seat + 1);
+}
+
+void Log(const std::string& text) {
+    DebugLog::Write(LogCategory::Network, text);
+}
+
+}  // namespace
+
+OnlineFlow::OnlineFlow(RoomClient& client, Platform::Scheduler& scheduler, OnlineScreens& screens,
+                       std::uint64_t seed)
+    : mClient(&client), mScheduler(&scheduler), mScreens(&screens), mRandom(seed) {
+    for (FakePlayerData& entry : mFakePlayersData) {
+        entry.id = std::to_string(mRandom.Next(0, 20));
+    }
+    mMatchmaker.SetOnExceededTime([this] { OnExceededTimeToFindPlayers(); });
+    mClient->SetListener(this);
+}
+
+OnlineFlow::~OnlineFlow() {
+    mTimerFrames.Cancel();
+    mFetchCall.Cancel();
+    mStartCall.Cancel();
+    mClient->SetListener(nullptr);
+}
+
+int OnlineFlow::MemberCount() const {
+    return mClient->Room() ? static_cast<int>(mClient->Room()->mMembers.size()) : 0;
+}
+
+std::string OnlineFlow::Picture(const std::string& mode, const std::string& id) const {
+    if (mode == "Facebook") {
+        // The picture arrives by download; the seat keeps the default avatar until then.
+        return LocalPlayerProfile::kDefaultAvatar;
+    }
+    return LocalPlayerProfile::GuestPicture(std::atoi(id.c_str()));
+}
+
+std::optional<std::string> OnlineFlow::SeatName(int seat) const {
+    if (seat < 0 || static_cast<std::size_t>(seat) >= mNetworkPlayers.size() ||
+        !mNetworkPlayers[static_cast<std::size_t>(seat)]) {
+        return std::nullopt;
+    }
+    return mNetworkPlayers[static_cast<std::size_t>(seat)]->mName;
+}
+
+void OnlineFlow::Connect() {
+    if (Platform::Status connected = mClient->Connect(); !connected) {
+        Log("cannot reach the room server: " + connected.Message());
+        OnPreGameDisconnect();
+    }
+}
+
+void OnlineFlow::Disconnect() {
+    StopTimer();
+    mFetchCall.Cancel();
+    mStartCall.Cancel();
+    mClient->Disconnect();
+}
+
+void OnlineFlow::StartTimer() {
+    mMatchmaker.StartFindingMatch();
+    mTimerFrames.Cancel();
+    mTimerFrames =
+        mScheduler->EveryFrame([this](double frameSeconds) { mMatchmaker.TimeHandler(frameSeconds); });
+}
+
+void OnlineFlow::StopTimer() {
+    mMatchmaker.StopFindingMatch();
+    mTimerFrames.Cancel();
+    mScreens->StopMatchmaking();
+}
+
+void OnlineFlow::FindOnlineMatch(int count) {
+    if (!Reachable()) {
+        mScreens->OnNoInternet();
+        return;
+    }
+    mIsPrivateRoom = false;
+    mPlayerCount = count;
+    mMatchReady = false;
+    mScreens->ShowMatchmaking(count - 1);
+    mMatchmaker.LoadFindingMatchProfiles(count - 1, mPlayerProfile.name, mPlayerProfile.photo);
+    StartTimer();
+    Connect();
+}
+
+bool OnlineFlow::OnCreateRoom() {
+    if (!Reachable()) {
+        mScreens->OnNoInternet();
+        return false;
+    }
+    // The units digit is drawn first; no digit is ever 0.
+    mRoomCode = 0;
+    for (int place = 1; place <= 1000; place *= 10) {
+        mRoomCode += mRandom.Next(1, 10) * place;
+    }
+    mIsPrivateRoom = true;
+    mIsCreateMode = true;
+    return true;
+}
+
+void OnlineFlow::OnCreatPrivateRoom(int count) {
+    mIsPrivateRoom = true;
+    mIsCreateMode = true;
+    mPlayerCount = count;
+    mScreens->OnCreatingPrivateRoom();
+    Connect();
+}
+
+void OnlineFlow::OnCreatorJoinRoom() {
+    if (!IsInRoom()) {
+        Disconnect();
+        mScreens->OnLostConnection();
+        return;
+    }
+    mScreens->OnCreatorJoinedRoom(mRoomCode, MemberCount(), mPlayerCount);
+}
+
+void OnlineFlow::OnJoinPrivateRoom(int roomCode) {
+    if (!Reachable()) {
+        mScreens->OnNoInternet();
+        return;
+    }
+    mIsPrivateRoom = true;
+    mIsCreateMode = false;
+    mRoomCode = roomCode;
+    Connect();
+    mScreens->OnJoiningPrivateRoom();
+}
+
+void OnlineFlow::OnRoomEvent(const Rooms::RoomEvent& event) {
+    switch (event.mKind) {
+        case Kind::JoinedLobby:
+            OnJoinedLobby();
+            break;
+        case Kind::JoinRandomFailed: {
+            Rooms::RoomOptions options;
+            options.mMaxMembers = mPlayerCount;
+            options.mProperties = {{"playercount", mPlayerCount}};
+            options.mLobbyProperties = {"playercount"};
+            mClient->CreateRoom(options);
+            break;
+        }
+        case Kind::CreatedRoom:
+            if (mIsPrivateRoom) {
+                mScreens->OnPrivateRoomCreated(mRoomCode);
+            }
+            break;
+        case Kind::CreateRoomFailed:
+            // A random room that cannot be made leaves the wait to the time limit.
+            if (mIsPrivateRoom) {
+                mScreens->OnPrivateRoomCreationFailed();
+            }
+            break;
+        case Kind::JoinRoomFailed:
+            if (mIsPrivateRoom && !mIsCreateMode) {
+                mScreens->OnJoinRoomFailed(mRoomCode);
+            }
+            break;
+        case Kind::JoinedRoom:
+            TakeSeat();
+            break;
+        case Kind::MemberEntered:
+            OnMemberEntered(event);
+            break;
+        case Kind::MemberLeft:
+            OnMemberLeft(event);
+            break;
+        case Kind::MasterClientSwitched:
+            if (mGame != nullptr) {
+                mGame->OnMasterClientSwitched();
+            }
+            break;
+        case Kind::ConnectionLost:
+            OnConnectionLost();
+            break;
+        case Kind::CallReceived:
+            OnCall(event);
+            break;
+        default:
+            break;
+    }
+}
+
+void OnlineFlow::OnJoinedLobby() {
+    // A device that has gone offline for its match joins nothing more.
+    if (mClient->IsOffline()) {
+        return;
+    }
+    if (!mIsPrivateRoom) {
+        Rooms::RandomJoinFilter filter;
+        filter.mExpectedProperties = {{"playercount", mPlayerCount}};
+        filter.mMaxMembers = mPlayerCount;
+        mClient->JoinRandomRoom(filter);
+    } else if (mIsCreateMode) {
+        Rooms::RoomOptions options;
+        options.mName = std::to_string(mRoomCode);
+        options.mMaxMembers = mPlayerCount;
+        mClient->CreateRoom(options);
+    } else {
+        mClient->JoinRoom(std::to_string(mRoomCode));
+    }
+}
+
+void OnlineFlow::TakeSeat() {
+    if (mClient->IsOffline()) {
+        return;
+    }
+    const Rooms::RoomState& room = *mClient->Room();
+    if (mIsPrivateRoom && !mIsCreateMode) {
+        mPlayerCount = room.mMaxMembers;
+    }
+    if (mNetworkPlayers.empty()) {
+        mNetworkPlayers.resize(static_cast<std::size_t>(room.mMaxMembers));
+    }
+    const int members = static_cast<int>(room.mMembers.size());
+    mClient->SetNickname(Nickname(members - 1));
+    mLocalID = members - 1;
+    SetPlayerProperties();
+    SharePlayerInfo(std::nullopt);
+}
+
+void OnlineFlow::SetPlayerProperties() {
+    mClient->SetMemberProperties({{"Name", mPlayerProfile.name},
+                                  {"Mode", mPlayerProfile.loginMode},
+                                  {"PictureID", mPlayerProfile.id},
+                                  {"PlayerID", mLocalID}});
+}
+
+void OnlineFlow::SharePlayerInfo(std::optional<int> toActor) {
+    mClient->SendCall(kSharePlayerInfo,
+                      {mPlayerProfile.name, mPlayerProfile.loginMode, mPlayerProfile.id, mLocalID},
+                      toActor ? CallTarget::ToActor(*toActor) : CallTarget::Others());
+}
+
+void OnlineFlow::OnMemberEntered(const Rooms::RoomEvent& event) {
+    const int members = MemberCount();
+    if (members == mPlayerCount && IsMaster() && !mGameStarted) {
+        mMatchReady = true;
+        mScreens->SetMatchReady(true);
+        CloseRoom();
+        mFetchCall = mScheduler->After(kFetchPlayersDelay, [this] {
+            if (IsInRoom()) {
+                mClient->SendCall(kFetchAllPlayers, {}, CallTarget::All());
+            }
+        });
+        mStartCall = mScheduler->After(kStartMatchDelay, [this] { CallStartMatch(); });
+    }
+    mScreens->SetPlayersJoined(members, mPlayerCount);
+    SharePlayerInfo(event.mActor);
+}
+
+void OnlineFlow::OnMemberLeft(const Rooms::RoomEvent& event) {
+    if (mGame != nullptr) {
+        // In the match the call queue removes the seat; after it nothing changes.
+        return;
+    }
+    const std::optional<int> departed = NicknameNumber(event.mMember.mNickname);
+    const std::optional<int> own = NicknameNumber(Nickname(mLocalID));
+    if (departed && *departed <= 5 && own && *own > *departed) {
+        mLocalID = *own - 2;
+        mClient->SetNickname(Nickname(mLocalID));
+        mClient->SetMemberProperties({{"PlayerID", mLocalID}});
+    }
+    if (mIsPrivateRoom) {
+        Disconnect();
+        mScreens->OnLostConnection();
+        return;
+    }
+    if (IsMaster()) {
+        ReopenRoom();
+    }
+    if (const int* seat = Property<int>(event.mMember, "PlayerID")) {
+        mScreens->FindPlayerAgain(*seat, mLocalID);
+        mMatchmaker.FindPlayerAgain(mLocalID, *seat);
+    }
+}
+
+void OnlineFlow::OnConnectionLost() {
+    if (mGame == nullptr) {
+        OnPreGameDisconnect();
+    } else if (mGame->IsInGame()) {
+        mGame->OnDeclareBankruptcy(mGame->GetLocalID(), true, nullptr);
+    }
+}
+
+void OnlineFlow::OnPreGameDisconnect() {
+    mFetchCall.Cancel();
+    mStartCall.Cancel();
+    if (!mIsPrivateRoom) {
+        StopTimer();
+    } else if (IsInRoom()) {
+        mClient->Disconnect();
+    }
+    mScreens->OnLostConnection();
+}
+
+void OnlineFlow::OnCall(const Rooms::RoomEvent& event) {
+    const std::optional<Rooms::RoomState>& room = mClient->Room();
+    const bool fromMaster = !room || event.mActor == room->mMasterActor;
+    const std::optional<int> senderSeat = mClient->SeatOf(event.mActor);
+    const auto refuse = [&event](const std::string& why) { Log("dropped " + event.mCallName + ": " + why); };
+    const int seats = std::max(mPlayerCount, room ? room->mMaxMembers : 0);
+    if (event.mCallName == kSharePlayerInfo || event.mCallName == kShareFakePlayerInfo) {
+        const std::string* name = ArgumentAt<std::string>(event, 0);
+        const std::string* mode = ArgumentAt<std::string>(event, 1);
+        const std::string* id = ArgumentAt<std::string>(event, 2);
+        const int* seat = ArgumentAt<int>(event, 3);
+        if (name == nullptr || mode == nullptr || id == nullptr || seat == nullptr ||
+            event.mArguments.size() != 4 || *seat < 0 || *seat >= seats) {
+            refuse("a profile is a name, a login mode, an id and a seat of the room");
+            return;
+        }
+        const bool fake = event.mCallName == kShareFakePlayerInfo;
+        // A member speaks for its own seat; only the master for a seat no member holds.
+        const bool ownSeat = !fake && senderSeat == *seat;
+        const bool masterForEmptySeat = fromMaster && *seat >= MemberCount();
+        if (!ownSeat && !masterForEmptySeat) {
+            refuse("the sender may not give the profile of seat " + std::to_string(*seat));
+            return;
+        }
+        if (fake) {
+            ShareFakePlayerInfo(*name, *mode, *id, *seat);
+        } else {
+            mScreens->FoundPlayer(*name, *mode, *id, *seat, mLocalID);
+            mMatchmaker.FoundPlayer(mLocalID, *name, Picture(*mode, *id), *seat);
+        }
+        return;
+    }
+    if (event.mCallName == kFetchAllPlayers || event.mCallName == kStartMatch) {
+        if (!fromMaster || !event.mArguments.empty()) {
+            refuse("only the master client, with no arguments");
+            return;
+        }
+        if (event.mCallName == kFetchAllPlayers) {
+            FetchAllPlayers();
+        } else {
+            StartMatch();
+        }
+    }
+}
+
+void OnlineFlow::CloseRoom() {
+    mClient->SetRoomVisible(false);
+    mClient->SetRoomOpen(false);
+}
+
+void OnlineFlow::ReopenRoom() {
+    if (IsInRoom()) {
+        mClient->SetRoomOpen(true);
+        mClient->SetRoomVisible(true);
+    }
+}
+
+void OnlineFlow::CallStartMatch() {
+    if (IsInRoom() && MemberCount() == mPlayerCount) {
+        mClient->SendCall(kStartMatch, {}, CallTarget::All());
+        return;
+    }
+    mMatchReady = false;
+    mScreens->SetMatchReady(false);
+    ReopenRoom();
+}
+
+void OnlineFlow::ForceStartMatch() {
+    mMatchReady = true;
+    mScreens->SetMatchReady(true);
+    mFetchCall = mScheduler->After(kFetchPlayersDelay, [this] {
+        if (IsInRoom() && !mClient->IsOffline()) {
+            mClient->SendCall(kFetchAllPlayers, {}, CallTarget::All());
+        }
+    });
+    mStartCall = mScheduler->After(kStartMatchDelay, [this] { ForceCallStartMatch(); });
+}
+
+void OnlineFlow::ForceCallStartMatch() {
+    if (IsInRoom() && !mClient->IsOffline()) {
+        if (mClient->IsMasterClient()) {
+            mClient->SendCall(kStartMatch, {}, CallTarget::All());
+        }
+        return;
+    }
+    mClient->SetOfflineMode();
+    StartMatch();
+}
+
+void OnlineFlow::FetchAllPlayers() {
+    if (!IsInRoom()) {
+        return;
+    }
+    for (const Rooms::Member& member : mClient->Room()->mMembers) {
+        const int* seat = Property<int>(member, "PlayerID");
+        const std::string* name = Property<std::string>(member, "Name");
+        const std::string* mode = Property<std::string>(member, "Mode");
+        const std::string* picture = Property<std::string>(member, "PictureID");
+        if (seat == nullptr || name == nullptr || mode == nullptr || picture == nullptr || *seat < 0 ||
+            static_cast<std::size_t>(*seat) >= mNetworkPlayers.size()) {
+            Log("a member's profile is missing or mistyped; the seats read so far keep theirs");
+            return;
+        }
+        mNetworkPlayers[static_cast<std::size_t>(*seat)] = SeatProfile{*name, Picture(*mode, *picture)};
+    }
+}
+
+void OnlineFlow::StartMatch() {
+    OnlineMatchFound();
+}
+
+void OnlineFlow::OnlineMatchFound() {
+    if (mGameStarted || !mBuildMatch) {
+        return;
+    }
+    mGameStarted = true;
+    mFetchCall.Cancel();
+    StopTimer();
+    if (mClient->Room()) {
+        mPlayerCount = mClient->Room()->mMaxMembers;
+    }
+    const int members = mClient->IsOffline() ? 1 : MemberCount();
+    const int maxMembers = mClient->IsOffline() ? mPlayerCount : mClient->Room()->mMaxMembers;
+    const OnlineMatchGame match = mBuildMatch(mPlayerCount);
+    if (match.mGame == nullptr || match.mNetwork == nullptr) {
+        Log("the match could not be built");
+        return;
+    }
+    mGame = match.mGame;
+    mNetwork = match.mNetwork;
+    mGame->SetPlayerID(mLocalID);
+    mGame->mPlayerCount = mPlayerCount;
+    mGame->mPlayerProfile = mPlayerProfile;
+    for (std::size_t seat = 0; seat < mNetworkPlayers.size(); ++seat) {
+        if (mNetworkPlayers[seat]) {
+            mNetwork->SetSeatProfile(static_cast<int>(seat), mNetworkPlayers[seat]->mName,
+                                     mNetworkPlayers[seat]->mPicture);
+        }
+    }
+    if (mClient->Room() && !mClient->IsOffline()) {
+        for (const Rooms::Member& member : mClient->Room()->mMembers) {
+            if (const std::optional<int> seat = mClient->SeatOf(member.mActor)) {
+                mNetwork->SetSeatHasDevice(*seat, true);
+            }
+        }
+        if (const std::optional<int> master = mClient->SeatOf(mClient->Room()->mMasterActor)) {
+            mNetwork->OnMasterSeatChanged(*master);
+        }
+    } else {
+        mNetwork->SetSeatHasDevice(mLocalID, true);
+        mNetwork->OnMasterSeatChanged(mLocalID);
+    }
+    mClient->SetNetwork(mNetwork);
+    if (!mReportFolder.empty()) {
+        mNetwork->SetOnDesync([this](const DesyncReport& report) { WriteDesyncReport(report); });
+    }
+    if (Platform::Status started = mGame->OnlineMatchFound(); !started) {
+        Log("the match could not start: " + started.Message());
+        return;
+    }
+    mGame->HandleFakePlayers(members, maxMembers);
+}
+
+void OnlineFlow::WriteDesyncReport(const DesyncReport& report) {
+    nlohmann::json names = nlohmann::json::array();
+    for (int seat = 0; seat < mGame->mPlayerCount; ++seat) {
+        names.push_back(mGame->PlayerAt(seat).mName);
+    }
+    const auto hex = [](std::uint64_t hash) {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+        return std::string(text);
+    };
+    const nlohmann::json replay = {{"format", "vantora-replay"},
+                                   {"version", 1},
+                                   {"skin", std::string(VantoraConstants::NameOf(VantoraConstants::Skin))},
+                                   {"seats", mGame->mPlayerCount},
+                                   {"localSeat", mGame->GetLocalID()},
+                                   {"names", names},
+                                   {"chestOrder", report.mChestOrder},
+                                   {"chanceOrder", report.mChanceOrder},
+                                   {"calls", report.mExecutedCalls},
+                                   {"desync",
+                                    {{"callCount", report.mCallCount},
+                                     {"ownHash", hex(report.mOwnHash)},
+                                     {"masterHash", hex(report.mMasterHash)}}}};
+    std::error_code error;
+    std::filesystem::create_directories(mReportFolder, error);
+    const std::filesystem::path file =
+        mReportFolder / ("desync-seat" + std::to_string(mGame->GetLocalID()) + "-call" +
+                         std::to_string(report.mCallCount) + ".json");
+    std::ofstream out(file);
+    out << replay.dump(2) << '\n';
+    if (!out) {
+        Log("the desync report could not be written to " + file.string());
+        return;
+    }
+    mLastReport = file;
+    Log("desync report written to " + file.string());
+}
+
+void OnlineFlow::OnExceededTimeToFindPlayers() {
+    if (IsMaster()) {
+        CloseRoom();
+        const int members = MemberCount();
+        LoadFakePlayers(mPlayerCount - members, members);
+    }
+    if (IsInRoom()) {
+        ForceStartMatch();
+        return;
+    }
+    Disconnect();
+    mScreens->OnLostConnection();
+}
+
+void OnlineFlow::LoadFakePlayers(int count, int currentPlayerCount) {
+    for (int k = 0; k < count; ++k) {
+        const FakePlayerData& player = mFakePlayersData[static_cast<std::size_t>(k + 1)];
+        const int index = currentPlayerCount + k;
+        if (IsInRoom()) {
+            mClient->SendCall(kSharePlayerInfo, {player.name, player.mode, player.id, index},
+                              CallTarget::Others());
+            mClient->SendCall(kShareFakePlayerInfo, {player.name, player.mode, player.id, index},
+                              CallTarget::All());
+        } else {
+            ShareFakePlayerInfo(player.name, player.mode, player.id, index);
+        }
+        mScreens->FoundPlayer(player.name, player.mode, player.id, index, mLocalID);
+        mMatchmaker.FoundPlayer(mLocalID, player.name, Picture(player.mode, player.id), index);
+    }
+}
+
+void OnlineFlow::ShareFakePlayerInfo(const std::string& name, const std::string& mode, const std::string& id,
+                                     int index) {
+    if (mNetworkPlayers.empty()) {
+        mNetworkPlayers.resize(static_cast<std::size_t>(mPlayerCount));
+    }
+    if (index < 0 || static_cast<std::size_t>(index) >= mNetworkPlayers.size()) {
+        return;
+    }
+    mFakePlayerIDs.push_back(index);
+    mNetworkPlayers[static_cast<std::size_t>(index)] =
+        SeatProfile{name.empty() ? "Guest" : name, Picture(mode, id)};
+}
+
+void OnlineFlow::OnPause(double now) {
+    mPauseTime = now;
+    mActiveIDWhenPaused = mGame != nullptr ? mGame->GetActiveID() : -1;
+    const bool inMatchOrBefore = mGame == nullptr || mGame->IsInGame();
+    if (IsMaster() && !mClient->IsOffline() && MemberCount() >= 2 && inMatchOrBefore) {
+        mClient->HandMasterToNext();
+    }
+}
+
+void OnlineFlow::OnResume(double now) {
+    const double elapsed = now - mPauseTime;
+    if (mGame != nullptr && mGame->IsOnlineMultiplayer() && mGame->GetActiveID() == mActiveIDWhenPaused &&
+        mGame->mTimeController != nullptr && mGame->mTimeController->mStartTime) {
+        // The countdown that held the frames (the bid's, in an auction) loses the time away.
+        mGame->mTimeController->Tick(elapsed);
+    }
+    if (mClient->IsOffline() || IsInRoom()) {
+        return;
+    }
+    if (mGame != nullptr && mGame->IsInGame()) {
+        mGame->OnDeclareBankruptcy(mGame->GetLocalID(), true, nullptr);
+    } else if (mGame == nullptr) {
+        OnPreGameDisconnect();
+    }
+}
+
+}  // namespace Qel::Kestrav::Vantora::Services

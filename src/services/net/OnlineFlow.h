@@ -1,0 +1,165 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "online/Matchmaker.h"
+#include "online/NetworkManager.h"
+#include "platform/Random.h"
+#include "platform/Scheduler.h"
+#include "ports/OnlineScreens.h"
+#include "rooms/RoomListener.h"
+#include "rules/GameManager.h"
+#include "services/net/RoomClient.h"
+
+namespace Qel::Kestrav::Vantora::Services {
+
+// The identity a computer seat of an online match is shown with.
+struct FakePlayerData {
+    std::string name = "Guest";
+    std::string mode = "Guest";
+    std::string id = "0";
+};
+
+// The match the flow starts once every device has its seat: the game and its call queue, built with the
+// room client as their room.
+struct OnlineMatchGame {
+    GameManager* mGame = nullptr;
+    NetworkManager* mNetwork = nullptr;
+};
+
+// How a device gets into an online match and through it: random matches by participant count and private
+// rooms by code, the seats, the profiles every device publishes, the start on every device at once,
+// departures, a lost connection, the master role and computer seats for a random match that does not fill
+// in time. Every call another device sends here is checked against who may send it before it acts.
+class OnlineFlow final : public Rooms::RoomListener {
+public:
+    static constexpr double kFetchPlayersDelay = 2.0;
+    static constexpr double kStartMatchDelay = 4.0;
+    static constexpr int kFakePlayerEntries = 6;
+
+    OnlineFlow(RoomClient& client, Platform::Scheduler& scheduler, OnlineScreens& screens,
+               std::uint64_t seed);
+    ~OnlineFlow() override;
+    OnlineFlow(const OnlineFlow&) = delete;
+    OnlineFlow& operator=(const OnlineFlow&) = delete;
+
+    void SetProfile(const PlayerProfile& profile) { mPlayerProfile = profile; }
+    // Builds the match's game for `playerCount` seats when the start arrives.
+    void SetBuildMatch(std::function<OnlineMatchGame(int playerCount)> build) {
+        mBuildMatch = std::move(build);
+    }
+    // Whether the platform reports any network; without it nothing is sent.
+    void SetReachability(std::function<bool()> reachable) { mReachable = std::move(reachable); }
+    // The identities the backend supplies for computer seats; until then six random guests.
+    void SetFakePlayersData(const std::array<FakePlayerData, kFakePlayerEntries>& data) {
+        mFakePlayersData = data;
+    }
+    const std::array<FakePlayerData, kFakePlayerEntries>& FakePlayersData() const { return mFakePlayersData; }
+
+    // Where a desync report goes: a replay of this device's executed calls with both hashes.
+    void SetReportFolder(std::filesystem::path folder) { mReportFolder = std::move(folder); }
+    const std::optional<std::filesystem::path>& LastReport() const { return mLastReport; }
+
+    // A random match for `count` participants.
+    void FindOnlineMatch(int count);
+    // Draws the private room's code; false (and the no-internet screen) without a network.
+    bool OnCreateRoom();
+    void OnCreatPrivateRoom(int count);
+    // The creator goes from the room-created screen to the waiting screen.
+    void OnCreatorJoinRoom();
+    void OnJoinPrivateRoom(int roomCode);
+    // Leaving matchmaking or a private-room screen.
+    void Disconnect();
+    void OnExceededTimeToFindPlayers();
+
+    // The app went to the background and came back, at these clock times.
+    void OnPause(double now);
+    void OnResume(double now);
+
+    void OnRoomEvent(const Rooms::RoomEvent& event) override;
+
+    Matchmaker& GetMatchmaker() { return mMatchmaker; }
+    int RoomCode() const { return mRoomCode; }
+    int LocalSeat() const { return mLocalID; }
+    int PlayerCount() const { return mPlayerCount; }
+    bool IsMatchReady() const { return mMatchReady; }
+    bool IsPrivateRoom() const { return mIsPrivateRoom; }
+    // The match, once it has started on this device.
+    GameManager* Game() const { return mGame; }
+    const std::vector<int>& FakePlayerIDs() const { return mFakePlayerIDs; }
+    // The name each seat is shown with, as gathered before the start.
+    std::optional<std::string> SeatName(int seat) const;
+
+private:
+    struct SeatProfile {
+        std::string mName;
+        std::string mPicture;
+    };
+
+    bool IsInRoom() const { return mClient->IsInRoom(); }
+    bool IsMaster() const { return mClient->IsInRoom() && mClient->IsMasterClient(); }
+    int MemberCount() const;
+    bool Reachable() const { return !mReachable || mReachable(); }
+    void Connect();
+    std::string Picture(const std::string& mode, const std::string& id) const;
+
+    void OnJoinedLobby();
+    void TakeSeat();
+    void SetPlayerProperties();
+    void SharePlayerInfo(std::optional<int> toActor);
+    void OnMemberEntered(const Rooms::RoomEvent& event);
+    void OnMemberLeft(const Rooms::RoomEvent& event);
+    void OnConnectionLost();
+    void OnPreGameDisconnect();
+    void OnCall(const Rooms::RoomEvent& event);
+    void CloseRoom();
+    void ReopenRoom();
+    void CallStartMatch();
+    void ForceStartMatch();
+    void ForceCallStartMatch();
+    void FetchAllPlayers();
+    void StartMatch();
+    void OnlineMatchFound();
+    void LoadFakePlayers(int count, int currentPlayerCount);
+    void ShareFakePlayerInfo(const std::string& name, const std::string& mode, const std::string& id,
+                             int index);
+    void StartTimer();
+    void StopTimer();
+
+    RoomClient* mClient;
+    Platform::Scheduler* mScheduler;
+    OnlineScreens* mScreens;
+    Platform::Random mRandom;
+    Matchmaker mMatchmaker;
+    std::function<OnlineMatchGame(int)> mBuildMatch;
+    std::function<bool()> mReachable;
+    std::array<FakePlayerData, kFakePlayerEntries> mFakePlayersData{};
+    PlayerProfile mPlayerProfile;
+    bool mIsPrivateRoom = false;
+    bool mIsCreateMode = false;
+    int mRoomCode = 0;
+    int mPlayerCount = 0;
+    int mLocalID = 0;
+    bool mMatchReady = false;
+    bool mGameStarted = false;
+    std::vector<std::optional<SeatProfile>> mNetworkPlayers;
+    std::vector<int> mFakePlayerIDs;
+    void WriteDesyncReport(const DesyncReport& report);
+
+    GameManager* mGame = nullptr;
+    NetworkManager* mNetwork = nullptr;
+    std::filesystem::path mReportFolder;
+    std::optional<std::filesystem::path> mLastReport;
+    double mPauseTime = 0.0;
+    int mActiveIDWhenPaused = -1;
+    Platform::CallHandle mTimerFrames;
+    Platform::CallHandle mFetchCall;
+    Platform::CallHandle mStartCall;
+};
+
+}  // namespace Qel::Kestrav::Vantora::Services

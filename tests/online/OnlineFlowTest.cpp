@@ -1,0 +1,443 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dealings/AuctionHouse.h"
+#include "headless/HeadlessView.h"
+#include "platform/Resources.h"
+#include "platform/Scheduler.h"
+#include "platform/TemporaryDirectory.h"
+#include "rooms/RoomService.h"
+#include "rules/BoardScreen.h"
+#include "rules/CardManager.h"
+#include "rules/GameData.h"
+#include "rules/GameManager.h"
+#include "rules/Options.h"
+#include "rules/Player.h"
+#include "scene/GameScene.h"
+#include "scene/GameState.h"
+#include "services/net/OnlineFlow.h"
+#include "support/GameFixture.h"
+
+namespace Qel::Kestrav::Vantora::Testing {
+namespace {
+
+using Services::OnlineFlow;
+using Services::RoomClient;
+
+// What the room flow showed, newest last.
+class RecordingScreens final : public OnlineScreens {
+public:
+    void ShowMatchmaking(int) override { mShown.push_back("Matchmaking"); }
+    void StopMatchmaking() override {}
+    void SetMatchReady(bool ready) override { mMatchReady = ready; }
+    void FoundPlayer(const std::string& name, const std::string&, const std::string&, int seat,
+                     int) override {
+        mFound.push_back(name + "@" + std::to_string(seat));
+    }
+    void FindPlayerAgain(int seat, int) override { mFound.push_back("?@" + std::to_string(seat)); }
+    void OnCreatingPrivateRoom() override { mShown.push_back("CreatingRoom"); }
+    void OnPrivateRoomCreated(int code) override { mShown.push_back("Created " + std::to_string(code)); }
+    void OnPrivateRoomCreationFailed() override { mShown.push_back("CreationFailed"); }
+    void OnCreatorJoinedRoom(int code, int joined, int wanted) override {
+        mShown.push_back("Waiting " + std::to_string(code) + " " + std::to_string(joined) + "/" +
+                         std::to_string(wanted));
+    }
+    void SetPlayersJoined(int joined, int wanted) override {
+        mJoined = std::to_string(joined) + "/" + std::to_string(wanted);
+    }
+    void OnJoiningPrivateRoom() override { mShown.push_back("Joining"); }
+    void OnJoinRoomFailed(int code) override { mShown.push_back("InvalidCode " + std::to_string(code)); }
+    void OnNoInternet() override { mShown.push_back("NoInternet"); }
+    void OnLostConnection() override { mShown.push_back("LostConnection"); }
+
+    std::string Last() const { return mShown.empty() ? "" : mShown.back(); }
+    std::vector<std::string> mShown;
+    std::vector<std::string> mFound;
+    std::string mJoined;
+    bool mMatchReady = false;
+};
+
+// One device: its room client on the shared in-process service, the flow, and the match once it starts.
+struct Device {
+    Device(Rooms::RoomService& service, Platform::Scheduler& scheduler, const GameData& data, int index)
+        : mClient(RoomClient::Settings{}, service),
+          mView(scheduler),
+          mFlow(mClient, scheduler, mScreens, 100 + static_cast<std::uint64_t>(index)) {
+        PlayerProfile profile;
+        profile.name = "Person" + std::to_string(index);
+        profile.id = std::to_string(index);
+        mFlow.SetProfile(profile);
+        mFlow.SetBuildMatch([this, &scheduler, &data, index](int) {
+            GameSettings settings;
+            settings.mSeed = 7 + static_cast<std::uint64_t>(index);
+            settings.mTimersEnabled = false;
+            settings.mTilesPerRow = data.TilesPerRow();
+            mScene = std::make_unique<GameScene>(data, scheduler, mView.AsPorts(), settings, &mClient);
+            ++mBuilt;
+            return Services::OnlineMatchGame{&mScene->Manager(), &mScene->Network()};
+        });
+    }
+    GameManager* Game() { return mScene ? &mScene->Manager() : nullptr; }
+
+    // The person takes the decision the screen offers, if any; false when there is none.
+    bool Act() {
+        GameManager& game = *Game();
+        if (!mScene->Network().IsIdle() || !game.IsInGame()) {
+            return false;
+        }
+        BoardScreen& screen = *game.mScreen;
+        Options& controls = game.mCardManager->mOptions;
+        AuctionHouse& auction = *game.mAuctionHouse;
+        if (auction.IsAwaitingBid() && auction.mCurrentBidSessionID == game.GetLocalID()) {
+            game.Fold();
+        } else if (!game.IsLocalPlayerTurn()) {
+            return false;
+        } else if (screen.IsOpen(Window::BankruptcyOrRepay)) {
+            game.DeclareBankruptcy();
+        } else if (screen.IsOpen(Window::InJail)) {
+            controls.mPay100FineButton.IsUsable() ? game.PayJail100Fine() : game.RollForDouble();
+        } else if (screen.IsOpen(Window::PayOrTakeAChance)) {
+            game.TakeAChance();
+        } else if (screen.IsOpen(Window::ForSale)) {
+            game.AuctionSite();
+        } else if (controls.mTurnComplete.IsShown()) {
+            game.EndTurn(false);
+        } else if (screen.IsDiceControlShown()) {
+            game.OnRollDice();
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    RoomClient mClient;
+    RecordingScreens mScreens;
+    HeadlessView mView;
+    OnlineFlow mFlow;
+    std::unique_ptr<GameScene> mScene;
+    int mBuilt = 0;
+};
+
+class OnlineFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Platform::Result<GameData> data = GameData::Load(mResources, VantoraConstants::Skin, 9);
+        ASSERT_TRUE(data.IsOk()) << data.Message();
+        mData = std::make_unique<GameData>(std::move(data.Value()));
+    }
+    Device& Add() {
+        mDevices.push_back(
+            std::make_unique<Device>(mService, mScheduler, *mData, static_cast<int>(mDevices.size())));
+        return *mDevices.back();
+    }
+    void Deliver() {
+        for (int k = 0; k < 100; ++k) {
+            std::size_t applied = mService.Pump();
+            for (auto& device : mDevices) {
+                applied += device->mClient.Pump();
+            }
+            if (applied == 0) {
+                return;
+            }
+        }
+    }
+    // Virtual time runs for `seconds`, the service delivering between steps.
+    void Run(double seconds) {
+        const double end = mScheduler.Now() + seconds;
+        Deliver();
+        while (mScheduler.Now() < end) {
+            if (!mScheduler.RunNext()) {
+                mScheduler.AdvanceFrame(0.25);
+            }
+            Deliver();
+        }
+    }
+    void Forge(Device& device, const std::string& name, std::vector<Rooms::Value> arguments) {
+        device.mClient.SendCall(name, arguments, Rooms::CallTarget::All());
+        Deliver();
+    }
+
+    QuietDebugLog mQuiet;
+    Platform::Resources mResources{ShippedDataDir()};
+    std::unique_ptr<GameData> mData;
+    Platform::Scheduler mScheduler;
+    Rooms::RoomService mService;
+    std::vector<std::unique_ptr<Device>> mDevices;
+};
+
+TEST_F(OnlineFlowTest, AFullRandomRoomStartsOnceOnEveryDeviceWithDistinctSeatsAndOneState) {
+    for (int k = 0; k < 3; ++k) {
+        Add().mFlow.FindOnlineMatch(3);
+        Run(0.5);
+    }
+    Device& master = *mDevices[0];
+    EXPECT_TRUE(master.mScreens.mMatchReady);
+    EXPECT_EQ(mDevices[1]->mScreens.mJoined, "3/3");
+    // The room closes at once; the start follows four seconds after the last member entered.
+    Run(3.0);
+    for (auto& device : mDevices) {
+        EXPECT_EQ(device->Game(), nullptr);
+    }
+    Run(2.0);
+    std::set<int> seats;
+    for (auto& device : mDevices) {
+        ASSERT_NE(device->Game(), nullptr);
+        EXPECT_EQ(device->mBuilt, 1);
+        EXPECT_TRUE(device->Game()->IsInGame());
+        seats.insert(device->Game()->GetLocalID());
+        for (int seat = 0; seat < 3; ++seat) {
+            EXPECT_EQ(device->Game()->PlayerAt(seat).mName, "Person" + std::to_string(seat));
+        }
+    }
+    EXPECT_EQ(seats, (std::set<int>{0, 1, 2}));
+    // A start repeated by the master finds every match already running.
+    Forge(master, "StartMatch", {});
+    for (auto& device : mDevices) {
+        EXPECT_EQ(device->mBuilt, 1);
+        EXPECT_EQ(GameStateHash(*device->Game()), GameStateHash(*master.Game()));
+        EXPECT_TRUE(device->Game()->mFakePlayerIDs.empty());
+    }
+}
+
+TEST_F(OnlineFlowTest, CallsOfTheFlowFromADeviceThatMayNotSendThemAreRefusedEverywhere) {
+    Device& master = Add();
+    master.mFlow.FindOnlineMatch(3);
+    Run(0.5);
+    Device& guest = Add();
+    guest.mFlow.FindOnlineMatch(3);
+    Run(0.5);
+    const std::size_t found = master.mScreens.mFound.size();
+    const struct {
+        const char* mName;
+        std::vector<Rooms::Value> mArguments;
+    } forged[] = {
+        {"StartMatch", {}},
+        {"FetchAllPlayers", {}},
+        {"SharePlayerInfo", {std::string("Eve"), std::string("Guest"), std::string("1"), 0}},
+        {"SharePlayerInfo", {std::string("Eve"), std::string("Guest"), 1}},
+        {"SharePlayerInfo", {std::string("Eve"), std::string("Guest"), std::string("1"), 9}},
+        {"ShareFakePlayerInfo", {std::string("Bot"), std::string("Guest"), std::string("1"), 2}},
+    };
+    for (const auto& call : forged) {
+        Forge(guest, call.mName, call.mArguments);
+    }
+    Run(5.0);
+    EXPECT_EQ(master.Game(), nullptr);
+    EXPECT_EQ(guest.Game(), nullptr);
+    EXPECT_EQ(master.mScreens.mFound.size(), found) << master.mScreens.mFound.back();
+    EXPECT_TRUE(master.mFlow.FakePlayerIDs().empty());
+    EXPECT_TRUE(guest.mFlow.FakePlayerIDs().empty());
+}
+
+TEST_F(OnlineFlowTest, TwoPeopleGetComputerSeatsAfterTwentySecondsPlayedByTheMasterAndHandedOver) {
+    Device& master = Add();
+    master.mFlow.FindOnlineMatch(4);
+    Run(1.0);
+    Device& guest = Add();
+    guest.mFlow.FindOnlineMatch(4);
+    Run(18.0);
+    EXPECT_EQ(master.Game(), nullptr);
+    EXPECT_FALSE(master.mScreens.mMatchReady);
+    Run(2.0);
+    EXPECT_TRUE(master.mScreens.mMatchReady);
+    EXPECT_EQ(guest.mScreens.mFound.back(), "Guest@3") << "the guest sees the computer seats fill its slots";
+    Run(4.5);
+    ASSERT_NE(master.Game(), nullptr);
+    ASSERT_NE(guest.Game(), nullptr);
+    for (Device* device : {&master, &guest}) {
+        EXPECT_EQ(device->mFlow.FakePlayerIDs(), (std::vector<int>{2, 3}));
+        EXPECT_EQ(device->Game()->mFakePlayerIDs, (std::vector<int>{2, 3}));
+        EXPECT_EQ(device->Game()->PlayerAt(2).mName, "Guest");
+    }
+    for (int seat : {2, 3}) {
+        EXPECT_TRUE(master.Game()->PlayerAt(seat).IsAI());
+        EXPECT_FALSE(guest.Game()->PlayerAt(seat).IsAI());
+    }
+    EXPECT_EQ(GameStateHash(*master.Game()), GameStateHash(*guest.Game()));
+    // The master's device goes: the other device takes the computer seats on, the seat that left is out.
+    master.mClient.Disconnect();
+    Run(1.0);
+    for (int seat : {2, 3}) {
+        EXPECT_TRUE(guest.Game()->PlayerAt(seat).IsAI()) << seat;
+    }
+    EXPECT_TRUE(guest.mClient.IsMasterClient());
+    EXPECT_TRUE(guest.Game()->PlayerAt(master.Game()->GetLocalID()).mIsBankrupt);
+}
+
+TEST_F(OnlineFlowTest, APersonAloneAfterTwentySecondsPlaysOnOfflineAgainstTheComputer) {
+    Device& person = Add();
+    person.mFlow.FindOnlineMatch(4);
+    Run(25.0);
+    ASSERT_NE(person.Game(), nullptr);
+    EXPECT_TRUE(person.mClient.IsOffline());
+    EXPECT_FALSE(person.Game()->PlayerAt(0).IsAI());
+    for (int seat : {1, 2, 3}) {
+        EXPECT_TRUE(person.Game()->PlayerAt(seat).IsAI()) << seat;
+    }
+    ASSERT_TRUE(person.Game()->IsLocalPlayerTurn());
+    person.Game()->OnRollDice();
+    Run(10.0);
+    const std::vector<std::string>& executed = person.mScene->Network().ExecutedCalls();
+    ASSERT_FALSE(executed.empty());
+    EXPECT_TRUE(executed.front().starts_with("OnRollDice,")) << "the calls come back to this device alone";
+}
+
+TEST_F(OnlineFlowTest, SeatsAboveADepartedMemberMoveDownBeforeTheMatch) {
+    for (int k = 0; k < 4; ++k) {
+        Add().mFlow.FindOnlineMatch(5);
+        Run(0.5);
+    }
+    mDevices[1]->mClient.Disconnect();
+    Run(0.5);
+    EXPECT_EQ(mDevices[0]->mFlow.LocalSeat(), 0);
+    EXPECT_EQ(mDevices[2]->mFlow.LocalSeat(), 1);
+    EXPECT_EQ(mDevices[3]->mFlow.LocalSeat(), 2);
+    EXPECT_EQ(mDevices[0]->mScreens.mFound.back(), "?@1");
+    // The master reopened the room: a newcomer takes the free seat at the end.
+    Add().mFlow.FindOnlineMatch(5);
+    Run(0.5);
+    EXPECT_EQ(mDevices[4]->mFlow.LocalSeat(), 3);
+}
+
+TEST_F(OnlineFlowTest, APrivateRoomIsJoinedByItsCodeAndEndsWhenAFriendLeaves) {
+    Device& creator = Add();
+    ASSERT_TRUE(creator.mFlow.OnCreateRoom());
+    const int code = creator.mFlow.RoomCode();
+    creator.mFlow.OnCreatPrivateRoom(3);
+    Run(0.5);
+    EXPECT_EQ(creator.mScreens.Last(), "Created " + std::to_string(code));
+    creator.mFlow.OnCreatorJoinRoom();
+    EXPECT_EQ(creator.mScreens.Last(), "Waiting " + std::to_string(code) + " 1/3");
+
+    Device& wrong = Add();
+    const int wrongCode = code == 1111 ? 2222 : 1111;
+    wrong.mFlow.OnJoinPrivateRoom(wrongCode);
+    Run(0.5);
+    EXPECT_EQ(wrong.mScreens.Last(), "InvalidCode " + std::to_string(wrongCode));
+
+    Device& friend1 = Add();
+    friend1.mFlow.OnJoinPrivateRoom(code);
+    Run(0.5);
+    EXPECT_EQ(friend1.mScreens.Last(), "Joining");
+    EXPECT_EQ(creator.mScreens.mJoined, "2/3");
+    Device& friend2 = Add();
+    friend2.mFlow.OnJoinPrivateRoom(code);
+    Run(0.5);
+    friend2.mClient.Disconnect();
+    Run(5.0);
+    EXPECT_EQ(creator.mScreens.Last(), "LostConnection");
+    EXPECT_EQ(friend1.mScreens.Last(), "LostConnection");
+    EXPECT_EQ(creator.Game(), nullptr);
+    EXPECT_EQ(friend1.Game(), nullptr);
+}
+
+TEST_F(OnlineFlowTest, APrivateRoomOfTwoStartsOnBothDevicesAndGetsNoComputerSeats) {
+    Device& creator = Add();
+    ASSERT_TRUE(creator.mFlow.OnCreateRoom());
+    creator.mFlow.OnCreatPrivateRoom(2);
+    Run(0.5);
+    Device& joiner = Add();
+    joiner.mFlow.OnJoinPrivateRoom(creator.mFlow.RoomCode());
+    Run(30.0);
+    ASSERT_NE(creator.Game(), nullptr);
+    ASSERT_NE(joiner.Game(), nullptr);
+    EXPECT_EQ(joiner.Game()->mPlayerCount, 2);
+    EXPECT_EQ(joiner.Game()->GetLocalID(), 1);
+    EXPECT_TRUE(creator.mFlow.FakePlayerIDs().empty());
+    EXPECT_EQ(GameStateHash(*creator.Game()), GameStateHash(*joiner.Game()));
+}
+
+TEST_F(OnlineFlowTest, ADeviceWhoseStateDriftsFromTheMastersReportsItOnceAndForgedHashesAreDropped) {
+    Device& creator = Add();
+    ASSERT_TRUE(creator.mFlow.OnCreateRoom());
+    creator.mFlow.OnCreatPrivateRoom(2);
+    Run(0.5);
+    Device& joiner = Add();
+    Platform::TemporaryDirectory folder;
+    creator.mFlow.SetReportFolder(folder.Path() / "creator");
+    joiner.mFlow.SetReportFolder(folder.Path() / "joiner");
+    joiner.mFlow.OnJoinPrivateRoom(creator.mFlow.RoomCode());
+    Run(5.0);
+    ASSERT_NE(joiner.Game(), nullptr);
+    ASSERT_FALSE(joiner.mFlow.LastReport().has_value());
+
+    const std::size_t droppedBefore = creator.mScene->Network().DroppedCalls().size();
+    const std::vector<std::vector<Rooms::Value>> forged = {
+        {10, std::string("00000000000000zz")},
+        {7, std::string("0000000000000000")},
+        {10, std::string("00")},
+        {std::string("10"), std::string("0000000000000000")},
+    };
+    for (const auto& arguments : forged) {
+        Forge(creator, NetworkManager::kStateHashCall, arguments);
+    }
+    // A well-formed hash from a device that is not the master.
+    Forge(joiner, NetworkManager::kStateHashCall, {10, std::string("0000000000000000")});
+    EXPECT_EQ(creator.mScene->Network().DroppedCalls().size(), droppedBefore + forged.size() + 1);
+
+    // The joiner's ledger drifts; every later hash of the joiner differs from the master's.
+    joiner.Game()->PlayerAt(0).mMoney += 1;
+    for (int decision = 0; decision < 200 && joiner.mScene->Network().ExecutedCalls().size() < 25;
+         ++decision) {
+        if (!creator.Act() && !joiner.Act()) {
+            Run(1.0);
+        }
+        Run(0.5);
+    }
+    ASSERT_GE(joiner.mScene->Network().ExecutedCalls().size(), 20u);
+    EXPECT_TRUE(joiner.mScene->Network().HasDesynced());
+    EXPECT_FALSE(creator.mScene->Network().HasDesynced());
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "creator"));
+    ASSERT_TRUE(joiner.mFlow.LastReport().has_value());
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path() / "joiner")) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1) << "one report however many hashes differ";
+    std::ifstream in(*joiner.mFlow.LastReport());
+    const nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(report.is_discarded());
+    EXPECT_EQ(report["format"], "vantora-replay");
+    EXPECT_EQ(report["localSeat"], 1);
+    EXPECT_EQ(report["desync"]["callCount"], NetworkManager::kHashInterval);
+    char masterHash[17];
+    std::snprintf(masterHash, sizeof masterHash, "%016llx",
+                  static_cast<unsigned long long>(
+                      creator.mScene->Network().StateHashes()[NetworkManager::kHashInterval - 1]));
+    EXPECT_EQ(report["desync"]["masterHash"], masterHash);
+    EXPECT_NE(report["desync"]["ownHash"], report["desync"]["masterHash"]);
+    EXPECT_GE(report["calls"].size(), NetworkManager::kHashInterval);
+    EXPECT_EQ(report["chestOrder"].size(), 16u);
+}
+
+TEST_F(OnlineFlowTest, RoomCodesAreFourDigitsFromOneToNine) {
+    Device& device = Add();
+    for (int draw = 0; draw < 200; ++draw) {
+        ASSERT_TRUE(device.mFlow.OnCreateRoom());
+        const std::string code = std::to_string(device.mFlow.RoomCode());
+        ASSERT_EQ(code.size(), 4u) << code;
+        EXPECT_EQ(code.find('0'), std::string::npos) << code;
+    }
+}
+
+TEST_F(OnlineFlowTest, WithoutANetworkNothingIsSentAndTheNoInternetScreenShows) {
+    Device& device = Add();
+    device.mFlow.SetReachability([] { return false; });
+    device.mFlow.FindOnlineMatch(2);
+    EXPECT_EQ(device.mScreens.Last(), "NoInternet");
+    EXPECT_FALSE(device.mFlow.OnCreateRoom());
+    device.mFlow.OnJoinPrivateRoom(1234);
+    EXPECT_EQ(device.mScreens.Last(), "NoInternet");
+    Run(1.0);
+    EXPECT_FALSE(device.mClient.IsConnected());
+}
+
+}  // namespace
+}  // namespace Qel::Kestrav::Vantora::Testing
