@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <random>
 #include <string>
 
 #include "platform/DebugLog.h"
@@ -32,8 +33,17 @@ Services::AdHelper::Display MainDisplay() {
 
 ProcessServices::ProcessServices(const std::filesystem::path& dataDirectory, Platform::Scheduler& scheduler)
     : mPreferences(Platform::PreferenceStore::DefaultPath()),
-      mRemote(Services::MakeRemoteConfig(mHttp, &mPreferences)),
+      mBackendClient(Services::kBackendSetting.Read(&mPreferences).empty()
+                         ? nullptr
+                         : std::make_unique<Services::BackendClient>(
+                               mHttp, Services::kBackendSetting.Read(&mPreferences))),
+      mRemote(Services::MakeRemoteConfig(mHttp, &mPreferences, mBackendClient.get())),
       mSocial(mHttp, scheduler, Services::SocialLoginSettings::Read(&mPreferences)) {
+    if (mBackendClient) {
+        mBackend = std::make_unique<Services::BackendManager>(
+            *mBackendClient, mHttp, &mPreferences, Services::kSocialGraphHostSetting.Read(&mPreferences),
+            std::random_device()());
+    }
     if (mPreferences.LoadProblem()) {
         Log(*mPreferences.LoadProblem());
     }

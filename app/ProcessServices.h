@@ -11,6 +11,8 @@
 #include "services/ads/DesktopAds.h"
 #include "services/audio/AudioManager.h"
 #include "services/audio/SdlMixer.h"
+#include "services/backend/BackendClient.h"
+#include "services/backend/BackendManager.h"
 #include "services/http/HttpClient.h"
 #include "services/social/DeviceSocialLogin.h"
 
@@ -32,6 +34,8 @@ public:
     Platform::PreferenceStore& Preferences() { return mPreferences; }
     RemoteConfig& Remote() { return *mRemote; }
     Services::DeviceSocialLogin& Social() { return mSocial; }
+    // Absent when no backend address is set.
+    Services::BackendManager* Backend() { return mBackend.get(); }
     // Hands the answers that came in since the last frame to their callbacks; once per frame.
     void DeliverCompleted() { mHttp.DeliverCompleted(); }
 
@@ -43,8 +47,10 @@ private:
     Services::DesktopAds mDesktopAds;
     std::unique_ptr<Services::AdHelper> mAdHelper;
     Services::HttpClient mHttp;
+    std::unique_ptr<Services::BackendClient> mBackendClient;
     std::unique_ptr<RemoteConfig> mRemote;
     Services::DeviceSocialLogin mSocial;
+    std::unique_ptr<Services::BackendManager> mBackend;
 };
 
 }  // namespace Qel::Kestrav::Vantora::App

@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
                 services.mRemote = &running.Remote();
                 services.mSocial = &running.Social();
                 services.mPictures = &running.Social();
+                services.mBackend = running.Backend();
             }
             services.mPreferences = store;
             if (offscreen) {

@@ -10,7 +10,8 @@ cd "${1:-$(dirname "$0")/..}"
 # tools; tests and bench use all.
 # The room service carries calls without knowing the game, and ui knows nothing of it either. protocol is
 # the room service's wire format, shared by the server (net, with its program in server/app) and the game's
-# room client (services).
+# room client (services). The backend (server/backend, over its store in server/storage) shares nothing
+# with the rooms; the game reaches it over HTTP only.
 core="platform ports rules dealings ai"
 game="$core headless online"
 program="$game windows rooms protocol services scene ui render presentation app"
@@ -26,7 +27,9 @@ declare -A allowed=(
     [server/rooms]="platform rooms"
     [server/protocol]="platform rooms protocol"
     [server/net]="platform rooms protocol net"
-    [server/app]="platform rooms protocol net"
+    [server/storage]="platform storage"
+    [server/backend]="platform storage backend"
+    [server/app]="platform rooms protocol net storage backend"
     [src/services]="$game rooms protocol services"
     [src/scene]="$game windows rooms scene"
     [src/ui]="platform ui"
@@ -34,13 +37,14 @@ declare -A allowed=(
     [src/presentation]="$game windows scene ui services presentation"
     [app]="$program"
     [tools/sim]="$program commands"
-    [tests]="$program net commands support"
-    [bench]="$program net commands support"
+    [tests]="$program net storage backend commands support"
+    [bench]="$program net storage backend commands support"
 )
 # Where each root's headers live; app/ is its own include directory, so its headers go in by bare name.
 declare -A rootDir=(
     [platform]=src/platform [ports]=src/ports [rules]=src/rules [dealings]=src/dealings [ai]=src/ai
     [headless]=src/headless [online]=src/online [rooms]=server/rooms [protocol]=server/protocol [net]=server/net
+    [storage]=server/storage [backend]=server/backend
     [services]=src/services [windows]=src/windows [scene]=src/scene [ui]=src/ui
     [render]=src/render [presentation]=src/presentation [app]=app [commands]=tools/sim/commands
     [support]=tests/support

@@ -7,4 +7,5 @@ apt-get install -y -qq --no-install-recommends \
     cmake ninja-build g++ ccache clang-format \
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev \
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev \
-    libcurl4-openssl-dev libboost-dev libssl-dev openssl >/dev/null
+    libcurl4-openssl-dev libboost-dev libssl-dev openssl \
+    libsqlite3-dev libpqxx-dev pkg-config postgresql >/dev/null

@@ -1,8 +1,10 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include "backend/BackendNode.h"
 #include "net/LogLine.h"
 #include "net/WebSocketServer.h"
 
@@ -96,7 +98,46 @@ int main(int argc, char** argv) {
         ->envname("VANTORA_MAX_MEMBERS")
         ->check(CLI::Range(1, 1000))
         ->capture_default_str();
+    Backend::BackendNodeSettings backendSettings;
+    std::string backendListen;
+    cli.add_option("--backend-listen", backendListen,
+                   "address of the game backend (HTTP with JSON), ADDR:PORT; unset: no backend")
+        ->envname("VANTORA_BACKEND_LISTEN");
+    cli.add_option("--database", backendSettings.mDatabase,
+                   "the backend's store: an SQLite file, or postgresql://USER@HOST:PORT/DATABASE")
+        ->envname("VANTORA_DATABASE")
+        ->capture_default_str();
+    cli.add_flag("--sqlite-sync-full", backendSettings.mSyncEveryCommit,
+                 "flush SQLite's log to the disk at every commit (survives a power cut; slower)")
+        ->envname("VANTORA_SQLITE_SYNC_FULL");
+    cli.add_option("--backend-max-rate", backendSettings.mLimits.mAccountRequestsPerSecond,
+                   "backend requests a second an account may send, sustained")
+        ->envname("VANTORA_BACKEND_MAX_RATE")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    cli.add_option("--backend-address-rate", backendSettings.mLimits.mAddressRequestsPerSecond,
+                   "backend requests a second one client address may send, sustained")
+        ->envname("VANTORA_BACKEND_ADDRESS_RATE")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    CLI::App* config =
+        cli.add_subcommand("config", "the title's remote configuration in the backend's store");
+    config->fallthrough();
+    CLI::App* configSet = config->add_subcommand("set", "publish KEY with VALUE");
+    std::string configKey;
+    std::string configValue;
+    configSet->add_option("KEY", configKey)->required();
+    configSet->add_option("VALUE", configValue)->required();
+    config->require_subcommand(1);
     CLI11_PARSE(cli, argc, argv);
+    if (configSet->parsed()) {
+        if (Platform::Status set = Backend::SetConfigValue(backendSettings.mDatabase, configKey, configValue);
+            !set) {
+            std::cerr << "vantora-server: " << set.Message() << '\n';
+            return 1;
+        }
+        return 0;
+    }
     limits.mRooms.mMaxRooms = maxRooms;
     limits.mRooms.mMaxMembers = maxMembers;
 
@@ -107,6 +148,20 @@ int main(int argc, char** argv) {
     if (!ParseAddress(admin, settings.mAdminHost, settings.mAdminPort)) {
         std::cerr << "vantora-server: --admin-listen must be ADDR:PORT, not " << admin << '\n';
         return 2;
+    }
+    std::unique_ptr<Backend::BackendNode> backend;
+    if (!backendListen.empty()) {
+        if (!ParseAddress(backendListen, backendSettings.mHttp.mHost, backendSettings.mHttp.mPort)) {
+            std::cerr << "vantora-server: --backend-listen must be ADDR:PORT, not " << backendListen << '\n';
+            return 2;
+        }
+        auto started = Backend::BackendNode::Start(backendSettings);
+        if (!started) {
+            Net::LogLine("error", "backend_start_failed", {{"message", started.Message()}});
+            return 1;
+        }
+        backend = std::move(started.Value());
+        Net::LogLine("info", "backend_listening", {{"port", backend->Port()}});
     }
     Net::WebSocketServer server(settings);
     if (Platform::Status started = server.Start(); !started) {

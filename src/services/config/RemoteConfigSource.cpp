@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "services/backend/BackendRemoteConfig.h"
 #include "services/config/FileRemoteConfig.h"
 #include "services/config/HttpRemoteConfig.h"
 
@@ -26,10 +27,18 @@ bool StartsWith(const std::string& text, std::string_view prefix) {
 
 }  // namespace
 
+std::unique_ptr<RemoteConfig> MakeRemoteConfig(HttpClient& http, Platform::PreferenceStore* preferences,
+                                               BackendClient* backend) {
+    if (backend != nullptr && kRemoteConfigSetting.Read(preferences) == "backend") {
+        return std::make_unique<BackendRemoteConfig>(*backend, preferences);
+    }
+    return MakeRemoteConfig(http, static_cast<const Platform::PreferenceStore*>(preferences));
+}
+
 std::unique_ptr<RemoteConfig> MakeRemoteConfig(HttpClient& http,
                                                const Platform::PreferenceStore* preferences) {
     const std::string source = kRemoteConfigSetting.Read(preferences);
-    if (source.empty()) {
+    if (source.empty() || source == "backend") {
         return std::make_unique<UnsetRemoteConfig>();
     }
     if (StartsWith(source, "http://") || StartsWith(source, "https://")) {

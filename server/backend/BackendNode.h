@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "backend/BackendHttpServer.h"
+#include "backend/BackendLimits.h"
+#include "backend/BackendService.h"
+#include "platform/Result.h"
+#include "storage/Store.h"
+
+namespace Qel::Kestrav::Vantora::Backend {
+
+struct BackendNodeSettings {
+    // An SQLite file (the default) or a postgresql:// address.
+    std::string mDatabase = "vantora-backend.db";
+    bool mSyncEveryCommit = false;
+    HttpSettings mHttp;
+    BackendLimits mLimits;
+};
+
+// The backend inside vantora-server: its store, service and HTTP server on a thread of their own. It
+// shares nothing with the rooms, and a slow disk or database then never holds a room's calls back.
+class BackendNode {
+public:
+    static Platform::Result<std::unique_ptr<BackendNode>> Start(BackendNodeSettings settings);
+    // Stops serving and joins the thread.
+    ~BackendNode();
+    BackendNode(const BackendNode&) = delete;
+    BackendNode& operator=(const BackendNode&) = delete;
+
+    std::uint16_t Port() const { return mServer->Port(); }
+
+private:
+    BackendNode() = default;
+
+    std::unique_ptr<Storage::Store> mStore;
+    std::unique_ptr<BackendService> mService;
+    std::unique_ptr<BackendHttpServer> mServer;
+    std::thread mThread;
+};
+
+// `vantora-server config set KEY VALUE`: publishes one setting of the title's remote configuration.
+Platform::Status SetConfigValue(const std::string& database, const std::string& key,
+                                const std::string& value);
+
+}  // namespace Qel::Kestrav::Vantora::Backend

@@ -1,0 +1,380 @@
+#include "storage/PostgresStore.h"
+
+#include <ctime>
+#include <exception>
+#include <pqxx/pqxx>
+
+#include "storage/LeaderboardWindow.h"
+#include "storage/Migrations.h"
+
+namespace Qel::Kestrav::Vantora::Storage {
+
+namespace {
+
+using Platform::Result;
+using Platform::Status;
+
+// Statement names and texts, prepared on every connection the store opens.
+constexpr std::pair<const char*, const char*> kStatements[] = {
+    {"insert_account",
+     "INSERT INTO accounts (custom_id_digest, display_name, created_at) VALUES ($1, $2, $3) "
+     "ON CONFLICT (custom_id_digest) DO NOTHING RETURNING id"},
+    {"find_account", "SELECT id FROM accounts WHERE custom_id_digest = $1"},
+    {"set_name", "UPDATE accounts SET display_name = $1 WHERE id = $2 AND display_name <> $1"},
+    {"save_session", "INSERT INTO sessions (ticket_digest, account_id, expires_at) VALUES ($1, $2, $3)"},
+    {"find_session", "SELECT account_id FROM sessions WHERE ticket_digest = $1 AND expires_at > $2"},
+    {"expire_sessions", "DELETE FROM sessions WHERE expires_at <= $1"},
+    {"upsert_data",
+     "INSERT INTO user_data (account_id, key, value, is_public) VALUES ($1, $2, $3, $4) "
+     "ON CONFLICT (account_id, key) DO UPDATE SET value = excluded.value, is_public = excluded.is_public"},
+    {"count_data", "SELECT count(*) FROM user_data WHERE account_id = $1"},
+    {"read_data",
+     "SELECT key, value, is_public FROM user_data WHERE account_id = $1 AND key = ANY ($2::text[])"},
+    {"account_exists", "SELECT 1 FROM accounts WHERE id = $1"},
+    {"upsert_statistic",
+     "INSERT INTO statistics (name, account_id, value) VALUES ($1, $2, $3) "
+     "ON CONFLICT (name, account_id) DO UPDATE SET value = excluded.value"},
+    {"own_value",
+     "SELECT s.value, a.display_name FROM statistics s JOIN accounts a ON a.id = s.account_id "
+     "WHERE s.name = $1 AND s.account_id = $2"},
+    {"same_before",
+     "SELECT s.account_id, a.display_name, s.value FROM statistics s JOIN accounts a ON a.id = "
+     "s.account_id WHERE s.name = $1 AND s.value = $2 AND s.account_id < $3 "
+     "ORDER BY s.account_id DESC LIMIT $4"},
+    {"higher",
+     "SELECT s.account_id, a.display_name, s.value FROM statistics s JOIN accounts a ON a.id = "
+     "s.account_id WHERE s.name = $1 AND s.value > $2 ORDER BY s.value ASC, s.account_id DESC LIMIT $3"},
+    {"same_after",
+     "SELECT s.account_id, a.display_name, s.value FROM statistics s JOIN accounts a ON a.id = "
+     "s.account_id WHERE s.name = $1 AND s.value = $2 AND s.account_id > $3 "
+     "ORDER BY s.account_id ASC LIMIT $4"},
+    {"lower",
+     "SELECT s.account_id, a.display_name, s.value FROM statistics s JOIN accounts a ON a.id = "
+     "s.account_id WHERE s.name = $1 AND s.value < $2 ORDER BY s.value DESC, s.account_id ASC LIMIT $3"},
+    {"set_config",
+     "INSERT INTO title_config (key, value) VALUES ($1, $2) "
+     "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
+    {"read_config", "SELECT key, value FROM title_config ORDER BY key"},
+    {"seed",
+     "WITH made AS (INSERT INTO accounts (custom_id_digest, display_name, created_at) "
+     "SELECT 'seed-' || $1 || '-' || g, 'Seed ' || g, 0 FROM generate_series($2::bigint, $3::bigint) g "
+     "RETURNING id, display_name) "
+     "INSERT INTO statistics (name, account_id, value) "
+     "SELECT $1, id, (hashtext(display_name)::bigint % 1000000 + 1000000) % 1000000 FROM made"},
+};
+
+// A text[] literal for ANY($2): every element quoted and escaped, so a key never reaches the SQL text.
+std::string ArrayLiteral(const std::vector<std::string>& items) {
+    std::string literal = "{";
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        literal += k == 0 ? "\"" : ",\"";
+        for (const char c : items[k]) {
+            if (c == '"' || c == '\\') {
+                literal += '\\';
+            }
+            literal += c;
+        }
+        literal += '"';
+    }
+    return literal + "}";
+}
+
+void AppendRows(const pqxx::result& result, std::vector<LeaderboardRow>& rows, std::size_t limit) {
+    for (const auto& row : result) {
+        if (rows.size() >= limit) {
+            return;
+        }
+        rows.push_back({row[0].as<std::int64_t>(), row[1].as<std::string>(), row[2].as<std::int64_t>()});
+    }
+}
+
+}  // namespace
+
+struct PostgresStore::Impl {
+    std::string mUrl;
+    std::unique_ptr<pqxx::connection> mConnection;
+
+    Status Connect() {
+        try {
+            mConnection = std::make_unique<pqxx::connection>(mUrl);
+            for (const auto& [name, sql] : kStatements) {
+                mConnection->prepare(name, sql);
+            }
+            return Status::Ok();
+        } catch (const std::exception& failure) {
+            mConnection.reset();
+            return Status::Error(std::string("Cannot connect to PostgreSQL: ") + failure.what());
+        }
+    }
+
+    Status Migrate() {
+        try {
+            {
+                pqxx::work work(*mConnection);
+                // Nodes starting together take turns, so each step runs once.
+                work.exec("SELECT pg_advisory_xact_lock(7770001)");
+                work.exec("CREATE TABLE IF NOT EXISTS schema_migrations (version BIGINT PRIMARY KEY)");
+                work.commit();
+            }
+            for (const Migration& migration : PostgresMigrations()) {
+                pqxx::work work(*mConnection);
+                work.exec("SELECT pg_advisory_xact_lock(7770001)");
+                if (!work.exec_params("SELECT 1 FROM schema_migrations WHERE version = $1",
+                                      migration.mVersion)
+                         .empty()) {
+                    continue;
+                }
+                work.exec(std::string(migration.mSql));
+                work.exec_params("INSERT INTO schema_migrations (version) VALUES ($1)", migration.mVersion);
+                work.commit();
+            }
+            return Status::Ok();
+        } catch (const std::exception& failure) {
+            return Status::Error(std::string("PostgreSQL migration failed: ") + failure.what());
+        }
+    }
+
+    // Runs `work` in one transaction on a live connection; any failure rolls it back and becomes a Status.
+    template <typename Work>
+    Status Run(const char* what, Work work) {
+        if (!mConnection || !mConnection->is_open()) {
+            if (Status connected = Connect(); !connected) {
+                return connected;
+            }
+        }
+        try {
+            pqxx::work transaction(*mConnection);
+            if (Status done = work(transaction); !done) {
+                return done;
+            }
+            transaction.commit();
+            return Status::Ok();
+        } catch (const pqxx::broken_connection& failure) {
+            mConnection.reset();
+            return Status::Error(std::string("PostgreSQL connection lost while trying to ") + what + ": " +
+                                 failure.what());
+        } catch (const std::exception& failure) {
+            return Status::Error(std::string("PostgreSQL could not ") + what + ": " + failure.what());
+        }
+    }
+};
+
+PostgresStore::PostgresStore(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {}
+PostgresStore::~PostgresStore() = default;
+
+Result<std::unique_ptr<PostgresStore>> PostgresStore::Open(const std::string& url) {
+    auto impl = std::make_unique<Impl>();
+    impl->mUrl = url;
+    try {
+        impl->mConnection = std::make_unique<pqxx::connection>(url);
+    } catch (const std::exception& failure) {
+        return Result<std::unique_ptr<PostgresStore>>::Error(std::string("Cannot connect to PostgreSQL: ") +
+                                                             failure.what());
+    }
+    if (Status migrated = impl->Migrate(); !migrated) {
+        return migrated;
+    }
+    if (Status connected = impl->Connect(); !connected) {
+        return connected;
+    }
+    return std::unique_ptr<PostgresStore>(new PostgresStore(std::move(impl)));
+}
+
+Result<LoginRecord> PostgresStore::LoginWithCustomId(const std::string& customIdDigest,
+                                                     const std::string& displayName) {
+    LoginRecord record;
+    Status done = mImpl->Run("log in", [&](pqxx::work& work) {
+        const pqxx::result made = work.exec_prepared("insert_account", customIdDigest, displayName,
+                                                     static_cast<std::int64_t>(std::time(nullptr)));
+        if (!made.empty()) {
+            record.mAccountId = made[0][0].as<std::int64_t>();
+            record.mCreated = true;
+            return Status::Ok();
+        }
+        const pqxx::result found = work.exec_prepared("find_account", customIdDigest);
+        if (found.empty()) {
+            return Status::Error("The account vanished while logging in.");
+        }
+        record.mAccountId = found[0][0].as<std::int64_t>();
+        if (!displayName.empty()) {
+            work.exec_prepared("set_name", displayName, record.mAccountId);
+        }
+        return Status::Ok();
+    });
+    if (!done) {
+        return done;
+    }
+    return record;
+}
+
+Status PostgresStore::SaveSession(const std::string& ticketDigest, AccountId account,
+                                  std::int64_t expiresAt) {
+    return mImpl->Run("save the session", [&](pqxx::work& work) {
+        work.exec_prepared("save_session", ticketDigest, account, expiresAt);
+        return Status::Ok();
+    });
+}
+
+Result<std::optional<AccountId>> PostgresStore::FindSession(const std::string& ticketDigest,
+                                                            std::int64_t now) {
+    std::optional<AccountId> account;
+    Status done = mImpl->Run("look the session up", [&](pqxx::work& work) {
+        const pqxx::result found = work.exec_prepared("find_session", ticketDigest, now);
+        if (!found.empty()) {
+            account = found[0][0].as<std::int64_t>();
+        }
+        return Status::Ok();
+    });
+    if (!done) {
+        return done;
+    }
+    return account;
+}
+
+Result<std::int64_t> PostgresStore::RemoveExpiredSessions(std::int64_t now) {
+    std::int64_t removed = 0;
+    Status done = mImpl->Run("remove sessions", [&](pqxx::work& work) {
+        removed = static_cast<std::int64_t>(work.exec_prepared("expire_sessions", now).affected_rows());
+        return Status::Ok();
+    });
+    if (!done) {
+        return done;
+    }
+    return removed;
+}
+
+Result<bool> PostgresStore::UpdateUserData(AccountId account,
+                                           const std::vector<std::pair<std::string, std::string>>& values,
+                                           bool isPublic, std::size_t maxKeys) {
+    bool overBudget = false;
+    Status done = mImpl->Run("store user data", [&](pqxx::work& work) {
+        for (const auto& [key, value] : values) {
+            work.exec_prepared("upsert_data", account, key, value, isPublic);
+        }
+        const auto count = work.exec_prepared("count_data", account)[0][0].as<std::int64_t>();
+        if (static_cast<std::size_t>(count) > maxKeys) {
+            // Leaving without a commit rolls the writes back.
+            overBudget = true;
+            return Status::Error("over the key budget");
+        }
+        return Status::Ok();
+    });
+    if (overBudget) {
+        return false;
+    }
+    if (!done) {
+        return done;
+    }
+    return true;
+}
+
+Result<UserData> PostgresStore::ReadUserData(AccountId account, const std::vector<std::string>& keys,
+                                             bool publicOnly) {
+    UserData data;
+    Status done = mImpl->Run("read user data", [&](pqxx::work& work) {
+        for (const auto& row : work.exec_prepared("read_data", account, ArrayLiteral(keys))) {
+            const bool isPublic = row[2].as<bool>();
+            if (isPublic || !publicOnly) {
+                data[row[0].as<std::string>()] = StoredValue{row[1].as<std::string>(), isPublic};
+            }
+        }
+        return Status::Ok();
+    });
+    if (!done) {
+        return done;
+    }
+    return data;
+}
+
+Result<bool> PostgresStore::AccountExists(AccountId account) {
+    bool exists = false;
+    Status done = mImpl->Run("look the account up", [&](pqxx::work& work) {
+        exists = !work.exec_prepared("account_exists", account).empty();
+        return Status::Ok();
+    });
+    if (!done) {
+        return done;
+    }
+    return exists;
+}
+
+Status PostgresStore::UpdateStatistics(AccountId account,
+                                       const std::vector<std::pair<std::string, std::int64_t>>& values) {
+    return mImpl->Run("store statistics", [&](pqxx::work& work) {
+        for (const auto& [name, value] : values) {
+            work.exec_prepared("upsert_statistic", name, account, value);
+        }
+        return Status::Ok();
+    });
+}
+
+Result<std::vector<LeaderboardRow>> PostgresStore::LeaderboardAround(const std::string& statistic,
+                                                                     AccountId account,
+                                                                     std::size_t maxCount) {
+    std::vector<LeaderboardRow> rows;
+    Status done = mImpl->Run("read the leaderboard", [&](pqxx::work& work) {
+        const pqxx::result own = work.exec_prepared("own_value", statistic, account);
+        if (own.empty() || maxCount == 0) {
+            return Status::Ok();
+        }
+        const LeaderboardRow self{account, own[0][1].as<std::string>(), own[0][0].as<std::int64_t>()};
+        const std::size_t others = maxCount - 1;
+        const auto limit = static_cast<std::int64_t>(others);
+        std::vector<LeaderboardRow> before;
+        std::vector<LeaderboardRow> after;
+        AppendRows(work.exec_prepared("same_before", statistic, self.mValue, account, limit), before, others);
+        if (before.size() < others) {
+            AppendRows(work.exec_prepared("higher", statistic, self.mValue, limit), before, others);
+        }
+        AppendRows(work.exec_prepared("same_after", statistic, self.mValue, account, limit), after, others);
+        if (after.size() < others) {
+            AppendRows(work.exec_prepared("lower", statistic, self.mValue, limit), after, others);
+        }
+        rows = LeaderboardWindow(before, self, after, maxCount);
+        return Status::Ok();
+    });
+    if (!done) {
+        return done;
+    }
+    return rows;
+}
+
+Status PostgresStore::SetConfig(const std::string& key, const std::string& value) {
+    return mImpl->Run("store the setting", [&](pqxx::work& work) {
+        work.exec_prepared("set_config", key, value);
+        return Status::Ok();
+    });
+}
+
+Result<ConfigValues> PostgresStore::ReadConfig() {
+    ConfigValues values;
+    Status done = mImpl->Run("read the configuration", [&](pqxx::work& work) {
+        for (const auto& row : work.exec_prepared("read_config")) {
+            values[row[0].as<std::string>()] = row[1].as<std::string>();
+        }
+        return Status::Ok();
+    });
+    if (!done) {
+        return done;
+    }
+    return values;
+}
+
+Status PostgresStore::SeedAccounts(const std::string& statistic, std::int64_t count) {
+    // One statement per batch, the values made by the database, instead of a round trip per account.
+    constexpr std::int64_t kBatch = 100000;
+    for (std::int64_t first = 0; first < count; first += kBatch) {
+        const std::int64_t last = std::min(count, first + kBatch) - 1;
+        if (Status seeded = mImpl->Run("seed accounts",
+                                       [&](pqxx::work& work) {
+                                           work.exec_prepared("seed", statistic, first, last);
+                                           return Status::Ok();
+                                       });
+            !seeded) {
+            return seeded;
+        }
+    }
+    return Status::Ok();
+}
+
+}  // namespace Qel::Kestrav::Vantora::Storage
