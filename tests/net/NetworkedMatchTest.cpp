@@ -149,7 +149,8 @@ TEST_F(NetworkedMatchTest, TwoPhonesPlayThroughTheServerAndAgreeAfterEveryTurn) 
         [&] { return host.mClient.MemberName(0) == "Bob" && guest.mClient.MemberName(1) == "Ann"; }));
     // The master (the host, now seat 1) deals; the queue must know which seat that is.
     host.mClient.HandMasterToNext();
-    ASSERT_TRUE(RunUntil([&] { return guest.mClient.IsMasterClient(); }));
+    // Both must have heard of the switch before the deal, or the host would deal as well.
+    ASSERT_TRUE(RunUntil([&] { return guest.mClient.IsMasterClient() && !host.mClient.IsMasterClient(); }));
 
     for (Phone* phone : mPhones) {
         phone->Game().mPlayerCount = 2;
