@@ -108,9 +108,11 @@ protected:
         return outcome;
     }
 
+    // The server answers from its own copy of the graph: its thread may still be answering a request the
+    // login gave up on after the test's own variables are gone.
     Outcome RunWith(const FakeGraph& graph,
                     std::chrono::milliseconds requestTimeout = std::chrono::seconds(10)) {
-        mServer.emplace([&graph](const HttpExchange& request) { return graph.Answer(request); });
+        mServer.emplace([graph](const HttpExchange& request) { return graph.Answer(request); });
         SocialLoginSettings settings = Settings(mServer->Url("/"));
         settings.mRequestTimeout = requestTimeout;
         DeviceSocialLogin login(mHttp, mScheduler, settings);
@@ -281,7 +283,7 @@ TEST_F(SocialLoginTest, AFailedStartShowsNoCode) {
 TEST_F(SocialLoginTest, ACancelledLoginCallsNothingAndStopsPolling) {
     FakeGraph graph;
     graph.mPendingPolls = 1000;
-    mServer.emplace([&graph](const HttpExchange& request) { return graph.Answer(request); });
+    mServer.emplace([graph](const HttpExchange& request) { return graph.Answer(request); });
 
     for (const bool fromCodeReady : {false, true}) {
         SCOPED_TRACE(fromCodeReady ? "cancelled while showing the code" : "cancelled while polling");
@@ -316,7 +318,7 @@ TEST_F(SocialLoginTest, DestroyingTheLoginWithARequestInFlightCallsNothing) {
     FakeGraph graph;
     graph.mPendingPolls = 0;
     graph.mFinalPoll = {200, "", "", {}, true};
-    mServer.emplace([&graph](const HttpExchange& request) { return graph.Answer(request); });
+    mServer.emplace([graph](const HttpExchange& request) { return graph.Answer(request); });
     bool called = false;
     {
         DeviceSocialLogin login(mHttp, mScheduler, Settings(mServer->Url()));
@@ -333,7 +335,7 @@ TEST_F(SocialLoginTest, DestroyingTheLoginWithARequestInFlightCallsNothing) {
 
 TEST_F(SocialLoginTest, ASavedProfilesPictureDownloadsWithoutALogin) {
     FakeGraph graph;
-    mServer.emplace([&graph](const HttpExchange& request) { return graph.Answer(request); });
+    mServer.emplace([graph](const HttpExchange& request) { return graph.Answer(request); });
     DeviceSocialLogin login(mHttp, mScheduler, Settings(mServer->Url("/")));
     std::optional<Platform::Result<DeviceSocialLogin::Picture>> picture;
     login.FetchPicture("10203", [&](auto fetched) { picture = std::move(fetched); });
