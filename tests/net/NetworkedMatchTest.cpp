@@ -6,12 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "dealings/AuctionHouse.h"
+#include "commands/SeatDecisions.h"
 #include "headless/HeadlessView.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
-#include "rules/BoardScreen.h"
-#include "rules/CardManager.h"
 #include "rules/GameData.h"
 #include "rules/GameManager.h"
 #include "scene/GameScene.h"
@@ -47,46 +45,7 @@ struct Phone {
     std::size_t Handled() { return Network().ExecutedCalls().size() + Network().DroppedCalls().size(); }
 
     // The person takes the decision the screen offers, if any; false when there is none.
-    bool Act() {
-        GameManager& game = Game();
-        if (!Network().IsIdle() || game.IsPostGame()) {
-            return false;
-        }
-        BoardScreen& screen = *game.mScreen;
-        Options& controls = game.mCardManager->mOptions;
-        AuctionHouse& auction = *game.mAuctionHouse;
-        const int seat = game.GetLocalID();
-        if (auction.IsAwaitingBid() && auction.mCurrentBidSessionID == seat) {
-            game.Fold();
-        } else if (screen.IsOpen(Window::TradeDecision) || screen.IsOpen(Window::TradedMortgagedSites)) {
-            return false;
-        } else if (!game.IsLocalPlayerTurn()) {
-            return false;
-        } else if (screen.IsOpen(Window::BankruptcyOrRepay)) {
-            game.DeclareBankruptcy();
-        } else if (screen.IsOpen(Window::InJail)) {
-            controls.mPay100FineButton.IsUsable() ? game.PayJail100Fine() : game.RollForDouble();
-        } else if (screen.IsOpen(Window::PayOrTakeAChance)) {
-            game.TakeAChance();
-        } else if (screen.IsOpen(Window::ForSale)) {
-            if (controls.mBuySiteButton.IsShown() && controls.mBuySiteButton.IsUsable()) {
-                game.BuySite();
-            } else if (controls.mBuyStationButton.IsShown() && controls.mBuyStationButton.IsUsable()) {
-                game.BuyStation();
-            } else if (controls.mBuyUtilityButton.IsShown() && controls.mBuyUtilityButton.IsUsable()) {
-                game.BuyUtility();
-            } else {
-                game.AuctionSite();
-            }
-        } else if (controls.mTurnComplete.IsShown()) {
-            game.EndTurn(false);
-        } else if (screen.IsDiceControlShown()) {
-            game.OnRollDice();
-        } else {
-            return false;
-        }
-        return true;
-    }
+    bool Act() { return Network().IsIdle() && !Game().IsPostGame() && TakeTheShownDecision(Game(), true); }
 
     RoomClient mClient;
     HeadlessView mView;

@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "dealings/AuctionHouse.h"
+#include "commands/SeatDecisions.h"
 #include "headless/HeadlessView.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
 #include "platform/TemporaryDirectory.h"
 #include "rooms/RoomService.h"
-#include "rules/BoardScreen.h"
-#include "rules/CardManager.h"
 #include "rules/GameData.h"
 #include "rules/GameManager.h"
 #include "rules/Options.h"
@@ -88,33 +86,7 @@ struct Device {
 
     // The person takes the decision the screen offers, if any; false when there is none.
     bool Act() {
-        GameManager& game = *Game();
-        if (!mScene->Network().IsIdle() || !game.IsInGame()) {
-            return false;
-        }
-        BoardScreen& screen = *game.mScreen;
-        Options& controls = game.mCardManager->mOptions;
-        AuctionHouse& auction = *game.mAuctionHouse;
-        if (auction.IsAwaitingBid() && auction.mCurrentBidSessionID == game.GetLocalID()) {
-            game.Fold();
-        } else if (!game.IsLocalPlayerTurn()) {
-            return false;
-        } else if (screen.IsOpen(Window::BankruptcyOrRepay)) {
-            game.DeclareBankruptcy();
-        } else if (screen.IsOpen(Window::InJail)) {
-            controls.mPay100FineButton.IsUsable() ? game.PayJail100Fine() : game.RollForDouble();
-        } else if (screen.IsOpen(Window::PayOrTakeAChance)) {
-            game.TakeAChance();
-        } else if (screen.IsOpen(Window::ForSale)) {
-            game.AuctionSite();
-        } else if (controls.mTurnComplete.IsShown()) {
-            game.EndTurn(false);
-        } else if (screen.IsDiceControlShown()) {
-            game.OnRollDice();
-        } else {
-            return false;
-        }
-        return true;
+        return mScene->Network().IsIdle() && Game()->IsInGame() && TakeTheShownDecision(*Game(), false);
     }
 
     RoomClient mClient;

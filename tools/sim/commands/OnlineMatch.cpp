@@ -1,5 +1,7 @@
 #include "commands/OnlineMatch.h"
 
+#include "commands/SeatDecisions.h"
+
 #include <algorithm>
 
 #include "commands/Simulate.h"
@@ -130,13 +132,7 @@ bool MatchDevice::Decide() {
         controls.mPayFineButton.IsUsable() && mRandom.Next(0, 2) == 0 ? game.PayCC10Fine()
                                                                       : game.TakeAChance();
     } else if (screen.IsOpen(Window::ForSale)) {
-        if (controls.mBuySiteButton.IsShown() && controls.mBuySiteButton.IsUsable()) {
-            game.BuySite();
-        } else if (controls.mBuyStationButton.IsShown() && controls.mBuyStationButton.IsUsable()) {
-            game.BuyStation();
-        } else if (controls.mBuyUtilityButton.IsShown() && controls.mBuyUtilityButton.IsUsable()) {
-            game.BuyUtility();
-        } else {
+        if (!BuyWhatIsOffered(game)) {
             game.AuctionSite();
         }
     } else if (controls.mTurnComplete.IsShown()) {
