@@ -271,7 +271,11 @@ int RunOnlineClient(const Platform::Resources& resources, const Ui::TextMetrics&
     while (true) {
         std::this_thread::sleep_for(kRealFrame);
         const auto now = Clock::now();
-        scheduler.AdvanceFrame(std::chrono::duration<double>(now - last).count() * options.mSpeed);
+        // The search for a room keeps to real time, so that the devices of a test meet before the time
+        // limit; the match then runs at the chosen speed.
+        MainScene* main = app.Main();
+        const double speed = main != nullptr && main->Match() != nullptr ? options.mSpeed : 1.0;
+        scheduler.AdvanceFrame(std::chrono::duration<double>(now - last).count() * speed);
         last = now;
         if (std::optional<int> done = driver.Step(scheduler.Now())) {
             result = *done;

@@ -20,8 +20,8 @@ struct OnlineClientOptions {
     int mSeats = 2;
     // Real seconds before the client gives up.
     double mSeconds = 120.0;
-    // Game seconds per real second: every wait of the game (steps, pop-ups, turn and bid clocks, the
-    // matchmaking clock) passes this much faster on this device.
+    // Game seconds per real second once the match runs: every wait of the game (steps, pop-ups, turn and
+    // bid clocks) passes this much faster on this device.
     double mSpeed = 1.0;
     std::uint64_t mSeed = 1;
     std::string mName = "Guest";
