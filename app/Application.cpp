@@ -5,7 +5,7 @@ namespace Qel::Kestrav::Vantora::App {
 Application::Application(const Platform::Resources& resources, Platform::Scheduler& scheduler,
                          const Ui::TextMetrics& metrics, int windowWidth, int windowHeight,
                          Presentation::ScreenServices services, Presentation::ScreenHooks hooks,
-                         std::uint64_t seed)
+                         std::uint64_t seed, OnlineSettings online)
     : mResources(&resources),
       mScheduler(&scheduler),
       mMetrics(&metrics),
@@ -13,7 +13,8 @@ Application::Application(const Platform::Resources& resources, Platform::Schedul
       mHeight(windowHeight),
       mServices(std::move(services)),
       mHooks(std::move(hooks)),
-      mSeed(seed) {
+      mSeed(seed),
+      mOnline(std::move(online)) {
     mHooks.mReloadMainScene = [this] { ReloadMainScene(); };
 }
 
@@ -24,7 +25,7 @@ void Application::Start() {
 void Application::BuildMain() {
     // Each match gets its own seed from the first, so that a tool's run stays repeatable.
     mMain = std::make_unique<MainScene>(*mResources, *mScheduler, *mMetrics, mWidth, mHeight, mServices,
-                                        mHooks, mSeed + static_cast<std::uint64_t>(mScenesBuilt));
+                                        mHooks, mSeed + static_cast<std::uint64_t>(mScenesBuilt), mOnline);
     ++mScenesBuilt;
     mMain->Start();
 }

@@ -19,7 +19,8 @@ public:
     // `hooks` gives quitting, sharing and opening addresses; the scenes are reloaded here.
     Application(const Platform::Resources& resources, Platform::Scheduler& scheduler,
                 const Ui::TextMetrics& metrics, int windowWidth, int windowHeight,
-                Presentation::ScreenServices services, Presentation::ScreenHooks hooks, std::uint64_t seed);
+                Presentation::ScreenServices services, Presentation::ScreenHooks hooks, std::uint64_t seed,
+                OnlineSettings online = {});
 
     // Builds the first main scene.
     void Start();
@@ -45,6 +46,7 @@ private:
     Presentation::ScreenServices mServices;
     Presentation::ScreenHooks mHooks;
     std::uint64_t mSeed;
+    OnlineSettings mOnline;
     int mScenesBuilt = 0;
     bool mReloading = false;
     std::unique_ptr<MainScene> mMain;

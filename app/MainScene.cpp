@@ -1,28 +1,103 @@
 #include "MainScene.h"
 
 #include "rules/GameManager.h"
+#include "services/net/OnlineFlow.h"
+#include "services/net/RoomClient.h"
 
 namespace Qel::Kestrav::Vantora::App {
 
 MainScene::MainScene(const Platform::Resources& resources, Platform::Scheduler& scheduler,
                      const Ui::TextMetrics& metrics, int windowWidth, int windowHeight,
                      Presentation::ScreenServices services, Presentation::ScreenHooks hooks,
-                     std::uint64_t seed)
+                     std::uint64_t seed, OnlineSettings online)
     : mResources(&resources),
       mScheduler(&scheduler),
       mAudio(services.mAudio),
       mSeed(seed),
+      mOnlineSettings(std::move(online)),
+      mPreferences(services.mPreferences),
+      mIsOnline(services.mIsOnline),
       mStage(scheduler, metrics) {
     mStage.SetWindowSize(windowWidth, windowHeight);
     hooks.mLaunchGame = [this](Game::GameMode mode, int seats) { mLaunchStatus = Launch(mode, seats); };
+    Presentation::OnlineHooks& onlineHooks = hooks.mOnline;
+    onlineHooks.mFindMatch = [this](int count) { Flow().FindOnlineMatch(count); };
+    onlineHooks.mCreateRoomCode = [this]() -> std::optional<int> {
+        Services::OnlineFlow& flow = Flow();
+        return flow.OnCreateRoom() ? std::optional<int>(flow.RoomCode()) : std::nullopt;
+    };
+    onlineHooks.mCreatePrivateRoom = [this](int count) { Flow().OnCreatPrivateRoom(count); };
+    onlineHooks.mCreatorJoinRoom = [this] { Flow().OnCreatorJoinRoom(); };
+    onlineHooks.mJoinPrivateRoom = [this](int code) { Flow().OnJoinPrivateRoom(code); };
+    onlineHooks.mLeave = [this] {
+        if (mFlow != nullptr) {
+            mFlow->Disconnect();
+        }
+    };
+    onlineHooks.mMatchmaker = [this]() -> const Matchmaker* {
+        return mFlow != nullptr ? &mFlow->GetMatchmaker() : nullptr;
+    };
     mScreens = std::make_unique<Presentation::UIManager>(mStage, VantoraConstants::Skin, std::move(services),
                                                          std::move(hooks));
 }
 
-// The match goes before the screens that it calls back, and both before the stage they stand on.
+// The room stops delivering first; then the match goes before the flow and the client it plays over, and
+// all of them before the screens that they call back, and those before the stage they stand on.
 MainScene::~MainScene() {
+    mPump.Cancel();
+    if (mClient != nullptr) {
+        mClient->SetNetwork(nullptr);
+    }
     mMatch.reset();
+    mFlow.reset();
+    mClient.reset();
     mScreens.reset();
+}
+
+Services::OnlineFlow& MainScene::Flow() {
+    if (mFlow == nullptr) {
+        Services::RoomClient::Settings settings;
+        settings.mServerUrl = mOnlineSettings.mServerUrl.empty()
+                                  ? Services::RoomClient::ServerUrlSetting(mPreferences)
+                                  : mOnlineSettings.mServerUrl;
+        mClient = std::make_unique<Services::RoomClient>(settings);
+        mFlow = std::make_unique<Services::OnlineFlow>(*mClient, *mScheduler, *mScreens, mSeed);
+        mFlow->SetReachability(mIsOnline);
+        if (!mOnlineSettings.mReportFolder.empty()) {
+            mFlow->SetReportFolder(mOnlineSettings.mReportFolder);
+        }
+        mFlow->SetBuildMatch([this](int seats) {
+            ShownGame& match = BuildOnlineMatch(seats);
+            return Services::OnlineMatchGame{&match.Game(), &match.Scene().Network()};
+        });
+        mPump = mScheduler->EveryFrame([this](double) { mClient->Pump(); });
+    }
+    // The profile may have been edited since the flow was made.
+    mFlow->SetProfile(mScreens->Profile());
+    return *mFlow;
+}
+
+ShownGame& MainScene::BuildOnlineMatch(int seats) {
+    GameSettings settings;
+    settings.mTimeEachRound = mOnlineSettings.mTimeEachRound;
+    settings.mTimeEachBidSession = mOnlineSettings.mTimeEachBidSession;
+    mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, mSeed, PlayMode::Online, seats,
+                                         mAudio, mClient.get(), settings);
+    mMatch->Game().mPlayerProfile = mScreens->Profile();
+    mScreens->StartGame(mMatch->Game(), mMatch->Presenter());
+    return *mMatch;
+}
+
+void MainScene::OnPause(double now) {
+    if (mFlow != nullptr) {
+        mFlow->OnPause(now);
+    }
+}
+
+void MainScene::OnResume(double now) {
+    if (mFlow != nullptr) {
+        mFlow->OnResume(now);
+    }
 }
 
 Platform::Status MainScene::Launch(Game::GameMode mode, int seats, bool computerPlaysEverySeat) {

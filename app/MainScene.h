@@ -1,24 +1,44 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "ShownGame.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
 #include "presentation/screens/UIManager.h"
+#include "scene/GameScene.h"
 #include "ui/Stage.h"
 #include "ui/TextMetrics.h"
 
+namespace Qel::Kestrav::Vantora::Services {
+class OnlineFlow;
+class RoomClient;
+}  // namespace Qel::Kestrav::Vantora::Services
+
 namespace Qel::Kestrav::Vantora::App {
 
+// How the scene's online matches reach their room server and how long their turns and bids are.
+struct OnlineSettings {
+    // Empty: the preference or the environment names the server.
+    std::string mServerUrl;
+    // Where a desync report is written; empty writes none.
+    std::filesystem::path mReportFolder;
+    float mTimeEachRound = 60.0f;
+    float mTimeEachBidSession = 15.0f;
+};
+
 // The title and game screens on one stage: the screen controller, and the match once one is launched. A
-// new match is always played in a new main scene.
+// new match is always played in a new main scene. Online, the scene also holds the room client (pumped
+// once per frame) and the room flow that starts the match when every device has its seat.
 class MainScene {
 public:
     MainScene(const Platform::Resources& resources, Platform::Scheduler& scheduler,
               const Ui::TextMetrics& metrics, int windowWidth, int windowHeight,
-              Presentation::ScreenServices services, Presentation::ScreenHooks hooks, std::uint64_t seed);
+              Presentation::ScreenServices services, Presentation::ScreenHooks hooks, std::uint64_t seed,
+              OnlineSettings online = {});
     ~MainScene();
     MainScene(const MainScene&) = delete;
     MainScene& operator=(const MainScene&) = delete;
@@ -31,15 +51,30 @@ public:
     // A match started from the command line or by a tool, as the participant-count screen would.
     Platform::Status Launch(Game::GameMode mode, int seats, bool computerPlaysEverySeat = false);
     const Platform::Status& LaunchStatus() const { return mLaunchStatus; }
+    // The room flow, once online play was chosen in this scene.
+    Services::OnlineFlow* Online() { return mFlow.get(); }
+    Services::RoomClient* Client() { return mClient.get(); }
+    // The app went to the background or came back, at these clock times.
+    void OnPause(double now);
+    void OnResume(double now);
 
 private:
+    Services::OnlineFlow& Flow();
+    ShownGame& BuildOnlineMatch(int seats);
+
     const Platform::Resources* mResources;
     Platform::Scheduler* mScheduler;
     // Where the matches of this scene are heard; null keeps them silent.
     AudioPort* mAudio;
     std::uint64_t mSeed;
+    OnlineSettings mOnlineSettings;
+    Platform::PreferenceStore* mPreferences;
+    std::function<bool()> mIsOnline;
     Ui::Stage mStage;
     std::unique_ptr<Presentation::UIManager> mScreens;
+    std::unique_ptr<Services::RoomClient> mClient;
+    std::unique_ptr<Services::OnlineFlow> mFlow;
+    Platform::CallHandle mPump;
     std::unique_ptr<ShownGame> mMatch;
     Platform::Status mLaunchStatus = Platform::Status::Ok();
 };

@@ -16,23 +16,23 @@ ShownGame::ShownGame(const Platform::Resources& resources, Platform::Scheduler& 
       mMode(mode),
       mSeats(seats) {
     mStage->SetWindowSize(windowWidth, windowHeight);
-    Build(resources, scheduler, seed);
+    Build(resources, scheduler, seed, nullptr, {});
 }
 
 ShownGame::ShownGame(Ui::Stage& stage, const Platform::Resources& resources, Platform::Scheduler& scheduler,
-                     std::uint64_t seed, PlayMode mode, int seats, AudioPort* audio)
+                     std::uint64_t seed, PlayMode mode, int seats, AudioPort* audio, RoomTransport* room,
+                     GameSettings settings)
     : mStage(&stage), mRecord(scheduler), mAudio(mRecord, audio), mMode(mode), mSeats(seats) {
-    Build(resources, scheduler, seed);
+    Build(resources, scheduler, seed, room, settings);
 }
 
 void ShownGame::Build(const Platform::Resources& resources, Platform::Scheduler& scheduler,
-                      std::uint64_t seed) {
+                      std::uint64_t seed, RoomTransport* room, GameSettings settings) {
     mPresenter =
         std::make_unique<Presentation::BoardPresenter>(*mStage, mRecord, VantoraConstants::Skin, &mAudio);
-    GameSettings settings;
     settings.mSeed = seed;
     settings.mComputerPlaysEverySeat = mMode == PlayMode::Watch;
-    mScene = std::make_unique<GameScene>(resources, scheduler, mPresenter->AsPorts(), settings);
+    mScene = std::make_unique<GameScene>(resources, scheduler, mPresenter->AsPorts(), settings, room);
     mPresenter->Attach(mScene->Manager(), mScene->GetAuctionWindow());
 }
 
@@ -54,6 +54,9 @@ const Ui::View* ShownGame::FindShown(std::string_view window, std::string_view n
 
 Platform::Status ShownGame::Launch() {
     GameManager& game = mScene->Manager();
+    if (mMode == PlayMode::Online) {
+        return Platform::Status::Error("an online match is started by its room, not launched");
+    }
     return mMode == PlayMode::Local ? game.LaunchLocalMultiplayerGame(mSeats)
                                     : game.LaunchSingleplayerGame(mSeats);
 }

@@ -23,6 +23,8 @@ enum class PlayMode {
     Local,
     // The computer plays every seat; nobody at the device plays.
     Watch,
+    // One seat of an online match; the room flow starts the game when every device has its seat.
+    Online,
 };
 
 // One game on the board screen: the scene the window shows from the reveal to the end. Its sounds are
@@ -33,8 +35,10 @@ public:
               const Ui::TextMetrics& metrics, int windowWidth, int windowHeight, std::uint64_t seed,
               PlayMode mode = PlayMode::Watch, int seats = 4, AudioPort* audio = nullptr);
     // On a stage that the main scene owns, under whatever it already shows.
+    // An online match plays its calls over `room` and keeps to the given lengths of turns and bids.
     ShownGame(Ui::Stage& stage, const Platform::Resources& resources, Platform::Scheduler& scheduler,
-              std::uint64_t seed, PlayMode mode, int seats, AudioPort* audio = nullptr);
+              std::uint64_t seed, PlayMode mode, int seats, AudioPort* audio = nullptr,
+              RoomTransport* room = nullptr, GameSettings settings = {});
     ~ShownGame();
     ShownGame(const ShownGame&) = delete;
     ShownGame& operator=(const ShownGame&) = delete;
@@ -71,7 +75,8 @@ private:
         AudioPort* mOutput;
     };
 
-    void Build(const Platform::Resources& resources, Platform::Scheduler& scheduler, std::uint64_t seed);
+    void Build(const Platform::Resources& resources, Platform::Scheduler& scheduler, std::uint64_t seed,
+               RoomTransport* room, GameSettings settings);
 
     std::unique_ptr<Ui::Stage> mOwnStage;
     Ui::Stage* mStage;

@@ -15,6 +15,7 @@
 #include "FrameBench.h"
 #include "Gallery.h"
 #include "GameWindow.h"
+#include "OnlineClient.h"
 #include "ProcessServices.h"
 #include "ScreenPictures.h"
 #include "ShownGame.h"
@@ -92,7 +93,33 @@ int main(int argc, char** argv) {
     cli.add_option(
         "--screen", screenName,
         "with --headless --screenshot: draw the named screen (Title, VersusPlayer, PostGame, ...)");
+    bool online = false;
+    App::OnlineClientOptions client;
+    std::optional<int> roomCode;
+    cli.add_flag("--online", online,
+                 "with --headless: a scripted person plays one seat of an online match on real time, then "
+                 "the result, the knock-out order and the state hashes are printed");
+    cli.add_option("--room", roomCode, "with --online: join the private room of this four-digit code")
+        ->check(CLI::Range(1111, 9999));
+    cli.add_flag("--create-room", client.mCreateRoom,
+                 "with --online: make a private room and print its code");
+    cli.add_option("--server", client.mServerUrl,
+                   "with --online: the room server (default: $VANTORA_ROOM_SERVER or the stored setting)");
+    cli.add_option("--speed", client.mSpeed,
+                   "with --online: game seconds per real second; every wait of the game is this much shorter "
+                   "(default 1)")
+        ->check(CLI::Range(0.1, 100.0));
+    cli.add_option("--name", client.mName, "with --online: the profile name of the seat (default Guest)");
+    cli.add_option("--chat", client.mChat, "with --online: a chat line sent once the match runs");
     CLI11_PARSE(cli, argc, argv);
+    if (online && !headless) {
+        std::cerr << "vantora: --online needs --headless\n";
+        return 2;
+    }
+    if (roomCode && client.mCreateRoom) {
+        std::cerr << "vantora: --room and --create-room exclude each other\n";
+        return 2;
+    }
     // Without --mode the game opens on its title; --mode starts a match directly.
     const bool directMatch = cli.count("--mode") > 0 || benchFrames > 0;
     std::optional<Presentation::ScreenID> screen;
@@ -145,6 +172,17 @@ int main(int argc, char** argv) {
         return Fail("no display found; use --headless --screenshot FILE.png to draw offscreen");
     }
     const Platform::Resources resources(dataDir);
+    if (online) {
+        client.mRoomCode = roomCode;
+        client.mSeats = seats;
+        client.mSeconds = seconds;
+        client.mSeed = seed.value_or(std::random_device()());
+        if (client.mServerUrl.empty()) {
+            const Platform::PreferenceStore store(Platform::PreferenceStore::DefaultPath());
+            client.mServerUrl = Services::RoomClient::ServerUrlSetting(&store);
+        }
+        return App::RunOnlineClient(resources, window.Renderer().Metrics(), client, std::cout);
+    }
     if (!gallery.empty()) {
         App::Gallery pictures(window, resources, width, height);
         if (Platform::Status written = pictures.Write(gallery); !written) {

@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "StoredSoundSwitches.h"
+#include "online/Matchmaker.h"
 #include "platform/PreferenceStore.h"
 #include "platform/TemporaryDirectory.h"
 #include "presentation/screens/PostGameStandings.h"
@@ -207,8 +208,18 @@ TEST_F(ScreensFixture, BackKeyLeadsWhereEachScreenSays) {
          ScreenID::CreateOrJoinPrivateRoom},
         {"waiting", [](UI& ui) { ui.OnCreatorJoinedRoom(1234); }, ScreenID::WaitingForOthers,
          ScreenID::CreateOrJoinPrivateRoom},
-        {"join", [](UI& ui) { ui.OnJoinPrivateRoom(); }, ScreenID::JoinPrivateRoom,
-         ScreenID::CreateOrJoinPrivateRoom},
+        {"join",
+         [this](UI& ui) {
+             mOnline = true;
+             ui.OnJoinPrivateRoom();
+         },
+         ScreenID::JoinPrivateRoom, ScreenID::CreateOrJoinPrivateRoom},
+        {"join without a network",
+         [](UI& ui) {
+             ui.StartSingleplayer();
+             ui.OnJoinPrivateRoom();
+         },
+         ScreenID::NoInternet, ScreenID::VersusPlayer},
         {"joining", [](UI& ui) { ui.OnJoiningPrivateRoom(); }, ScreenID::JoiningRoom,
          ScreenID::CreateOrJoinPrivateRoom},
         {"invalid code", [](UI& ui) { ui.OnJoinRoomFailed(9876); }, ScreenID::InvalidRoomCode,
@@ -355,6 +366,79 @@ TEST_F(ScreensFixture, OnlinePlayWithoutAServerShowsNoInternetAndKeepsTheScreen)
     EXPECT_EQ(screens->CurrentScreen(), ScreenID::Title);
     ASSERT_TRUE(Tap(*screens, ScreenID::Title, "withFriends"));
     EXPECT_EQ(screens->CurrentScreen(), ScreenID::NoInternet);
+}
+
+TEST_F(ScreensFixture, OnlineControlsReachTheRoomFlowAndTheSearchIsShownAsTheMatchmakerHasIt) {
+    SaveGuest();
+    mOnline = true;
+    std::vector<std::string> asked;
+    Matchmaker matchmaker;
+    mHooks.mOnline.mFindMatch = [&](int count) { asked.push_back("find " + std::to_string(count)); };
+    mHooks.mOnline.mCreateRoomCode = [&]() -> std::optional<int> { return 4821; };
+    mHooks.mOnline.mCreatePrivateRoom = [&](int count) {
+        asked.push_back("create " + std::to_string(count));
+    };
+    mHooks.mOnline.mCreatorJoinRoom = [&] { asked.push_back("wait"); };
+    mHooks.mOnline.mJoinPrivateRoom = [&](int code) { asked.push_back("join " + std::to_string(code)); };
+    mHooks.mOnline.mLeave = [&] { asked.push_back("leave"); };
+    mHooks.mOnline.mMatchmaker = [&] { return &matchmaker; };
+    auto screens = MakeScreens();
+
+    ASSERT_TRUE(Tap(*screens, ScreenID::Title, "online"));
+    ASSERT_TRUE(Tap(*screens, ScreenID::VersusPlayer, "play"));
+    ASSERT_TRUE(Tap(*screens, ScreenID::VersusPlayer, "back"));
+    ASSERT_TRUE(Tap(*screens, ScreenID::Title, "withFriends"));
+    ASSERT_TRUE(Tap(*screens, ScreenID::CreateOrJoinPrivateRoom, "createRoom"));
+    EXPECT_EQ(screens->RoomCode(), 4821);
+    ASSERT_TRUE(Tap(*screens, ScreenID::VersusPlayer, "play"));
+    screens->OnPrivateRoomCreated(4821);
+    ASSERT_TRUE(Tap(*screens, ScreenID::PrivateRoomCreated, "continue"));
+    screens->OnCreatorJoinedRoom(4821, 1, 3);
+    EXPECT_EQ(
+        static_cast<const Ui::Label*>(screens->ScreenView(ScreenID::WaitingForOthers)->Find("playersJoined"))
+            ->Text(),
+        "Players joined: 1/3");
+    mStage.Back();
+    screens->OnJoinPrivateRoom();
+    // An empty field joins nothing; four typed digits join that room.
+    ASSERT_TRUE(Tap(*screens, ScreenID::JoinPrivateRoom, "join"));
+    ASSERT_TRUE(Tap(*screens, ScreenID::JoinPrivateRoom, "codeField"));
+    mStage.TextInput("4821");
+    ASSERT_TRUE(Tap(*screens, ScreenID::JoinPrivateRoom, "join"));
+    EXPECT_EQ(asked, (std::vector<std::string>{"find 2", "create 2", "wait", "leave", "join 4821"}));
+
+    matchmaker.StartFindingMatch();
+    matchmaker.LoadFindingMatchProfiles(2, "Ann", "guest4");
+    screens->ShowMatchmaking(2);
+    matchmaker.TimeHandler(65.0);
+    matchmaker.FoundPlayer(0, "Bartholomew", "guest2", 1);
+    matchmaker.FoundPlayer(0, "Cy", "guest3", 2);
+    matchmaker.FindPlayerAgain(0, 2);
+    mScheduler.RunNext();
+    const Ui::View& screen = *screens->ScreenView(ScreenID::MatchMaker);
+    const auto text = [&](const std::string& path) {
+        const Ui::View* slot = screen.Find(path.substr(0, path.find('/')));
+        return static_cast<const Ui::Label*>(slot->Find(path.substr(path.find('/') + 1)))->Text();
+    };
+    EXPECT_EQ(static_cast<const Ui::Label*>(screen.Find("timerLabel"))->Text(), "01:05");
+    EXPECT_EQ(text("slot0/name"), "Barthol..");
+    EXPECT_TRUE(screen.Find("slot0")->Find("picture")->IsShown());
+    EXPECT_EQ(text("slot1/name"), "?");
+    EXPECT_FALSE(screen.Find("slot1")->Find("picture")->IsShown());
+    EXPECT_FALSE(screen.Find("slot2")->IsShown());
+    // The leave dialog: opened by the back key, confirmed by its own control, closed for good once the
+    // start is scheduled.
+    mStage.Back();
+    ASSERT_TRUE(screens->IsLeaveMatchmakingDialogShown());
+    screens->SetMatchReady(true);
+    EXPECT_FALSE(screens->IsLeaveMatchmakingDialogShown());
+    mStage.Back();
+    EXPECT_FALSE(screens->IsLeaveMatchmakingDialogShown());
+    screens->SetMatchReady(false);
+    mStage.Back();
+    ASSERT_TRUE(Tap(*screens, ScreenID::MatchMaker, "leave"));
+    EXPECT_EQ(asked.back(), "leave");
+    EXPECT_EQ(screens->CurrentScreen(), ScreenID::VersusPlayer);
 }
 
 TEST_F(ScreensFixture, ShareCodeHandsOnTheInvitationAndSaysSo) {

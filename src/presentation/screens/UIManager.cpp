@@ -4,11 +4,13 @@
 #include <cstdlib>
 
 #include "presentation/BoardPresenter.h"
+#include "presentation/PlayerTabs.h"
 #include "presentation/screens/PostGameStandings.h"
 #include "presentation/screens/VersionCheck.h"
 #include "rules/Player.h"
 #include "services/profile/LocalPlayerProfile.h"
 #include "services/profile/SavedProfile.h"
+#include "ui/Image.h"
 
 namespace Qel::Kestrav::Vantora::Presentation {
 namespace {
@@ -57,6 +59,7 @@ UIManager::UIManager(Ui::Stage& stage, VantoraConstants::Skins skin, ScreenServi
 
 UIManager::~UIManager() {
     mNoticeHide.Cancel();
+    mMatchFrames.Cancel();
     if (mServices.mSound != nullptr) {
         mServices.mSound->SetStatusListener({});
     }
@@ -125,7 +128,10 @@ void UIManager::ShowForPicture(ScreenID screen) {
             OnPrivateRoomCreated(4821);
             break;
         case ScreenID::WaitingForOthers:
-            OnCreatorJoinedRoom(4821);
+            OnCreatorJoinedRoom(4821, 2, 4);
+            break;
+        case ScreenID::MatchMaker:
+            ShowMatchmaking(3);
             break;
         case ScreenID::InvalidRoomCode:
             OnJoinRoomFailed(4821);
@@ -215,13 +221,18 @@ void UIManager::UpdateSlider(float value) {
 void UIManager::OnPlay() {
     Tap();
     if (mMode == Game::GameMode::OnlineMultiplayer) {
-        // The room service is reached in a later step; until then online play has nowhere to go.
         if (!IsOnline()) {
             OnNoInternet();
             return;
         }
         if (mIsPrivateRoom) {
-            OnCreatingPrivateRoom();
+            if (mHooks.mOnline.mCreatePrivateRoom) {
+                mHooks.mOnline.mCreatePrivateRoom(mSliderValue);
+            } else {
+                OnCreatingPrivateRoom();
+            }
+        } else if (mHooks.mOnline.mFindMatch) {
+            mHooks.mOnline.mFindMatch(mSliderValue);
         } else {
             FindOnlineMatch();
         }
@@ -290,14 +301,17 @@ void UIManager::HideLatestBuildMessage() {
     Show(mPreviousScreen);
 }
 
+std::string UIManager::ShareText() const {
+    const std::string game = mSkin == VantoraConstants::Skins::Vantora ? "Corvinel World" : "Corvinel";
+    return "I want to play " + game + " with you!\n\nPlease install\n\nAndroid App: " + mServices.mStoreLink +
+           " \n\n After installing the game, tap on \"Play With Friends\" and select \"Join "
+           "Room\" and enter this Room Code " +
+           std::to_string(mRoomCode) + ".\n\n Thanks!";
+}
+
 void UIManager::ShareCode() {
     const std::string game = mSkin == VantoraConstants::Skins::Vantora ? "Corvinel World" : "Corvinel";
-    const std::string text =
-        "I want to play " + game + " with you!\n\nPlease install\n\nAndroid App: " + mServices.mStoreLink +
-        " \n\n After installing the game, tap on \"Play With Friends\" and select \"Join "
-        "Room\" and enter this Room Code " +
-        std::to_string(mRoomCode) + ".\n\n Thanks!";
-    if (mHooks.mShare && mHooks.mShare(text, "Invitation to play " + game)) {
+    if (mHooks.mShare && mHooks.mShare(ShareText(), "Invitation to play " + game)) {
         ShowNotice("Invitation copied");
     }
 }
@@ -321,7 +335,15 @@ void UIManager::OnLeaveGame() {
     }
 }
 
+void UIManager::Disconnect() {
+    mMatchFrames.Cancel();
+    if (mHooks.mOnline.mLeave) {
+        mHooks.mOnline.mLeave();
+    }
+}
+
 void UIManager::LeaveMMQueue() {
+    Tap();
     Disconnect();
     mLeaveMMDialog->SetShown(false);
     Show(ScreenID::VersusPlayer);
@@ -341,6 +363,13 @@ void UIManager::OnCreateOrJoinRoom() {
 }
 
 void UIManager::OnCreateRoom() {
+    if (mHooks.mOnline.mCreateRoomCode) {
+        const std::optional<int> code = mHooks.mOnline.mCreateRoomCode();
+        if (!code) {
+            return;
+        }
+        mRoomCode = *code;
+    }
     Show(ScreenID::VersusPlayer);
     ScreenCard::SetCaption(*mPlayButton, "SET");
 }
@@ -365,8 +394,100 @@ void UIManager::OnCreatorJoinedRoom(int roomCode) {
     Show(ScreenID::WaitingForOthers);
 }
 
+void UIManager::OnCreatorJoinedRoom(int roomCode, int joined, int wanted) {
+    OnCreatorJoinedRoom(roomCode);
+    SetPlayersJoined(joined, wanted);
+}
+
+void UIManager::SetPlayersJoined(int joined, int wanted) {
+    mWaitingJoined->SetText("Players joined: " + std::to_string(joined) + "/" + std::to_string(wanted));
+}
+
 void UIManager::OnJoinPrivateRoom() {
+    if (!IsOnline()) {
+        OnNoInternet();
+        return;
+    }
+    mCodeField->SetText("");
     Show(ScreenID::JoinPrivateRoom);
+}
+
+void UIManager::OnJoin() {
+    const std::string& typed = mCodeField->Text();
+    if (typed.empty()) {
+        return;
+    }
+    Tap();
+    if (!IsOnline()) {
+        OnNoInternet();
+        return;
+    }
+    // The field takes digits only, at most four of them.
+    mRoomCode = std::atoi(typed.c_str());
+    if (mHooks.mOnline.mJoinPrivateRoom) {
+        mHooks.mOnline.mJoinPrivateRoom(mRoomCode);
+    } else {
+        OnJoiningPrivateRoom();
+    }
+}
+
+void UIManager::ShowMatchmaking(int remoteSlots) {
+    mMatchReady = false;
+    mLeaveMMDialog->SetShown(false);
+    for (int slot = 0; slot < Matchmaker::kRemoteSlots; ++slot) {
+        mMatchSlots[static_cast<std::size_t>(slot)]->SetShown(slot < remoteSlots);
+    }
+    Show(ScreenID::MatchMaker);
+    RefreshMatchmaking();
+    mMatchFrames.Cancel();
+    mMatchFrames = mStage->Clock().EveryFrame([this](double) { RefreshMatchmaking(); });
+}
+
+void UIManager::StopMatchmaking() {
+    mMatchFrames.Cancel();
+    RefreshMatchmaking();
+}
+
+void UIManager::SetMatchReady(bool ready) {
+    mMatchReady = ready;
+    if (ready) {
+        mLeaveMMDialog->SetShown(false);
+    }
+}
+
+void UIManager::RefreshMatchmaking() {
+    const Matchmaker* matchmaker = mHooks.mOnline.mMatchmaker ? mHooks.mOnline.mMatchmaker() : nullptr;
+    if (matchmaker == nullptr) {
+        mMatchClock->SetText(Matchmaker::FormatTimer(0.0));
+        return;
+    }
+    mMatchClock->SetText(matchmaker->TimerText());
+    for (int slot = 0; slot < Matchmaker::kRemoteSlots; ++slot) {
+        const Matchmaker::Slot& state = matchmaker->Slots()[static_cast<std::size_t>(slot)];
+        Ui::View& ring = *mMatchSlots[static_cast<std::size_t>(slot)];
+        if (!ring.IsShown()) {
+            continue;
+        }
+        const bool found = !state.mSearching && state.mName != "?";
+        static_cast<Ui::Label*>(ring.Find("mark"))->SetShown(!found);
+        auto* picture = static_cast<Ui::Image*>(ring.Find("picture"));
+        picture->SetShown(found);
+        if (found) {
+            picture->SetPicture(
+                AvatarPicture(state.mPicture.empty() ? LocalPlayerProfile::kDefaultAvatar : state.mPicture));
+        }
+        auto* name = static_cast<Ui::Label*>(ring.Find("name"));
+        name->SetText(found ? GameManager::NormalizeLength(state.mName, 7) : "?");
+    }
+}
+
+void UIManager::FoundPlayer(const std::string&, const std::string&, const std::string&, int, int) {
+    // The slots are the matchmaker's; the screen shows them as they are.
+    RefreshMatchmaking();
+}
+
+void UIManager::FindPlayerAgain(int, int) {
+    RefreshMatchmaking();
 }
 
 void UIManager::OnJoiningPrivateRoom() {
@@ -387,6 +508,7 @@ void UIManager::OnNoInternet() {
 }
 
 void UIManager::OnLostConnection() {
+    mMatchFrames.Cancel();
     Show(ScreenID::LostConnection);
 }
 

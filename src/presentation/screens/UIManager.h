@@ -3,12 +3,15 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "online/Matchmaker.h"
 #include "platform/PreferenceStore.h"
 #include "ports/Advertising.h"
 #include "ports/AudioPort.h"
 #include "ports/BackendLogin.h"
+#include "ports/OnlineScreens.h"
 #include "ports/PictureFetch.h"
 #include "ports/RemoteConfig.h"
 #include "ports/SocialLogin.h"
@@ -46,6 +49,20 @@ struct ScreenServices {
     std::string mStoreLink;
 };
 
+// What the online screens ask of the room flow; an empty hook does nothing.
+struct OnlineHooks {
+    std::function<void(int count)> mFindMatch;
+    // Draws the private room's code; nothing (and the no-internet screen) without a network.
+    std::function<std::optional<int>()> mCreateRoomCode;
+    std::function<void(int count)> mCreatePrivateRoom;
+    std::function<void()> mCreatorJoinRoom;
+    std::function<void(int roomCode)> mJoinPrivateRoom;
+    // Leaves the room service: matchmaking or a private-room screen was left, or the match.
+    std::function<void()> mLeave;
+    // The search's clock and slots, read while the matchmaking screen is up.
+    std::function<const Matchmaker*()> mMatchmaker;
+};
+
 // What the screens ask of the application.
 struct ScreenHooks {
     // Builds the match with the chosen way to play and seat count; the screens then show it.
@@ -56,17 +73,18 @@ struct ScreenHooks {
     // Hands the invitation on (share facility or clipboard); true when it went somewhere.
     std::function<bool(const std::string& text, const std::string& subject)> mShare;
     std::function<void(const std::string& address)> mOpenAddress;
+    OnlineHooks mOnline;
 };
 
 // The controller of the application's screens: it keeps the current one, switches on taps and on events of
 // the game, walks the device's back key for every screen, and sets the game screen up when a match starts.
-class UIManager {
+class UIManager final : public OnlineScreens {
 public:
     static constexpr int kMinSeats = 2;
     static constexpr int kMaxSeats = 6;
 
     UIManager(Ui::Stage& stage, VantoraConstants::Skins skin, ScreenServices services, ScreenHooks hooks);
-    ~UIManager();
+    ~UIManager() override;
     UIManager(const UIManager&) = delete;
     UIManager& operator=(const UIManager&) = delete;
 
@@ -107,17 +125,33 @@ public:
     void FindOnlineMatch();
     void OnCreateOrJoinRoom();
     void OnCreateRoom();
-    void OnCreatingPrivateRoom();
-    void OnPrivateRoomCreated(int roomCode);
-    void OnPrivateRoomCreationFailed();
     void OnCreatorJoinedRoom(int roomCode);
     void OnJoinPrivateRoom();
-    void OnJoiningPrivateRoom();
-    void OnJoinRoomFailed(int roomCode);
-    void OnNoInternet();
-    void OnLostConnection();
-    void SetMatchReady(bool ready) { mMatchReady = ready; }
+    // The join button: the code typed into the field goes to the room flow.
+    void OnJoin();
+    void OnJoiningPrivateRoom() override;
+    void OnJoinRoomFailed(int roomCode) override;
+    void OnNoInternet() override;
+    void OnLostConnection() override;
     bool IsLeaveMatchmakingDialogShown() const;
+    int RoomCode() const { return mRoomCode; }
+    // The invitation text of the room code, as handed to the share facility.
+    std::string ShareText() const;
+
+    // The screens the room flow switches between.
+    void ShowMatchmaking(int remoteSlots) override;
+    void StopMatchmaking() override;
+    void SetMatchReady(bool ready) override;
+    void FoundPlayer(const std::string& name, const std::string& loginMode, const std::string& id, int seat,
+                     int localSeat) override;
+    void FindPlayerAgain(int seat, int localSeat) override;
+    void OnCreatingPrivateRoom() override;
+    void OnPrivateRoomCreated(int roomCode) override;
+    void OnPrivateRoomCreationFailed() override;
+    void OnCreatorJoinedRoom(int roomCode, int joined, int wanted) override;
+    void SetPlayersJoined(int joined, int wanted) override;
+    // The matchmaking screen shows the search's clock and slots as they are now.
+    void RefreshMatchmaking();
 
     // The game screen: the match built by the launch hook, which outlives nothing of this controller.
     void StartGame(GameManager& game, BoardPresenter& board);
@@ -156,7 +190,7 @@ private:
     void Show(ScreenID screen);
     void BackTo(ScreenID screen) { Show(screen); }
     void Tap();
-    void Disconnect() {}
+    void Disconnect();
     void RefreshSound(bool musicOn, bool effectsOn);
     void ShowNotice(const std::string& text);
     bool IsOnline() const { return mServices.mIsOnline && mServices.mIsOnline(); }
@@ -186,6 +220,10 @@ private:
     std::unique_ptr<SoundStatus> mPauseSound;
     Ui::Label* mCreatedCode = nullptr;
     Ui::Label* mWaitingCode = nullptr;
+    Ui::Label* mWaitingJoined = nullptr;
+    Ui::Label* mMatchClock = nullptr;
+    std::array<Ui::View*, Matchmaker::kRemoteSlots> mMatchSlots{};
+    Platform::CallHandle mMatchFrames;
     Ui::Label* mInvalidCode = nullptr;
     Ui::InputField* mCodeField = nullptr;
     Ui::View* mLeaveMMDialog = nullptr;

@@ -1,5 +1,7 @@
+#include "presentation/PlayerTabs.h"
 #include "presentation/screens/HelpText.h"
 #include "presentation/screens/UIManager.h"
+#include "ui/Image.h"
 #include "ui/InputField.h"
 #include "ui/ScrollArea.h"
 
@@ -199,13 +201,21 @@ void UIManager::BuildRooms() {
     created.AddText("message", "Share this code with your friends:", -110, 80, 44);
     mCreatedCode = &created.AddText("roomCode", "", 40, 180, 150, true);
     created.AddButton("share", "SHARE CODE", [this] { ShareCode(); });
-    created.AddButton("continue", "CONTINUE", [this] { OnCreatorJoinedRoom(mRoomCode); });
+    created.AddButton("continue", "CONTINUE", [this] {
+        Tap();
+        if (mHooks.mOnline.mCreatorJoinRoom) {
+            mHooks.mOnline.mCreatorJoinRoom();
+        } else {
+            OnCreatorJoinedRoom(mRoomCode);
+        }
+    });
 
-    ScreenCard& waiting = Card(ScreenID::WaitingForOthers, "waitingForOthersScreen", 320);
+    ScreenCard& waiting = Card(ScreenID::WaitingForOthers, "waitingForOthersScreen", 400);
     waiting.SetTitle("Waiting Room");
     waiting.AddBack([this] { Back(); });
-    waiting.AddText("message", "The game starts when every seat is taken. Room code:", -100, 120, 42);
-    mWaitingCode = &waiting.AddText("roomCode", "", 70, 160, 120, true);
+    waiting.AddText("message", "The game starts when every seat is taken. Room code:", -140, 120, 42);
+    mWaitingCode = &waiting.AddText("roomCode", "", 20, 160, 120, true);
+    mWaitingJoined = &waiting.AddText("playersJoined", "Players joined: 1/2", 150, 70, 44, true);
     waiting.AddButton("share", "SHARE CODE", [this] { ShareCode(); });
 
     ScreenCard& join = Card(ScreenID::JoinPrivateRoom, "joinPrivateRoomScreen", 300);
@@ -223,12 +233,7 @@ void UIManager::BuildRooms() {
     mCodeField->SetCornerRadius(24);
     mCodeField->TextLabel().SetFontSize(90);
     mCodeField->TextLabel().SetColor(mPalette.mText);
-    join.AddButton("join", "JOIN", [this] {
-        Tap();
-        if (mCodeField->Text().size() == 4) {
-            OnJoiningPrivateRoom();
-        }
-    });
+    join.AddButton("join", "JOIN", [this] { OnJoin(); });
 
     ScreenCard& joining = Card(ScreenID::JoiningRoom, "joiningRoomScreen", 160);
     joining.SetTitle("Joining Room");
@@ -242,24 +247,36 @@ void UIManager::BuildRooms() {
     invalid.AddText("message", "No open room has this code. Check it and try again.", 70, 130, 42);
     invalid.AddButton("ok", "TRY AGAIN", [this] { Back(); });
 
-    ScreenCard& match = Card(ScreenID::MatchMaker, "matchMakerScreen", 420);
+    ScreenCard& match = Card(ScreenID::MatchMaker, "matchMakerScreen", 520);
     match.SetTitle("Finding Players");
     match.AddBack([this] { Back(); });
-    match.AddText("message", "Looking for players to join your match...", -150, 100, 44);
-    for (int slot = 0; slot < 5; ++slot) {
+    match.AddText("message", "Looking for players to join your match...", -210, 90, 44);
+    mMatchClock = &match.AddText("timerLabel", "00:00", -110, 100, 80, true);
+    for (int slot = 0; slot < Matchmaker::kRemoteSlots; ++slot) {
         Ui::View& ring = match.Content().Add<Ui::View>("slot" + std::to_string(slot));
         ring.SetSize({140, 140});
         ring.SetCornerRadius(70);
         ring.SetPosition({-320.0f + 160.0f * static_cast<float>(slot), 40});
         ring.SetFill(mPalette.mPanel);
         ring.SetOutline(mPalette.mAccent, 4);
-        Ui::Label& mark = ring.Add<Ui::Label>("name", "?");
+        Ui::Label& mark = ring.Add<Ui::Label>("mark", "?");
         mark.SetSize({120, 100});
         mark.SetFontSize(70);
         mark.SetBold(true);
         mark.SetColor(mPalette.mPanelText);
+        Ui::Image& picture = ring.Add<Ui::Image>("picture");
+        picture.SetSize({124, 124});
+        picture.SetShown(false);
+        // The name stands under its ring, as wide as the ring's share of the row.
+        Ui::Label& name = ring.Add<Ui::Label>("name", "?");
+        name.SetSize({154, 50});
+        name.SetPosition({0, 100});
+        name.SetFontSize(30);
+        name.SetBold(true);
+        name.SetColor(mPalette.mText);
+        mMatchSlots[static_cast<std::size_t>(slot)] = &ring;
     }
-    match.AddText("hint", "Free seats are filled when the wait is over.", 170, 80, 36);
+    match.AddText("hint", "Free seats are filled when the wait is over.", 210, 80, 36);
     mLeaveMMDialog = &match.Root().Add<Ui::View>("leaveMMScreen");
     mLeaveMMDialog->SetSize(mLayer->Size());
     mLeaveMMDialog->SetShown(false);

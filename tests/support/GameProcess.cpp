@@ -1,0 +1,147 @@
+#include "support/GameProcess.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace Qel::Kestrav::Vantora::Testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point After(double seconds) {
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+double SecondsLeft(Clock::time_point deadline) {
+    return std::chrono::duration<double>(deadline - Clock::now()).count();
+}
+
+}  // namespace
+
+GameProcess::GameProcess(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {VANTORA_GAME_BINARY, "--headless", "--online"});
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        return;
+    }
+    mPid = ::fork();
+    if (mPid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    mOutput = pipeEnds[0];
+}
+
+GameProcess::~GameProcess() {
+    Kill();
+    if (mOutput >= 0) {
+        ::close(mOutput);
+    }
+}
+
+void GameProcess::Kill() {
+    if (mPid > 0 && !mExitStatus) {
+        ::kill(mPid, SIGKILL);
+        int status = 0;
+        ::waitpid(mPid, &status, 0);
+        mExitStatus = 128 + SIGKILL;
+    }
+}
+
+std::optional<std::string> GameProcess::ReadLine(double seconds) {
+    const Clock::time_point deadline = After(seconds);
+    while (true) {
+        if (const std::size_t end = mBuffered.find('\n'); end != std::string::npos) {
+            mLines.push_back(mBuffered.substr(0, end));
+            mBuffered.erase(0, end + 1);
+            return mLines.back();
+        }
+        const double left = SecondsLeft(deadline);
+        if (left <= 0 || mOutput < 0) {
+            return std::nullopt;
+        }
+        pollfd wait{mOutput, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(left * 1000) + 1);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return std::nullopt;
+        }
+        char chunk[4096];
+        const ssize_t got = ::read(mOutput, chunk, sizeof chunk);
+        if (got <= 0) {
+            return std::nullopt;
+        }
+        mBuffered.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+std::optional<std::string> GameProcess::WaitFor(const std::string& prefix, double seconds) {
+    const Clock::time_point deadline = After(seconds);
+    while (SecondsLeft(deadline) > 0) {
+        std::optional<std::string> line = ReadLine(SecondsLeft(deadline));
+        if (!line) {
+            return std::nullopt;
+        }
+        if (line->starts_with(prefix)) {
+            return line->substr(prefix.size());
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> GameProcess::WaitForExit(double seconds) {
+    const Clock::time_point deadline = After(seconds);
+    // The output ends when the program does.
+    while (ReadLine(SecondsLeft(deadline))) {
+    }
+    while (!mExitStatus && mPid > 0 && SecondsLeft(deadline) > 0) {
+        int status = 0;
+        if (::waitpid(mPid, &status, WNOHANG) == mPid) {
+            mExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return mExitStatus;
+}
+
+std::optional<std::string> GameProcess::Line(const std::string& prefix) const {
+    for (const std::string& line : mLines) {
+        if (line.starts_with(prefix)) {
+            return line.substr(prefix.size());
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> GameProcess::Lines(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const std::string& line : mLines) {
+        if (line.starts_with(prefix)) {
+            found.push_back(line.substr(prefix.size()));
+        }
+    }
+    return found;
+}
+
+}  // namespace Qel::Kestrav::Vantora::Testing
