@@ -81,6 +81,7 @@ ShownGame& MainScene::BuildOnlineMatch(int seats) {
     GameSettings settings;
     settings.mTimeEachRound = mOnlineSettings.mTimeEachRound;
     settings.mTimeEachBidSession = mOnlineSettings.mTimeEachBidSession;
+    settings.mHashEveryCall = mOnlineSettings.mHashEveryCall;
     mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, mSeed, PlayMode::Online, seats,
                                          mAudio, mClient.get(), settings);
     mMatch->Game().mPlayerProfile = mScreens->Profile();

@@ -28,6 +28,7 @@ struct OnlineSettings {
     std::filesystem::path mReportFolder;
     float mTimeEachRound = 60.0f;
     float mTimeEachBidSession = 15.0f;
+    bool mHashEveryCall = false;
 };
 
 // The title and game screens on one stage: the screen controller, and the match once one is launched. A

@@ -233,9 +233,9 @@ void Driver::Report(const std::string& result) {
     for (int seat : game.mKOOrder) {
         *mOut << ' ' << seat;
     }
-    const std::vector<std::uint64_t>& hashes = match->Scene().Network().StateHashes();
+    const std::map<std::size_t, std::uint64_t>& hashes = match->Scene().Network().StateHashes();
     *mOut << "\ncalls: " << hashes.size() << "\nstate hash: " << Hex(GameStateHash(game)) << "\nhashes:";
-    for (std::uint64_t hash : hashes) {
+    for (const auto& [count, hash] : hashes) {
         *mOut << ' ' << Hex(hash);
     }
     *mOut << std::endl;
@@ -261,6 +261,8 @@ int RunOnlineClient(const Platform::Resources& resources, const Ui::TextMetrics&
     Presentation::ScreenHooks hooks;
     OnlineSettings online;
     online.mServerUrl = options.mServerUrl;
+    // Every call hashed, so that the printed hashes show the first call two devices disagree on.
+    online.mHashEveryCall = true;
     Application app(resources, scheduler, metrics, 540, 960, services, hooks, options.mSeed, online);
     app.Start();
     Driver driver(app, options, out);

@@ -210,16 +210,19 @@ void NetworkManager::RecordStateHash() {
     if (!mHasher) {
         return;
     }
-    mStateHashes.push_back(mHasher());
-    const std::size_t count = mStateHashes.size();
+    const std::size_t count = ++mHashedCallCount;
+    if (!mHashEveryCall && count % kHashInterval != 0) {
+        return;
+    }
+    const std::uint64_t hash = mHasher();
+    mStateHashes[count] = hash;
     if (auto pending = mPendingMasterHashes.find(count); pending != mPendingMasterHashes.end()) {
         const std::uint64_t masterHash = pending->second;
         mPendingMasterHashes.erase(pending);
         CompareHash(count, masterHash);
     }
     if (count % kHashInterval == 0 && mTransport != nullptr && IsMasterClient()) {
-        mTransport->SendCall(
-            WireCall{kStateHashCall, {static_cast<int>(count), HashText(mStateHashes.back())}}, true);
+        mTransport->SendCall(WireCall{kStateHashCall, {static_cast<int>(count), HashText(hash)}}, true);
     }
 }
 
@@ -240,7 +243,7 @@ void NetworkManager::OnStateHash(const WireCall& call, std::optional<int> sender
         return;
     }
     const auto callCount = static_cast<std::size_t>(*count);
-    if (callCount <= mStateHashes.size()) {
+    if (callCount <= mHashedCallCount) {
         CompareHash(callCount, *hash);
     } else {
         mPendingMasterHashes[callCount] = *hash;
@@ -248,7 +251,7 @@ void NetworkManager::OnStateHash(const WireCall& call, std::optional<int> sender
 }
 
 void NetworkManager::CompareHash(std::size_t callCount, std::uint64_t masterHash) {
-    const std::uint64_t own = mStateHashes[callCount - 1];
+    const std::uint64_t own = mStateHashes.at(callCount);
     if (own == masterHash || mDesynced) {
         return;
     }

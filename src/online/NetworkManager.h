@@ -118,11 +118,17 @@ public:
     // The names and pictures the room flow gathered for the seats, computer seats included; they win over
     // what the members' properties say.
     void SetSeatProfile(int seat, const std::string& name, const std::string& picture);
-    // The hash of the shared state, taken after every executed call; without one nothing is compared.
-    void SetStateHasher(std::function<std::uint64_t()> hasher) { mHasher = std::move(hasher); }
+    // The hash of the shared state, taken after the executed calls the master's hashes name (every
+    // kHashInterval-th), or after every call when asked, to find the first call two devices disagree on;
+    // without one nothing is compared. Hashing the whole state costs about as much as running the call.
+    void SetStateHasher(std::function<std::uint64_t()> hasher, bool afterEveryCall = false) {
+        mHasher = std::move(hasher);
+        mHashEveryCall = afterEveryCall;
+    }
     // Runs once, at the first call whose hash differs from the master's.
     void SetOnDesync(std::function<void(const DesyncReport&)> handler) { mOnDesync = std::move(handler); }
-    const std::vector<std::uint64_t>& StateHashes() const { return mStateHashes; }
+    // By the count of calls executed when each was taken.
+    const std::map<std::size_t, std::uint64_t>& StateHashes() const { return mStateHashes; }
     bool HasDesynced() const { return mDesynced; }
     // Runs each time an entry has left the queue, run to its end or dropped.
     void SetOnCallFinished(std::function<void()> observer) { mOnCallFinished = std::move(observer); }
@@ -158,7 +164,9 @@ private:
     std::map<int, std::pair<std::string, std::string>> mSeatProfiles;
     std::function<std::uint64_t()> mHasher;
     std::function<void(const DesyncReport&)> mOnDesync;
-    std::vector<std::uint64_t> mStateHashes;
+    bool mHashEveryCall = false;
+    std::size_t mHashedCallCount = 0;
+    std::map<std::size_t, std::uint64_t> mStateHashes;
     // The master's hashes for calls this device has not run yet, by call count.
     std::map<std::size_t, std::uint64_t> mPendingMasterHashes;
     bool mDesynced = false;

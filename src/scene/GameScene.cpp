@@ -78,7 +78,7 @@ void GameScene::Wire(Platform::Scheduler& scheduler, Ports ports, const GameSett
     mNetwork = std::make_unique<NetworkManager>(game, room);
     // Only devices of a room have anybody to disagree with.
     if (room != nullptr) {
-        mNetwork->SetStateHasher([&game] { return GameStateHash(game); });
+        mNetwork->SetStateHasher([&game] { return GameStateHash(game); }, settings.mHashEveryCall);
     }
     if (game.mPorts.mNetwork == nullptr) {
         game.mPorts.mNetwork = mNetwork.get();

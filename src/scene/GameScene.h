@@ -39,6 +39,9 @@ struct GameSettings {
     // A single-player game watched on this device: the computer plays every seat and no seat is local.
     bool mComputerPlaysEverySeat = false;
     bool mTimersEnabled = true;
+    // Online: hash the shared state after every executed call, not only where the master's hashes are
+    // compared, so that a tool can find the first call two devices disagree on.
+    bool mHashEveryCall = false;
 };
 
 // Owns every per-game object and wires their references; a new game is a new scene. The scheduler, the

@@ -382,7 +382,7 @@ TEST_F(OnlineFlowTest, ADeviceWhoseStateDriftsFromTheMastersReportsItOnceAndForg
     char masterHash[17];
     std::snprintf(masterHash, sizeof masterHash, "%016llx",
                   static_cast<unsigned long long>(
-                      creator.mScene->Network().StateHashes()[NetworkManager::kHashInterval - 1]));
+                      creator.mScene->Network().StateHashes().at(NetworkManager::kHashInterval)));
     EXPECT_EQ(report["desync"]["masterHash"], masterHash);
     EXPECT_NE(report["desync"]["ownHash"], report["desync"]["masterHash"]);
     EXPECT_GE(report["calls"].size(), NetworkManager::kHashInterval);
