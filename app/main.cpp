@@ -79,7 +79,9 @@ int main(int argc, char** argv) {
     cli.add_option("--bench-frames", benchFrames,
                    "draw this many frames of a running game headless and time them")
         ->check(CLI::Range(1, 1000000));
-    cli.add_option("--data", dataDir, "data directory (default: $VANTORA_DATA_DIR or the source tree's)");
+    cli.add_option("--data", dataDir,
+                   "data directory (default: share/vantora beside the program, $VANTORA_DATA_DIR, or the "
+                   "source tree's)");
     cli.add_option("--mode", mode,
                    "single: you in seat 0 against the computer (default); watch: the computer plays every "
                    "seat; local: people pass the device");

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into $VANTORA_BUILD_DIR (default: build); extra arguments go to CMake.
+# Configures and builds into $VANTORA_BUILD_DIR (default: build) with warnings as errors; extra arguments
+# go to CMake (-DVANTORA_WERROR=OFF turns that off).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${VANTORA_BUILD_DIR:-build}"
@@ -7,5 +8,5 @@ launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B "$build_dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+cmake -S . -B "$build_dir" -G Ninja "${launcher[@]}" -DVANTORA_WERROR=ON "$@" >/dev/null
 cmake --build "$build_dir"

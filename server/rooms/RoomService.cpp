@@ -383,8 +383,10 @@ Status RoomService::JoinRandomRoom(ClientId clientId, const RandomJoinFilter& fi
             "cannot join a random room: the client is already in " + RoomLabel(client->mRoom->mName));
     }
     Room* best = nullptr;
-    for (auto& [key, room] : mRooms) {
-        if (key.first != client->mVersion || !room.mVisible || !room.mOpen ||
+    for (auto& entry : mRooms) {
+        // A named reference rather than a structured binding: the lambda below captures it.
+        Room& room = entry.second;
+        if (entry.first.first != client->mVersion || !room.mVisible || !room.mOpen ||
             static_cast<int>(room.mMembers.size()) >= room.mMaxMembers) {
             continue;
         }

@@ -117,6 +117,11 @@ std::optional<std::string> NetworkManager::FromWire(const WireCall& call) {
             return std::nullopt;
         }
     }
+    // A text that reads back as another call (a deck order of other than two lists, a text argument
+    // holding a comma) would reach the queue as something the sender never sent.
+    if (ToWire(text) != call) {
+        return std::nullopt;
+    }
     return text;
 }
 

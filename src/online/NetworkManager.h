@@ -25,6 +25,8 @@ using WireArgument = std::variant<int, bool, std::string, std::vector<int>>;
 struct WireCall {
     std::string mName;
     std::vector<WireArgument> mArguments;
+
+    friend bool operator==(const WireCall&, const WireCall&) = default;
 };
 
 // The room a device's calls travel through; the service delivers every call to every member, the
@@ -65,8 +67,8 @@ struct DesyncReport {
 class NetworkManager final : public NetworkPort {
 public:
     // A call text as the named call with typed arguments that the room carries, and back. Only well-formed
-    // queued calls and "SendShuffleLists" convert; anything else gives nothing. Chat travels only typed,
-    // since its text may hold commas.
+    // queued calls and "SendShuffleLists" convert, and only when the result converts back to the same
+    // call; anything else gives nothing. Chat travels only typed, since its text may hold commas.
     static std::optional<WireCall> ToWire(const std::string& callText);
     static std::optional<std::string> FromWire(const WireCall& call);
     // The master's state hash goes out after every this many executed calls.

@@ -35,7 +35,25 @@ std::string_view Readable(const nlohmann::json::exception& problem) {
 
 Resources::Resources(std::filesystem::path dataDir) : mDataDir(std::move(dataDir)) {}
 
+std::filesystem::path Resources::InstalledDataDirFor(const std::filesystem::path& executable) {
+    return executable.parent_path().parent_path() / "share" / "vantora";
+}
+
 std::filesystem::path Resources::DefaultDataDir() {
+    std::error_code error;
+    // Linux names the running program here; elsewhere the lookup goes on without it.
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return DefaultDataDirFor(error ? std::filesystem::path() : executable);
+}
+
+std::filesystem::path Resources::DefaultDataDirFor(const std::filesystem::path& executable) {
+    if (!executable.empty()) {
+        std::error_code error;
+        const std::filesystem::path installed = InstalledDataDirFor(executable);
+        if (std::filesystem::is_directory(installed, error)) {
+            return installed;
+        }
+    }
     const char* fromEnvironment = std::getenv("VANTORA_DATA_DIR");
     if (fromEnvironment != nullptr && *fromEnvironment != '\0') {
         return fromEnvironment;

@@ -15,8 +15,15 @@ class Resources {
 public:
     explicit Resources(std::filesystem::path dataDir);
 
-    // $VANTORA_DATA_DIR when set and not empty, else the data folder of the source tree.
+    // The data folder of an installed or copied tree, share/vantora beside the program's bin folder,
+    // when it exists; else $VANTORA_DATA_DIR when set and not empty; else the data folder of the source
+    // tree (a developer build run from its build folder).
     static std::filesystem::path DefaultDataDir();
+    // As DefaultDataDir, for a program at `executable`; an empty path skips the installed folder.
+    static std::filesystem::path DefaultDataDirFor(const std::filesystem::path& executable);
+    // Where share/vantora would be for a program at `executable`: <prefix>/bin/X gives
+    // <prefix>/share/vantora.
+    static std::filesystem::path InstalledDataDirFor(const std::filesystem::path& executable);
 
     const std::filesystem::path& DataDir() const { return mDataDir; }
     std::filesystem::path PathOf(std::string_view name) const;

@@ -43,7 +43,8 @@ Status ReadInt(const nlohmann::json& entry, const char* key, std::optional<int>&
         return Status::Ok();
     }
     if (!it->is_number_integer()) {
-        return Status::Error(EntryError(file, index, key, "expected a whole number, found " + it->dump()));
+        return Status::Error(
+            EntryError(file, index, key, "expected a whole number, found " + ShownValue(*it)));
     }
     const auto value = it->get<std::int64_t>();
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
@@ -60,7 +61,7 @@ Status ReadString(const nlohmann::json& entry, const char* key, std::optional<st
         return Status::Ok();
     }
     if (!it->is_string()) {
-        return Status::Error(EntryError(file, index, key, "expected a text, found " + it->dump()));
+        return Status::Error(EntryError(file, index, key, "expected a text, found " + ShownValue(*it)));
     }
     out = it->get<std::string>();
     return Status::Ok();
@@ -76,6 +77,16 @@ std::string EntryError(std::string_view resourceName, int entry, std::string_vie
         message += std::string(key) + ": ";
     }
     return message + std::string(problem);
+}
+
+std::string ShownValue(const nlohmann::json& value) {
+    if (value.is_array()) {
+        return "an array of " + std::to_string(value.size()) + (value.size() == 1 ? " entry" : " entries");
+    }
+    if (value.is_object()) {
+        return "an object of " + std::to_string(value.size()) + (value.size() == 1 ? " key" : " keys");
+    }
+    return value.dump();
 }
 
 std::optional<std::string> BoardResourceName(int tilesPerRow, VantoraConstants::Skins skin) {

@@ -45,4 +45,8 @@ Platform::Result<std::optional<std::vector<int>>> ParseRentString(std::string_vi
 std::string EntryError(std::string_view resourceName, int entry, std::string_view key,
                        std::string_view problem);
 
+// A value as a message shows it: a number, boolean, null or text as written; an array or object only by
+// its size, since writing out a deeply nested one would recurse as deep as the file nests.
+std::string ShownValue(const nlohmann::json& value);
+
 }  // namespace Qel::Kestrav::Vantora

@@ -44,7 +44,7 @@ Platform::Result<DeckTexts> ReadDeckDefinition(const nlohmann::json& document, D
             texts.emplace_back(description->get<std::string>());
         } else {
             return Platform::Result<DeckTexts>::Error(
-                EntryError(file, index, "Description", "expected a text, found " + description->dump()));
+                EntryError(file, index, "Description", "expected a text, found " + ShownValue(*description)));
         }
         ++index;
     }

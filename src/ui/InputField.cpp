@@ -38,7 +38,8 @@ std::string InputField::Accepted(std::string_view text, std::size_t heldCharacte
         at += length;
         const auto first = static_cast<unsigned char>(character.front());
         const bool control = first < 0x20 || first == 0x7F;
-        const bool digit = first >= '0' && first <= '9';
+        // A digit is one byte: a digit followed by stray continuation bytes is not one.
+        const bool digit = length == 1 && first >= '0' && first <= '9';
         if (control || (mContent == Content::Integer && !digit)) {
             continue;
         }

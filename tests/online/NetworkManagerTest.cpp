@@ -87,8 +87,20 @@ TEST(WireCallTest, CallTextsTravelAsNamedCallsWithTypedArgumentsAndComeBackUncha
     for (const char* bad : {"OnFlyAway,1", "OnRollDice,1,2", "OnRollDice,a,2,False"}) {
         EXPECT_FALSE(NetworkManager::ToWire(bad).has_value()) << bad;
     }
-    EXPECT_FALSE(NetworkManager::FromWire(WireCall{"OnFold", {std::string("1")}}).has_value());
-    EXPECT_FALSE(NetworkManager::FromWire(WireCall{"OnFold", {}}).has_value());
+    const std::vector<int> order = {3, 0, 15};
+    const WireCall unconvertible[] = {
+        {"OnFold", {std::string("1")}},
+        {"OnFold", {}},
+        {"SendShuffleLists", {}},
+        {"SendShuffleLists", {order}},
+        {"SendShuffleLists", {order, order, order}},
+        {"SendShuffleLists", {order, 7}},
+        {"OnLoadTrade", {0, std::string("1,2"), 50, 1, std::string("12 14"), 0}},
+    };
+    for (const WireCall& call : unconvertible) {
+        EXPECT_FALSE(NetworkManager::FromWire(call).has_value())
+            << call.mName << " with " << call.mArguments.size() << " arguments";
+    }
 }
 
 TEST_F(NetworkManagerTest, ActionsAreSentAndOnlyTheQueueRunsThem) {

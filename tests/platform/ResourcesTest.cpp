@@ -1,5 +1,7 @@
 #include "platform/Resources.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,31 @@ TEST(ResourcesDataDirTest, EnvironmentOverridesTheSourceDataDirectoryWhenNotEmpt
     environment.Set("VANTORA_DATA_DIR", "/opt/vantora/data");
     EXPECT_EQ(Resources::DefaultDataDir(), std::filesystem::path("/opt/vantora/data"));
     EXPECT_EQ(Resources(Resources::DefaultDataDir()).DataDir(), std::filesystem::path("/opt/vantora/data"));
+}
+
+TEST(ResourcesDataDirTest, AnInstalledTreeFindsItsDataBesideTheProgramBeforeTheEnvironment) {
+    TemporaryDirectory prefix;
+    const std::filesystem::path program = prefix.Path() / "bin" / "vantora";
+    const std::filesystem::path installed = prefix.Path() / "share" / "vantora";
+    EXPECT_EQ(Resources::InstalledDataDirFor(program), installed);
+
+    EnvironmentOverride environment;
+    environment.Set("VANTORA_DATA_DIR", "/opt/vantora/data");
+    // Nothing installed yet: the environment, then the source tree, as for a developer build.
+    EXPECT_EQ(Resources::DefaultDataDirFor(program), std::filesystem::path("/opt/vantora/data"));
+    environment.Set("VANTORA_DATA_DIR", std::nullopt);
+    EXPECT_EQ(Resources::DefaultDataDirFor(program), std::filesystem::path(VANTORA_SOURCE_DATA_DIR));
+
+    std::filesystem::create_directories(installed);
+    EXPECT_EQ(Resources::DefaultDataDirFor(program), installed);
+    environment.Set("VANTORA_DATA_DIR", "/opt/vantora/data");
+    EXPECT_EQ(Resources::DefaultDataDirFor(program), installed);
+    EXPECT_EQ(Resources::DefaultDataDirFor({}), std::filesystem::path("/opt/vantora/data"));
+
+    // A file where the folder would be is not a data folder.
+    std::filesystem::remove_all(installed);
+    std::ofstream(installed) << "not a folder";
+    EXPECT_EQ(Resources::DefaultDataDirFor(program), std::filesystem::path("/opt/vantora/data"));
 }
 
 }  // namespace

@@ -194,7 +194,35 @@ TEST_F(BoardLoadingTest, BrokenFilesAreRefusedWithOneClearMessage) {
             data.Edit("Corvinel_OriginalBoard", [&](nlohmann::json& board) { edit(board["Tiles"][tile]); });
         };
     };
+    // The marker becomes an array nested 10,000 deep (20 KB of brackets) in the file's text.
+    const auto nestDeep = [](std::string resource, std::function<void(nlohmann::json&)> mark) {
+        return [resource, mark](const TempDataDir& data) {
+            nlohmann::json document = data.Read(resource);
+            mark(document);
+            std::string text = document.dump();
+            const std::string marker = "\"NESTED\"";
+            text.replace(text.find(marker), marker.size(), std::string(10000, '[') + std::string(10000, ']'));
+            data.WriteText(resource, text);
+        };
+    };
     const Case cases[] = {
+        {"price nested 10,000 deep",
+         nestDeep("Corvinel_OriginalBoard", [](nlohmann::json& b) { b["Tiles"][6]["Buyout"] = "NESTED"; }),
+         "Corvinel_OriginalBoard: entry 6: Buyout: expected a whole number, found an array of 1 entry"},
+        {"name nested 10,000 deep",
+         nestDeep("Corvinel_OriginalBoard", [](nlohmann::json& b) { b["Tiles"][6]["Name"] = "NESTED"; }),
+         "Corvinel_OriginalBoard: entry 6: Name: expected a text, found an array of 1 entry"},
+        {"card text nested 10,000 deep",
+         nestDeep("Corvinel_Chance",
+                  [](nlohmann::json& d) { d["ChanceCards"][3]["Description"] = "NESTED"; }),
+         "Corvinel_Chance: entry 3: Description: expected a text, found an array of 1 entry"},
+        {"card text an object",
+         [](const TempDataDir& data) {
+             data.Edit("Corvinel_Chance", [](nlohmann::json& d) {
+                 d["ChanceCards"][3]["Description"] = {{"a", 1}, {"b", 2}};
+             });
+         },
+         "Corvinel_Chance: entry 3: Description: expected a text, found an object of 2 keys"},
         {"city in a non-colour group", editTile(1, [](nlohmann::json& t) { t["Group"] = "Utility"; }),
          "Corvinel_OriginalBoard: entry 1: Group: a city needs one of the eight colour groups, not "
          "\"Utility\""},

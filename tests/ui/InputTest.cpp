@@ -176,6 +176,13 @@ TEST_F(UiInputTest, IntegerFieldTakesDigitsOnlyUpToItsLength) {
     EXPECT_THAT(changes, ElementsAre("12", "1234"));
     field.SetText("-99");
     EXPECT_EQ(field.Text(), "99");
+    // Stray continuation bytes after a digit are not part of a digit.
+    field.SetText(
+        "1\x9c"
+        "2\xb9\xb9");
+    EXPECT_EQ(field.Text(), "");
+    mStage.TextInput("7\x80");
+    EXPECT_EQ(field.Text(), "");
 }
 
 TEST_F(UiInputTest, BackspaceRemovesWholeCharactersAndEnterSubmits) {

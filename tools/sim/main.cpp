@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     std::string skinName(VantoraConstants::NameOf(*environmentSkin));
     const auto addCommonOptions = [&](CLI::App* command) {
         command->add_option("--data", dataDir,
-                            "data directory (default: $VANTORA_DATA_DIR or the source tree's)");
+                            "data directory (default: share/vantora beside the program, $VANTORA_DATA_DIR, "
+                            "or the source tree's)");
         command->add_option("--skin", skinName, "Corvinel or Vantora (default: $VANTORA_SKIN or Corvinel)")
             ->check(CLI::IsMember({"Corvinel", "Vantora"}));
     };
@@ -71,7 +72,9 @@ int main(int argc, char** argv) {
     bool printState = false;
     CLI::App* replay =
         app.add_subcommand("replay", "re-execute a recorded game and print its log or final state");
-    replay->add_option("--data", dataDir, "data directory (default: $VANTORA_DATA_DIR or the source tree's)");
+    replay->add_option("--data", dataDir,
+                       "data directory (default: share/vantora beside the program, $VANTORA_DATA_DIR, or the "
+                       "source tree's)");
     replay->add_option("file", replayFile, "the replay file")->required();
     replay->add_flag("--log", printLog, "print the event log, oldest first, one entry per line");
     replay->add_flag("--state", printState, "print the final state as one JSON object");
@@ -80,7 +83,9 @@ int main(int argc, char** argv) {
     int soakPeople = 0;
     CLI::App* soak =
         app.add_subcommand("soak", "play seeded online matches on several devices and check they agree");
-    soak->add_option("--data", dataDir, "data directory (default: $VANTORA_DATA_DIR or the source tree's)");
+    soak->add_option("--data", dataDir,
+                     "data directory (default: share/vantora beside the program, $VANTORA_DATA_DIR, or the "
+                     "source tree's)");
     soak->add_option("--games", soakMatches, "number of matches (default 100)");
     soak->add_option("--seats", options.mSeats, "seats per match, 2 to 6 (default 4)");
     soak->add_option("--people", soakPeople,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "headless/HeadlessView.h"
@@ -140,13 +141,18 @@ Result<Recording> ReadRecording(const nlohmann::json& replay) {
 }  // namespace
 
 Result<nlohmann::json> ReadReplayFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         return Result<nlohmann::json>::Error("cannot read " + file.string());
     }
-    nlohmann::json replay = nlohmann::json::parse(in, nullptr, false);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseReplayText(text, file.string());
+}
+
+Result<nlohmann::json> ParseReplayText(std::string_view text, const std::string& source) {
+    nlohmann::json replay = nlohmann::json::parse(text, nullptr, false);
     if (replay.is_discarded()) {
-        return Result<nlohmann::json>::Error(file.string() + ": not JSON");
+        return Result<nlohmann::json>::Error(source + ": not JSON");
     }
     return replay;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,8 @@ struct ReplayOutcome {
 };
 
 Platform::Result<nlohmann::json> ReadReplayFile(const std::filesystem::path& file);
+// The text of a replay file as JSON; `source` names it in the message when it is not JSON.
+Platform::Result<nlohmann::json> ParseReplayText(std::string_view text, const std::string& source);
 
 // Re-executes a recorded game as an online device that is not the master client: the decks are set as the
 // master would send them and each call goes through the real call queue, virtual time running until the

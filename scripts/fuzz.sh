@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang-14) into $VANTORA_FUZZ_BUILD_DIR (default: build-fuzz) and runs every
+# target at once for SECONDS each (default 60), starting from its seed corpus in fuzz/corpus. New inputs
+# go to the build folder's corpus, findings to its findings folder; any finding fails the run.
+# A long campaign: bash scripts/fuzz.sh 3600 (or VANTORA_FUZZ_JOBS=N for N workers per target).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+build_dir="${VANTORA_FUZZ_BUILD_DIR:-build-fuzz}"
+jobs="${VANTORA_FUZZ_JOBS:-1}"
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build_dir" -G Ninja "${launcher[@]}" -DCMAKE_CXX_COMPILER=clang++-14 -DVANTORA_FUZZ=ON \
+    -DVANTORA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir" --target vantora_fuzz_targets
+
+mkdir -p "$build_dir/findings" "$build_dir/logs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+parallel=()
+if [ "$jobs" -gt 1 ]; then
+    parallel=(-jobs="$jobs" -workers="$jobs")
+fi
+pids=()
+names=()
+for seeds in fuzz/corpus/*/; do
+    name="$(basename "$seeds")"
+    work="$build_dir/corpus/$name"
+    mkdir -p "$work"
+    "$build_dir/fuzz/$name" "$work" "$seeds" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        "${parallel[@]}" -artifact_prefix="$build_dir/findings/$name-" \
+        -print_final_stats=1 >"$build_dir/logs/$name.log" 2>&1 &
+    pids+=("$!")
+    names+=("$name")
+done
+failed=0
+for k in "${!pids[@]}"; do
+    if wait "${pids[$k]}"; then
+        echo "${names[$k]}: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$build_dir/logs/${names[$k]}.log" |
+            tail -1 | grep -o '[0-9]*$') runs, no finding"
+    else
+        echo "${names[$k]}: FINDING (see $build_dir/logs/${names[$k]}.log and $build_dir/findings/)"
+        tail -n 40 "$build_dir/logs/${names[$k]}.log"
+        failed=1
+    fi
+done
+exit "$failed"
