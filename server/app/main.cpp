@@ -6,6 +6,7 @@
 
 #include "backend/BackendNode.h"
 #include "net/LogLine.h"
+#include "net/RedisDirectory.h"
 #include "net/WebSocketServer.h"
 
 namespace {
@@ -120,6 +121,16 @@ int main(int argc, char** argv) {
         ->envname("VANTORA_BACKEND_ADDRESS_RATE")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
+    std::string redis;
+    std::string publicAddress;
+    cli.add_option("--redis", redis,
+                   "HOST:PORT of the Redis that holds the room directory shared by several nodes; unset: "
+                   "this node alone, its directory in memory")
+        ->envname("VANTORA_REDIS");
+    cli.add_option("--public-address", publicAddress,
+                   "where clients reach this node, ws://HOST:PORT/ (sent to clients of other nodes that join "
+                   "its rooms); default: ws:// and the --listen address")
+        ->envname("VANTORA_PUBLIC_ADDRESS");
     CLI::App* config =
         cli.add_subcommand("config", "the title's remote configuration in the backend's store");
     config->fallthrough();
@@ -163,10 +174,37 @@ int main(int argc, char** argv) {
         backend = std::move(started.Value());
         Net::LogLine("info", "backend_listening", {{"port", backend->Port()}});
     }
+    if (!publicAddress.empty() && publicAddress.rfind("ws://", 0) != 0 &&
+        publicAddress.rfind("wss://", 0) != 0) {
+        std::cerr << "vantora-server: --public-address must start with ws:// or wss://, not " << publicAddress
+                  << '\n';
+        return 2;
+    }
+    Net::RedisDirectorySettings directorySettings;
+    if (!redis.empty() && !ParseAddress(redis, directorySettings.mHost, directorySettings.mPort)) {
+        std::cerr << "vantora-server: --redis must be HOST:PORT, not " << redis << '\n';
+        return 2;
+    }
     Net::WebSocketServer server(settings);
     if (Platform::Status started = server.Start(); !started) {
         Net::LogLine("error", "start_failed", {{"message", started.Message()}});
         return 1;
+    }
+    std::unique_ptr<Net::RedisDirectory> directory;
+    if (!redis.empty()) {
+        directorySettings.mPublicAddress =
+            !publicAddress.empty() ? publicAddress
+                                   : std::string(settings.mTlsCertificateFile.empty() ? "ws://" : "wss://") +
+                                         settings.mHost + ":" + std::to_string(server.Port()) + "/";
+        auto connected = Net::RedisDirectory::Connect(directorySettings);
+        if (!connected) {
+            Net::LogLine("error", "directory_start_failed", {{"message", connected.Message()}});
+            return 1;
+        }
+        directory = std::move(connected.Value());
+        server.SetDirectory(directory.get());
+        Net::LogLine("info", "directory_joined",
+                     {{"node", directory->NodeId()}, {"public_address", directorySettings.mPublicAddress}});
     }
     server.Run();
     return 0;

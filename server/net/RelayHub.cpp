@@ -31,6 +31,7 @@ private:
 struct RelayHub::Connection {
     ConnectionId mId = 0;
     Rooms::ClientId mClient = 0;
+    std::string mVersion;
     std::unique_ptr<Listener> mListener;
     double mTokens = 0.0;
     double mRefilledAt = 0.0;
@@ -188,6 +189,7 @@ void RelayHub::Apply(Connection& connection, const Request& request) {
             return;
         }
         connection.mClient = client.Value();
+        connection.mVersion = request.mVersion;
         if (!request.mNickname.empty()) {
             answer(mService.SetNickname(connection.mClient, request.mNickname));
         }
@@ -198,20 +200,55 @@ void RelayHub::Apply(Connection& connection, const Request& request) {
                request.mId);
         return;
     }
+    // Only these change what the directory lists about a room.
+    const bool touchesRooms =
+        mDirectory != nullptr && (request.mOp == Op::CreateRoom || request.mOp == Op::JoinRoom ||
+                                  request.mOp == Op::JoinRandomRoom || request.mOp == Op::LeaveRoom ||
+                                  request.mOp == Op::SetRoomProperties || request.mOp == Op::SetRoomVisible ||
+                                  request.mOp == Op::SetRoomOpen || request.mOp == Op::Disconnect);
+    const std::string version = connection.mVersion;
+    const std::string roomBefore = touchesRooms ? RoomOf(connection) : std::string();
+    ApplyInRoom(connection, request);
+    if (touchesRooms) {
+        const std::string roomAfter = RoomOf(connection);
+        if (!roomBefore.empty()) {
+            Sync(version, roomBefore);
+        }
+        if (!roomAfter.empty() && roomAfter != roomBefore) {
+            Sync(version, roomAfter);
+        }
+    }
+}
+
+void RelayHub::ApplyInRoom(Connection& connection, const Request& request) {
+    const std::string op(Protocol::NameOf(request.mOp));
+    const auto answer = [&](const Platform::Status& status) {
+        if (!status) {
+            Refuse(connection.mId, ErrorCode::Refused, status.Message(), op, request.mId);
+        }
+    };
     const Rooms::ClientId client = connection.mClient;
     switch (request.mOp) {
         case Op::SetNickname:
             answer(mService.SetNickname(client, request.mNickname));
             break;
         // Refused creates and joins are told by their failure events.
-        case Op::CreateRoom:
-            (void)mService.CreateRoom(client, request.mOptions);
+        case Op::CreateRoom: {
+            Rooms::RoomOptions options = request.mOptions;
+            if (!RouteCreate(connection, options)) {
+                (void)mService.CreateRoom(client, options);
+            }
             break;
+        }
         case Op::JoinRoom:
-            (void)mService.JoinRoom(client, request.mRoomName);
+            if (!RouteJoin(connection, request)) {
+                (void)mService.JoinRoom(client, request.mRoomName);
+            }
             break;
         case Op::JoinRandomRoom:
-            (void)mService.JoinRandomRoom(client, request.mFilter);
+            if (!RouteRandomJoin(connection, request)) {
+                (void)mService.JoinRandomRoom(client, request.mFilter);
+            }
             break;
         case Op::LeaveRoom:
             answer(mService.LeaveRoom(client));
@@ -254,6 +291,97 @@ void RelayHub::Apply(Connection& connection, const Request& request) {
     }
 }
 
+std::string RelayHub::RoomOf(const Connection& connection) const {
+    if (connection.mClient == 0) {
+        return {};
+    }
+    Platform::Result<Rooms::RoomState> room = mService.GetRoom(connection.mClient);
+    return room ? room.Value().mName : std::string();
+}
+
+void RelayHub::Sync(const std::string& version, const std::string& name) {
+    if (std::optional<Rooms::RoomState> room = mService.FindRoom(version, name)) {
+        mDirectory->Publish(version, *room);
+    } else {
+        mDirectory->Remove(version, name);
+    }
+}
+
+void RelayHub::SendFailure(Connection& connection, Rooms::RoomEvent::Kind kind, const std::string& reason) {
+    Rooms::RoomEvent event;
+    event.mKind = kind;
+    event.mReason = reason;
+    Send(connection.mId, Protocol::EncodeEvent(event));
+}
+
+bool RelayHub::RouteCreate(Connection& connection, Rooms::RoomOptions& options) {
+    if (mDirectory == nullptr || mService.IsInRoom(connection.mClient)) {
+        return false;
+    }
+    if (!options.mName) {
+        // Every node names rooms from its own series, so two nodes never make the same name.
+        options.mName = "room-" + mDirectory->NodeId() + "-" + std::to_string(mNextRoomName++);
+    }
+    if (mService.FindRoom(connection.mVersion, *options.mName) ||
+        mDirectory->ClaimName(connection.mVersion, *options.mName)) {
+        // A local name clash is refused by the service itself, as on a single node.
+        return false;
+    }
+    SendFailure(connection, Rooms::RoomEvent::Kind::CreateRoomFailed,
+                "cannot create the room: a room named \"" + *options.mName + "\" exists");
+    return true;
+}
+
+bool RelayHub::RouteJoin(Connection& connection, const Request& request) {
+    if (mDirectory == nullptr || mService.IsInRoom(connection.mClient)) {
+        return false;
+    }
+    if (!request.mReservation.empty()) {
+        if (mDirectory->ClaimReservation(connection.mVersion, request.mRoomName, request.mReservation)) {
+            return false;
+        }
+        SendFailure(connection, Rooms::RoomEvent::Kind::JoinRoomFailed,
+                    "cannot join the room: its reserved seat is unknown here or has expired");
+        return true;
+    }
+    if (mService.FindRoom(connection.mVersion, request.mRoomName)) {
+        return false;
+    }
+    const DirectoryAnswer answer = mDirectory->ReserveNamed(connection.mVersion, request.mRoomName);
+    if (answer.mKind == DirectoryAnswer::Kind::Redirect) {
+        ++mRedirects;
+        Send(connection.mId,
+             Protocol::EncodeRedirect({answer.mAddress, answer.mRoomName, answer.mReservation}));
+        return true;
+    }
+    if (answer.mKind == DirectoryAnswer::Kind::Refused) {
+        SendFailure(connection, Rooms::RoomEvent::Kind::JoinRoomFailed,
+                    "cannot join the room: " + answer.mReason);
+        return true;
+    }
+    return false;
+}
+
+bool RelayHub::RouteRandomJoin(Connection& connection, const Request& request) {
+    if (mDirectory == nullptr || mService.IsInRoom(connection.mClient) ||
+        mService.HasRandomRoom(connection.mVersion, request.mFilter)) {
+        return false;
+    }
+    const DirectoryAnswer answer = mDirectory->ReserveRandom(connection.mVersion, request.mFilter);
+    if (answer.mKind != DirectoryAnswer::Kind::Redirect) {
+        return false;
+    }
+    ++mRedirects;
+    Send(connection.mId, Protocol::EncodeRedirect({answer.mAddress, answer.mRoomName, answer.mReservation}));
+    return true;
+}
+
+void RelayHub::Tick() {
+    if (mDirectory != nullptr) {
+        mDirectory->Tick();
+    }
+}
+
 void RelayHub::OnClosed(ConnectionId id, const std::string& reason) {
     auto found = mConnections.find(id);
     if (found == mConnections.end()) {
@@ -262,9 +390,13 @@ void RelayHub::OnClosed(ConnectionId id, const std::string& reason) {
     std::unique_ptr<Connection> connection = std::move(found->second);
     mConnections.erase(found);
     if (connection->mClient != 0) {
+        const std::string room = mDirectory != nullptr ? RoomOf(*connection) : std::string();
         (void)mService.DropConnection(connection->mClient, reason);
         // ConnectionLost goes to this connection's listener, which is still alive here.
         mService.Pump();
+        if (!room.empty()) {
+            Sync(connection->mVersion, room);
+        }
     }
     LogLine("info", "connection_closed", {{"connection", id}, {"reason", reason}});
 }
@@ -296,6 +428,7 @@ std::string RelayHub::MetricsText() const {
     for (const auto& [reason, count] : mRefused) {
         out << "vantora_refused_frames_total{reason=\"" << reason << "\"} " << count << '\n';
     }
+    metric("vantora_redirects_total", "counter", "Joins sent to the room's node.", mRedirects);
     metric("vantora_draining", "gauge", "1 while the server shuts down.", mDraining ? 1 : 0);
     return out.str();
 }

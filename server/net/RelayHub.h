@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/RoomDirectory.h"
 #include "protocol/Protocol.h"
 #include "rooms/RoomLimits.h"
 #include "rooms/RoomListener.h"
@@ -67,6 +68,12 @@ public:
     std::size_t ConnectionCount() const { return mConnections.size(); }
     const ServerLimits& Limits() const { return mLimits; }
 
+    // With a directory (it must outlive the hub) joins and creates reach the rooms of every node;
+    // without one the hub serves its own rooms alone.
+    void SetDirectory(RoomDirectory* directory) { mDirectory = directory; }
+    // About once a second: the directory's upkeep.
+    void Tick();
+
     // The counters in the Prometheus text format.
     std::string MetricsText() const;
 
@@ -77,10 +84,20 @@ private:
     Connection* Find(ConnectionId connection);
     bool TakeToken(Connection& connection);
     void Apply(Connection& connection, const Protocol::Request& request);
+    void ApplyInRoom(Connection& connection, const Protocol::Request& request);
     void Send(ConnectionId connection, const std::string& frame);
     void Refuse(ConnectionId connection, Protocol::ErrorCode code, const std::string& message,
                 const std::string& op = {}, std::optional<std::int64_t> id = std::nullopt);
     void CloseConnection(Connection& connection, CloseKind kind, const std::string& reason);
+    // The directory's answers to a create or join; true when the request was handled (redirected or
+    // refused) and must not reach the local service.
+    bool RouteCreate(Connection& connection, Rooms::RoomOptions& options);
+    bool RouteJoin(Connection& connection, const Protocol::Request& request);
+    bool RouteRandomJoin(Connection& connection, const Protocol::Request& request);
+    void SendFailure(Connection& connection, Rooms::RoomEvent::Kind kind, const std::string& reason);
+    std::string RoomOf(const Connection& connection) const;
+    // Tells the directory how the named room of this node is now (or that it is gone).
+    void Sync(const std::string& version, const std::string& name);
 
     ServerLimits mLimits;
     ConnectionOutlet& mOutlet;
@@ -88,6 +105,9 @@ private:
     Rooms::RoomService mService;
     std::map<ConnectionId, std::unique_ptr<Connection>> mConnections;
     bool mDraining = false;
+    RoomDirectory* mDirectory = nullptr;
+    std::uint64_t mNextRoomName = 1;
+    std::uint64_t mRedirects = 0;
 
     std::uint64_t mConnectionsTotal = 0;
     std::uint64_t mMessagesIn = 0;

@@ -64,6 +64,7 @@ struct WebSocketServer::Impl final : ConnectionOutlet {
           mAdminAcceptor(mContext),
           mSignals(mContext, SIGTERM, SIGINT),
           mDrainTimer(mContext),
+          mTickTimer(mContext),
           mHub(mSettings.mLimits, *this, [start = std::chrono::steady_clock::now()] {
               return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
           }) {}
@@ -123,6 +124,15 @@ struct WebSocketServer::Impl final : ConnectionOutlet {
     void ReadUpgrade(std::shared_ptr<Stream> stream);
     void StartDrain(const std::string& reason);
     void Stop();
+    void ScheduleTick() {
+        mTickTimer.expires_after(std::chrono::seconds(1));
+        mTickTimer.async_wait([this](beast::error_code ec) {
+            if (!ec && !mStopped) {
+                mHub.Tick();
+                ScheduleTick();
+            }
+        });
+    }
 
     ServerSettings mSettings;
     // Before the io_context: handlers still queued at the end hold TLS streams made from it.
@@ -132,6 +142,7 @@ struct WebSocketServer::Impl final : ConnectionOutlet {
     tcp::acceptor mAdminAcceptor;
     asio::signal_set mSignals;
     asio::steady_timer mDrainTimer;
+    asio::steady_timer mTickTimer;
     std::map<ConnectionId, std::shared_ptr<SessionBase>> mSessions;
     ConnectionId mNextConnection = 1;
     bool mStopped = false;
@@ -443,6 +454,7 @@ void WebSocketServer::Impl::Stop() {
     beast::error_code ignored;
     mAdminAcceptor.close(ignored);
     mDrainTimer.cancel();
+    mTickTimer.cancel();
     for (auto& [id, session] : mSessions) {
         session->Abort("the server stopped");
     }
@@ -493,6 +505,10 @@ std::uint16_t WebSocketServer::AdminPort() const {
     return mImpl->mAdminAcceptor.local_endpoint(ec).port();
 }
 
+void WebSocketServer::SetDirectory(RoomDirectory* directory) {
+    mImpl->mHub.SetDirectory(directory);
+}
+
 void WebSocketServer::Run() {
     Impl& impl = *mImpl;
     impl.mSignals.async_wait([&impl](beast::error_code ec, int signal) {
@@ -508,6 +524,7 @@ void WebSocketServer::Run() {
              {"tls", impl.mTls.has_value()}});
     impl.Accept();
     impl.AcceptAdmin();
+    impl.ScheduleTick();
     impl.mContext.run();
     LogLine("info", "stopped", {{"connections", impl.mSessions.size()}});
 }

@@ -39,6 +39,8 @@ public:
     Platform::Status Start();
     std::uint16_t Port() const;
     std::uint16_t AdminPort() const;
+    // The directory shared with the other nodes; it must outlive the server.
+    void SetDirectory(RoomDirectory* directory);
     // Serves until SIGTERM or SIGINT has drained the connections (or the drain time ran out).
     void Run();
 

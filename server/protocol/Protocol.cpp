@@ -345,6 +345,10 @@ void DecodeFields(Reader& reader, Request& request) {
         }
         case Op::JoinRoom:
             request.mRoomName = reader.String("name");
+            request.mReservation = reader.String("reservation", false);
+            if (request.mReservation.size() > 64) {
+                reader.Fail("\"reservation\" may be at most 64 bytes");
+            }
             break;
         case Op::JoinRandomRoom:
             request.mFilter.mExpectedProperties = reader.Properties("properties", false);
@@ -476,6 +480,9 @@ std::string EncodeRequest(const Request& request) {
             break;
         case Op::JoinRoom:
             object["name"] = request.mRoomName;
+            if (!request.mReservation.empty()) {
+                object["reservation"] = request.mReservation;
+            }
             break;
         case Op::JoinRandomRoom:
             object["properties"] = ToJson(request.mFilter.mExpectedProperties);
@@ -623,6 +630,17 @@ std::string EncodeClosing(const std::string& reason) {
     return Dump(Json{{"event", "closing"}, {"reason", reason}});
 }
 
+std::string EncodeRedirect(const Redirect& redirect) {
+    return Dump(Json{{"event", "redirect"},
+                     {"address", redirect.mAddress},
+                     {"room", redirect.mRoomName},
+                     {"reservation", redirect.mReservation}});
+}
+
+std::string EncodeProperties(const Rooms::PropertyTable& properties) {
+    return Dump(ToJson(properties));
+}
+
 std::optional<ServerMessage> DecodeServerMessage(std::string_view text) {
     const Json object = Json::parse(text, nullptr, false);
     if (object.is_discarded() || !object.is_object()) {
@@ -653,6 +671,18 @@ std::optional<ServerMessage> DecodeServerMessage(std::string_view text) {
     if (name == "closing") {
         message.mKind = ServerMessage::Kind::Closing;
         message.mMessage = reader.String("reason", false);
+        return message;
+    }
+    if (name == "redirect") {
+        message.mKind = ServerMessage::Kind::Redirect;
+        message.mRedirect.mAddress = reader.String("address");
+        message.mRedirect.mRoomName = reader.String("room");
+        message.mRedirect.mReservation = reader.String("reservation");
+        const std::string& address = message.mRedirect.mAddress;
+        // A redirect only ever names another room server; anything else is not followed.
+        if (reader.Failed() || !(address.rfind("ws://", 0) == 0 || address.rfind("wss://", 0) == 0)) {
+            return std::nullopt;
+        }
         return message;
     }
     if (name == "roomList") {

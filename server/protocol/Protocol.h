@@ -40,6 +40,8 @@ struct Request {
     std::string mVersion;   // Connect
     std::string mNickname;  // Connect (optional), SetNickname
     std::string mRoomName;  // JoinRoom
+    // JoinRoom after a redirect: the seat another node reserved for this client.
+    std::string mReservation;
     Rooms::RoomOptions mOptions;
     Rooms::RandomJoinFilter mFilter;
     Rooms::PropertyTable mProperties;  // SetMemberProperties, SetRoomProperties
@@ -81,10 +83,18 @@ struct DecodedRequest {
 DecodedRequest DecodeRequest(std::string_view text);
 std::string EncodeRequest(const Request& request);
 
+// The room lives on another node: the client connects to mAddress and joins mRoomName with the
+// reservation, which holds its seat for a few seconds.
+struct Redirect {
+    std::string mAddress;
+    std::string mRoomName;
+    std::string mReservation;
+};
+
 // What the server sends: a room event, an error reply, the lobby listing, a pong, or the notice that
 // the server is closing.
 struct ServerMessage {
-    enum class Kind { Event, Error, RoomList, Pong, Closing };
+    enum class Kind { Event, Error, RoomList, Pong, Closing, Redirect };
 
     Kind mKind = Kind::Event;
     Rooms::RoomEvent mEvent;
@@ -93,6 +103,7 @@ struct ServerMessage {
     std::string mOp;       // Error: the operation refused, when it was known
     std::optional<std::int64_t> mId;
     std::vector<Rooms::RoomInfo> mRooms;
+    Redirect mRedirect;
 };
 
 std::string EncodeEvent(const Rooms::RoomEvent& event);
@@ -101,6 +112,9 @@ std::string EncodeError(ErrorCode code, const std::string& message, const std::s
 std::string EncodeRoomList(const std::vector<Rooms::RoomInfo>& rooms);
 std::string EncodePong(std::optional<std::int64_t> id);
 std::string EncodeClosing(const std::string& reason);
+std::string EncodeRedirect(const Redirect& redirect);
+// A property table as its JSON object text.
+std::string EncodeProperties(const Rooms::PropertyTable& properties);
 
 // Empty when the text is not a message of the protocol; the client then drops it.
 std::optional<ServerMessage> DecodeServerMessage(std::string_view text);

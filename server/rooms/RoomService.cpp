@@ -371,22 +371,12 @@ Status RoomService::JoinRoom(ClientId clientId, const std::string& roomName) {
     return Status::Ok();
 }
 
-Status RoomService::JoinRandomRoom(ClientId clientId, const RandomJoinFilter& filter) {
-    Client* client = FindClient(clientId);
-    if (client == nullptr) {
-        return Status::Error("cannot join a random room: client " + std::to_string(clientId) +
-                             " is not connected");
-    }
-    if (client->mRoom != nullptr) {
-        return FailWith(
-            *client, RoomEvent::Kind::JoinRandomFailed,
-            "cannot join a random room: the client is already in " + RoomLabel(client->mRoom->mName));
-    }
+RoomService::Room* RoomService::BestRandomRoom(const std::string& version, const RandomJoinFilter& filter) {
     Room* best = nullptr;
     for (auto& entry : mRooms) {
         // A named reference rather than a structured binding: the lambda below captures it.
         Room& room = entry.second;
-        if (entry.first.first != client->mVersion || !room.mVisible || !room.mOpen ||
+        if (entry.first.first != version || !room.mVisible || !room.mOpen ||
             static_cast<int>(room.mMembers.size()) >= room.mMaxMembers) {
             continue;
         }
@@ -403,6 +393,33 @@ Status RoomService::JoinRandomRoom(ClientId clientId, const RandomJoinFilter& fi
             best = &room;
         }
     }
+    return best;
+}
+
+bool RoomService::HasRandomRoom(const std::string& version, const RandomJoinFilter& filter) {
+    return BestRandomRoom(version, filter) != nullptr;
+}
+
+std::optional<RoomState> RoomService::FindRoom(const std::string& version, const std::string& name) const {
+    auto found = mRooms.find({version, name});
+    if (found == mRooms.end()) {
+        return std::nullopt;
+    }
+    return StateFor(found->second, 0);
+}
+
+Status RoomService::JoinRandomRoom(ClientId clientId, const RandomJoinFilter& filter) {
+    Client* client = FindClient(clientId);
+    if (client == nullptr) {
+        return Status::Error("cannot join a random room: client " + std::to_string(clientId) +
+                             " is not connected");
+    }
+    if (client->mRoom != nullptr) {
+        return FailWith(
+            *client, RoomEvent::Kind::JoinRandomFailed,
+            "cannot join a random room: the client is already in " + RoomLabel(client->mRoom->mName));
+    }
+    Room* best = BestRandomRoom(client->mVersion, filter);
     if (best == nullptr) {
         return FailWith(*client, RoomEvent::Kind::JoinRandomFailed,
                         "cannot join a random room: no open room with space matches");

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +72,10 @@ public:
     Platform::Result<RoomState> GetRoom(ClientId client) const;
     // The visible rooms of the client's game version, oldest first.
     Platform::Result<std::vector<RoomInfo>> ListRooms(ClientId client) const;
+    // Whether JoinRandomRoom would find a room now, without joining or telling anyone.
+    bool HasRandomRoom(const std::string& version, const RandomJoinFilter& filter);
+    // A room by its key, as a client outside it would see it; nothing when there is none.
+    std::optional<RoomState> FindRoom(const std::string& version, const std::string& name) const;
     bool IsConnected(ClientId client) const;
     bool IsInRoom(ClientId client) const;
     bool IsMasterClient(ClientId client) const;
@@ -116,6 +121,7 @@ private:
     };
     using RoomKey = std::pair<std::string, std::string>;  // game version, room name
 
+    Room* BestRandomRoom(const std::string& version, const RandomJoinFilter& filter);
     Client* FindClient(ClientId client);
     const Client* FindClient(ClientId client) const;
     Platform::Result<Client*> ClientInRoom(ClientId client, const char* action);

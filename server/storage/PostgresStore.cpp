@@ -34,23 +34,26 @@ constexpr std::pair<const char*, const char*> kStatements[] = {
     {"upsert_statistic",
      "INSERT INTO statistics (name, account_id, value) VALUES ($1, $2, $3) "
      "ON CONFLICT (name, account_id) DO UPDATE SET value = excluded.value"},
-    {"own_value",
-     "SELECT s.value, a.display_name FROM statistics s JOIN accounts a ON a.id = s.account_id "
-     "WHERE s.name = $1 AND s.account_id = $2"},
-    {"same_before",
-     "SELECT s.account_id, a.display_name, s.value FROM statistics s JOIN accounts a ON a.id = "
-     "s.account_id WHERE s.name = $1 AND s.value = $2 AND s.account_id < $3 "
-     "ORDER BY s.account_id DESC LIMIT $4"},
-    {"higher",
-     "SELECT s.account_id, a.display_name, s.value FROM statistics s JOIN accounts a ON a.id = "
-     "s.account_id WHERE s.name = $1 AND s.value > $2 ORDER BY s.value ASC, s.account_id DESC LIMIT $3"},
-    {"same_after",
-     "SELECT s.account_id, a.display_name, s.value FROM statistics s JOIN accounts a ON a.id = "
-     "s.account_id WHERE s.name = $1 AND s.value = $2 AND s.account_id > $3 "
-     "ORDER BY s.account_id ASC LIMIT $4"},
-    {"lower",
-     "SELECT s.account_id, a.display_name, s.value FROM statistics s JOIN accounts a ON a.id = "
-     "s.account_id WHERE s.name = $1 AND s.value < $2 ORDER BY s.value DESC, s.account_id ASC LIMIT $3"},
+    // The caller's row and the four bounded reads beside it in one round trip: ties before it (lower
+    // account ids), higher values, ties after it, lower values. Each read walks statistics_rank for at
+    // most $3 rows; `part` and the two sort keys put every read back in nearest-first order.
+    {"around",
+     "WITH me AS (SELECT s.value, a.display_name FROM statistics s JOIN accounts a ON a.id = s.account_id "
+     "WHERE s.name = $1 AND s.account_id = $2) "
+     "SELECT 0 AS part, $2::bigint AS id, display_name, value, 0::bigint AS k1, 0::bigint AS k2 FROM me "
+     "UNION ALL (SELECT 1, s.account_id, a.display_name, s.value, 0, -s.account_id FROM statistics s "
+     "JOIN accounts a ON a.id = s.account_id WHERE s.name = $1 AND s.value = (SELECT value FROM me) "
+     "AND s.account_id < $2 ORDER BY s.account_id DESC LIMIT $3) "
+     "UNION ALL (SELECT 2, s.account_id, a.display_name, s.value, s.value, -s.account_id FROM statistics s "
+     "JOIN accounts a ON a.id = s.account_id WHERE s.name = $1 AND s.value > (SELECT value FROM me) "
+     "ORDER BY s.value ASC, s.account_id DESC LIMIT $3) "
+     "UNION ALL (SELECT 3, s.account_id, a.display_name, s.value, 0, s.account_id FROM statistics s "
+     "JOIN accounts a ON a.id = s.account_id WHERE s.name = $1 AND s.value = (SELECT value FROM me) "
+     "AND s.account_id > $2 ORDER BY s.account_id ASC LIMIT $3) "
+     "UNION ALL (SELECT 4, s.account_id, a.display_name, s.value, -s.value, s.account_id FROM statistics s "
+     "JOIN accounts a ON a.id = s.account_id WHERE s.name = $1 AND s.value < (SELECT value FROM me) "
+     "ORDER BY s.value DESC, s.account_id ASC LIMIT $3) "
+     "ORDER BY part, k1, k2"},
     {"set_config",
      "INSERT INTO title_config (key, value) VALUES ($1, $2) "
      "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
@@ -79,15 +82,6 @@ std::string ArrayLiteral(const std::vector<std::string>& items) {
     return literal + "}";
 }
 
-void AppendRows(const pqxx::result& result, std::vector<LeaderboardRow>& rows, std::size_t limit) {
-    for (const auto& row : result) {
-        if (rows.size() >= limit) {
-            return;
-        }
-        rows.push_back({row[0].as<std::int64_t>(), row[1].as<std::string>(), row[2].as<std::int64_t>()});
-    }
-}
-
 }  // namespace
 
 struct PostgresStore::Impl {
@@ -97,6 +91,9 @@ struct PostgresStore::Impl {
     Status Connect() {
         try {
             mConnection = std::make_unique<pqxx::connection>(mUrl);
+            // Every read here is a short index walk. With a generic plan's unknown LIMIT the planner
+            // otherwise starts parallel workers, whose start-up alone costs ten milliseconds.
+            pqxx::nontransaction(*mConnection).exec("SET max_parallel_workers_per_gather = 0");
             for (const auto& [name, sql] : kStatements) {
                 mConnection->prepare(name, sql);
             }
@@ -313,22 +310,25 @@ Result<std::vector<LeaderboardRow>> PostgresStore::LeaderboardAround(const std::
                                                                      std::size_t maxCount) {
     std::vector<LeaderboardRow> rows;
     Status done = mImpl->Run("read the leaderboard", [&](pqxx::work& work) {
-        const pqxx::result own = work.exec_prepared("own_value", statistic, account);
-        if (own.empty() || maxCount == 0) {
+        if (maxCount == 0) {
             return Status::Ok();
         }
-        const LeaderboardRow self{account, own[0][1].as<std::string>(), own[0][0].as<std::int64_t>()};
         const std::size_t others = maxCount - 1;
-        const auto limit = static_cast<std::int64_t>(others);
+        const pqxx::result found =
+            work.exec_prepared("around", statistic, account, static_cast<std::int64_t>(others));
+        if (found.empty() || found[0][0].as<int>() != 0) {
+            return Status::Ok();
+        }
+        const LeaderboardRow self{account, found[0][2].as<std::string>(), found[0][3].as<std::int64_t>()};
         std::vector<LeaderboardRow> before;
         std::vector<LeaderboardRow> after;
-        AppendRows(work.exec_prepared("same_before", statistic, self.mValue, account, limit), before, others);
-        if (before.size() < others) {
-            AppendRows(work.exec_prepared("higher", statistic, self.mValue, limit), before, others);
-        }
-        AppendRows(work.exec_prepared("same_after", statistic, self.mValue, account, limit), after, others);
-        if (after.size() < others) {
-            AppendRows(work.exec_prepared("lower", statistic, self.mValue, limit), after, others);
+        for (const auto& row : found) {
+            const int part = row[0].as<int>();
+            std::vector<LeaderboardRow>& side = part <= 2 ? before : after;
+            if (part != 0 && side.size() < others) {
+                side.push_back(
+                    {row[1].as<std::int64_t>(), row[2].as<std::string>(), row[3].as<std::int64_t>()});
+            }
         }
         rows = LeaderboardWindow(before, self, after, maxCount);
         return Status::Ok();

@@ -70,6 +70,19 @@ ServerProcess::~ServerProcess() {
     }
 }
 
+std::uint16_t ServerProcess::BackendPort() const {
+    for (const std::string& line : mLines) {
+        if (line.find("\"backend_listening\"") == std::string::npos) {
+            continue;
+        }
+        const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+        if (parsed.is_object() && parsed.contains("port") && parsed["port"].is_number_unsigned()) {
+            return parsed["port"].get<std::uint16_t>();
+        }
+    }
+    return 0;
+}
+
 std::optional<std::string> ServerProcess::ReadLine(double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (true) {

@@ -21,6 +21,8 @@ public:
     bool IsListening() const { return mPort != 0; }
     std::uint16_t Port() const { return mPort; }
     std::uint16_t AdminPort() const { return mAdminPort; }
+    // The backend's port from its "backend_listening" line; 0 when it runs without a backend.
+    std::uint16_t BackendPort() const;
     // Every log line read so far, and what went wrong when it did not start.
     const std::vector<std::string>& LogLines() const { return mLines; }
 

@@ -148,6 +148,8 @@ Platform::Status RoomClient::Connect(const std::string& nickname) {
         mLink.reset();
         return opened;
     }
+    mNickname = nickname;
+    mRedirecting = false;
     Request connect = Make(Request::Op::Connect);
     connect.mVersion = mSettings.mGameVersion;
     connect.mNickname = nickname;
@@ -201,6 +203,7 @@ void RoomClient::SetNickname(const std::string& nickname) {
         (void)mOwnRoom->SetNickname(nickname);
         return;
     }
+    mNickname = nickname;
     Request request = Make(Request::Op::SetNickname);
     request.mNickname = nickname;
     Queue(request);
@@ -213,12 +216,14 @@ void RoomClient::CreateRoom(const Rooms::RoomOptions& options) {
 }
 
 void RoomClient::JoinRoom(const std::string& name) {
+    mJoinWasRandom = false;
     Request request = Make(Request::Op::JoinRoom);
     request.mRoomName = name;
     Queue(request);
 }
 
 void RoomClient::JoinRandomRoom(const Rooms::RandomJoinFilter& filter) {
+    mJoinWasRandom = true;
     Request request = Make(Request::Op::JoinRandomRoom);
     request.mFilter = filter;
     Queue(request);
@@ -362,7 +367,40 @@ void RoomClient::ApplyLink(const LinkEvent& event) {
             break;
         case Protocol::ServerMessage::Kind::Pong:
             break;
+        case Protocol::ServerMessage::Kind::Redirect:
+            FollowRedirect(message->mRedirect);
+            break;
     }
+}
+
+void RoomClient::FollowRedirect(const Protocol::Redirect& redirect) {
+    Platform::Result<ServerUrl> url = ServerUrl::Parse(redirect.mAddress);
+    mLink = std::make_unique<WebSocketLink>(mSettings.mLink);
+    if (!url || !mLink->Open(url.Value())) {
+        // Treated as a lost connection, so the flow shows what it shows when the server goes away.
+        mLink.reset();
+        mConnected = false;
+        mRedirecting = false;
+        Rooms::RoomEvent lost;
+        lost.mKind = Kind::ConnectionLost;
+        lost.mReason = "cannot reach the room's server " + redirect.mAddress;
+        if (mListener != nullptr) {
+            mListener->OnRoomEvent(lost);
+        }
+        return;
+    }
+    DebugLog::Write(LogCategory::Network, "the room " + redirect.mRoomName + " is on " + redirect.mAddress);
+    mOutgoing.clear();
+    mRedirecting = true;
+    Request connect = Make(Request::Op::Connect);
+    connect.mVersion = mSettings.mGameVersion;
+    connect.mNickname = mNickname;
+    Queue(connect);
+    Request join = Make(Request::Op::JoinRoom);
+    join.mRoomName = redirect.mRoomName;
+    join.mReservation = redirect.mReservation;
+    Queue(join);
+    SendOutgoingNow();
 }
 
 std::optional<int> RoomClient::SeatOf(int actor) const {
@@ -396,7 +434,22 @@ const Rooms::Member* RoomClient::MemberAtSeat(int seat) const {
     return nullptr;
 }
 
-void RoomClient::OnRoomEvent(const Rooms::RoomEvent& event) {
+void RoomClient::OnRoomEvent(const Rooms::RoomEvent& incoming) {
+    Rooms::RoomEvent event = incoming;
+    if (mRedirecting) {
+        // The second node's lobby is a step of the join the flow already asked for, not news to it; a
+        // refused join answers the flow's request in the form it asked (random or by name).
+        if (event.mKind == Kind::JoinedLobby) {
+            return;
+        }
+        if (event.mKind == Kind::JoinRoomFailed && mJoinWasRandom) {
+            event.mKind = Kind::JoinRandomFailed;
+        }
+        if (event.mKind == Kind::JoinedRoom || event.mKind == Kind::JoinRandomFailed ||
+            event.mKind == Kind::JoinRoomFailed) {
+            mRedirecting = false;
+        }
+    }
     // The seat is read before the event changes the room: a departed member is still in it here.
     const std::optional<int> seat = SeatOf(event.mActor);
     switch (event.mKind) {

@@ -102,6 +102,8 @@ public:
 private:
     void Queue(const Protocol::Request& request);
     void ApplyLink(const LinkEvent& event);
+    // The room lives on another node: this client moves its link there and joins with the reserved seat.
+    void FollowRedirect(const Protocol::Redirect& redirect);
     const Rooms::Member* MemberAtSeat(int seat) const;
     std::optional<std::string> StringProperty(int seat, const char* key) const;
 
@@ -120,6 +122,10 @@ private:
     bool mReachable = false;
     bool mConnected = false;
     bool mLeaving = false;
+    std::string mNickname;
+    bool mJoinWasRandom = false;
+    // Between a redirect and the answer to the join on the room's node.
+    bool mRedirecting = false;
 };
 
 }  // namespace Qel::Kestrav::Vantora::Services
