@@ -1,6 +1,9 @@
 #include "MainScene.h"
 
+#include <array>
+
 #include "rules/GameManager.h"
+#include "services/backend/BackendManager.h"
 #include "services/net/OnlineFlow.h"
 #include "services/net/RoomClient.h"
 
@@ -63,6 +66,14 @@ Services::OnlineFlow& MainScene::Flow() {
         mClient = std::make_unique<Services::RoomClient>(settings);
         mFlow = std::make_unique<Services::OnlineFlow>(*mClient, *mScheduler, *mScreens, mSeed);
         mFlow->SetReachability(mIsOnline);
+        if (mOnlineSettings.mBackend != nullptr) {
+            std::array<Services::FakePlayerData, Services::OnlineFlow::kFakePlayerEntries> identities;
+            const auto& known = mOnlineSettings.mBackend->FakePlayersData();
+            for (std::size_t k = 0; k < identities.size() && k < known.size(); ++k) {
+                identities[k] = {known[k].name, known[k].mode, known[k].id};
+            }
+            mFlow->SetFakePlayersData(identities);
+        }
         if (!mOnlineSettings.mReportFolder.empty()) {
             mFlow->SetReportFolder(mOnlineSettings.mReportFolder);
         }

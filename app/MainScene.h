@@ -14,6 +14,7 @@
 #include "ui/TextMetrics.h"
 
 namespace Qel::Kestrav::Vantora::Services {
+class BackendManager;
 class OnlineFlow;
 class RoomClient;
 }  // namespace Qel::Kestrav::Vantora::Services
@@ -29,6 +30,9 @@ struct OnlineSettings {
     float mTimeEachRound = 60.0f;
     float mTimeEachBidSession = 15.0f;
     bool mHashEveryCall = false;
+    // Where computer seats take their names from: the backend's neighbours of this player; null keeps
+    // random guests.
+    const Services::BackendManager* mBackend = nullptr;
 };
 
 // The title and game screens on one stage: the screen controller, and the match once one is launched. A

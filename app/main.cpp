@@ -243,8 +243,10 @@ int main(int argc, char** argv) {
                 std::cerr << "vantora: cannot open " << address << ": " << SDL_GetError() << '\n';
             }
         };
+        App::OnlineSettings onlineSettings;
+        onlineSettings.mBackend = processServices ? processServices->Backend() : nullptr;
         App::Application app(resources, scheduler, window.Renderer().Metrics(), width, height, services,
-                             hooks, seed.value_or(std::random_device()()));
+                             hooks, seed.value_or(std::random_device()()), onlineSettings);
         app.Start();
         if (headless) {
             if (screen) {
