@@ -2,6 +2,12 @@
 
 #include "backend/BackendHttpServer.h"
 
+// Asio 1.74 finds C++20 coroutines by itself only with gcc; clang 14 has them too, with libstdc++'s header.
+#include <coroutine>
+#if defined(__clang__) && !defined(BOOST_ASIO_HAS_CO_AWAIT)
+#define BOOST_ASIO_HAS_CO_AWAIT 1
+#define BOOST_ASIO_HAS_STD_COROUTINE 1
+#endif
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
