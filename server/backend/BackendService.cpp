@@ -20,12 +20,18 @@ constexpr double kSweepSeconds = 600.0;
 constexpr std::size_t kCustomIdHexDigits = 32;
 constexpr std::size_t kTicketBytes = 32;
 
+// A message may quote what the request said (its path), which need not be valid UTF-8: such bytes are
+// replaced rather than let the encoder throw.
+std::string Encode(const json& body) {
+    return body.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 BackendResponse Reply(json body) {
-    return {200, body.dump(), {}};
+    return {200, Encode(body), {}};
 }
 
 BackendResponse Fail(int status, std::string_view code, std::string message) {
-    return {status, json{{"error", code}, {"message", std::move(message)}}.dump(), {}};
+    return {status, Encode(json{{"error", code}, {"message", std::move(message)}}), {}};
 }
 
 BackendResponse StoreFailure(const std::string& detail) {

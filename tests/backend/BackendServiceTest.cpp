@@ -126,6 +126,10 @@ TEST_F(BackendServiceTest, RequestsThatBreakARuleAreRefusedBeforeTheyReachTheSto
     }
     const std::string huge(mLimits.mMaxBodyBytes + 1, ' ');
     EXPECT_EQ(mService->Handle({"POST", "/v1/login", "", huge, "10.0.0.1"}).mStatus, 413);
+    // A path that is not UTF-8 is quoted in the answer, which stays JSON.
+    const Backend::BackendResponse unknown = mService->Handle({"POST", "/v1/\xFF\xFE", "", "{}", "10.0.0.1"});
+    EXPECT_EQ(unknown.mStatus, 404);
+    EXPECT_FALSE(json::parse(unknown.mBody, nullptr, false).is_discarded()) << unknown.mBody;
     EXPECT_EQ(mService->Handle({"GET", "/v1/config/read", "Bearer " + ann.mTicket, "", "10.0.0.1"}).mStatus,
               405);
     // Nothing of the refused updates was stored.
