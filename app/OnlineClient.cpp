@@ -83,7 +83,6 @@ private:
     double mNextLook = 0.0;
     double mNextStep = 0.0;
     bool mChose = false;
-    bool mSetSeats = false;
     bool mTyped = false;
     bool mChatSent = false;
     bool mSeatShown = false;
