@@ -1,6 +1,5 @@
 #include "support/GameProcess.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -47,14 +46,11 @@ GameProcess::GameProcess(std::vector<std::string> arguments) {
         ::_exit(127);
     }
     ::close(pipeEnds[1]);
-    mOutput = pipeEnds[0];
+    mOutput.Attach(pipeEnds[0]);
 }
 
 GameProcess::~GameProcess() {
     Kill();
-    if (mOutput >= 0) {
-        ::close(mOutput);
-    }
 }
 
 void GameProcess::Kill() {
@@ -67,32 +63,11 @@ void GameProcess::Kill() {
 }
 
 std::optional<std::string> GameProcess::ReadLine(double seconds) {
-    const Clock::time_point deadline = After(seconds);
-    while (true) {
-        if (const std::size_t end = mBuffered.find('\n'); end != std::string::npos) {
-            mLines.push_back(mBuffered.substr(0, end));
-            mBuffered.erase(0, end + 1);
-            return mLines.back();
-        }
-        const double left = SecondsLeft(deadline);
-        if (left <= 0 || mOutput < 0) {
-            return std::nullopt;
-        }
-        pollfd wait{mOutput, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(left * 1000) + 1);
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0) {
-            return std::nullopt;
-        }
-        char chunk[4096];
-        const ssize_t got = ::read(mOutput, chunk, sizeof chunk);
-        if (got <= 0) {
-            return std::nullopt;
-        }
-        mBuffered.append(chunk, static_cast<std::size_t>(got));
+    std::optional<std::string> line = mOutput.Next(seconds);
+    if (line) {
+        mLines.push_back(*line);
     }
+    return line;
 }
 
 std::optional<std::string> GameProcess::WaitFor(const std::string& prefix, double seconds) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/OutputLines.h"
+
 namespace Qel::Kestrav::Vantora::Testing {
 
 // The real vantora program as a headless online client (--headless --online plus the given arguments),
@@ -31,8 +33,7 @@ private:
     std::optional<std::string> ReadLine(double seconds);
 
     int mPid = -1;
-    int mOutput = -1;
-    std::string mBuffered;
+    OutputLines mOutput;
     std::vector<std::string> mLines;
     std::optional<int> mExitStatus;
 };

@@ -45,7 +45,7 @@ ServerProcess::ServerProcess(std::vector<std::string> extraArguments, std::vecto
         ::_exit(127);
     }
     ::close(pipeEnds[1]);
-    mOutput = pipeEnds[0];
+    mOutput.Attach(pipeEnds[0]);
     if (mPid < 0) {
         mLines.push_back("fork failed");
         return;
@@ -65,9 +65,6 @@ ServerProcess::~ServerProcess() {
         int status = 0;
         ::waitpid(mPid, &status, 0);
     }
-    if (mOutput >= 0) {
-        ::close(mOutput);
-    }
 }
 
 std::uint16_t ServerProcess::BackendPort() const {
@@ -84,34 +81,11 @@ std::uint16_t ServerProcess::BackendPort() const {
 }
 
 std::optional<std::string> ServerProcess::ReadLine(double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (true) {
-        if (const std::size_t end = mBuffered.find('\n'); end != std::string::npos) {
-            std::string line = mBuffered.substr(0, end);
-            mBuffered.erase(0, end + 1);
-            mLines.push_back(line);
-            return line;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || mOutput < 0) {
-            return std::nullopt;
-        }
-        pollfd wait{mOutput, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0) {
-            return std::nullopt;
-        }
-        char chunk[4096];
-        const ssize_t got = ::read(mOutput, chunk, sizeof chunk);
-        if (got <= 0) {
-            return std::nullopt;
-        }
-        mBuffered.append(chunk, static_cast<std::size_t>(got));
+    std::optional<std::string> line = mOutput.Next(seconds);
+    if (line) {
+        mLines.push_back(*line);
     }
+    return line;
 }
 
 std::optional<std::string> ServerProcess::WaitForLogLine(const std::string& needle, double seconds) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/OutputLines.h"
+
 namespace Qel::Kestrav::Vantora::Testing {
 
 // The real vantora-server binary, started on free loopback ports (port 0, read back from its "listening"
@@ -39,8 +41,7 @@ private:
     std::optional<std::string> ReadLine(double seconds);
 
     int mPid = -1;
-    int mOutput = -1;
-    std::string mBuffered;
+    OutputLines mOutput;
     std::vector<std::string> mLines;
     std::uint16_t mPort = 0;
     std::uint16_t mAdminPort = 0;

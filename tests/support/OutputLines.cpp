@@ -1,0 +1,51 @@
+#include "support/OutputLines.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace Qel::Kestrav::Vantora::Testing {
+
+OutputLines::~OutputLines() {
+    if (mReadEnd >= 0) {
+        ::close(mReadEnd);
+    }
+}
+
+void OutputLines::Attach(int readEnd) {
+    mReadEnd = readEnd;
+}
+
+std::optional<std::string> OutputLines::Next(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+        if (const std::size_t end = mBuffered.find('\n'); end != std::string::npos) {
+            std::string line = mBuffered.substr(0, end);
+            mBuffered.erase(0, end + 1);
+            return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || mReadEnd < 0) {
+            return std::nullopt;
+        }
+        pollfd wait{mReadEnd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()) + 1);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return std::nullopt;
+        }
+        char chunk[4096];
+        const ssize_t got = ::read(mReadEnd, chunk, sizeof chunk);
+        if (got <= 0) {
+            return std::nullopt;
+        }
+        mBuffered.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace Qel::Kestrav::Vantora::Testing

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace Qel::Kestrav::Vantora::Testing {
+
+// The lines a child process writes to a pipe, read with a deadline; the pipe is closed with this.
+class OutputLines {
+public:
+    OutputLines() = default;
+    ~OutputLines();
+    OutputLines(const OutputLines&) = delete;
+    OutputLines& operator=(const OutputLines&) = delete;
+
+    // Reads the lines from this end of a pipe from now on.
+    void Attach(int readEnd);
+    // The next whole line; nothing when none came within `seconds` or the writer is gone.
+    std::optional<std::string> Next(double seconds);
+
+private:
+    int mReadEnd = -1;
+    std::string mBuffered;
+};
+
+}  // namespace Qel::Kestrav::Vantora::Testing
