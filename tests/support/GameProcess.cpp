@@ -26,27 +26,7 @@ double SecondsLeft(Clock::time_point deadline) {
 
 GameProcess::GameProcess(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {VANTORA_GAME_BINARY, "--headless", "--online"});
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) {
-        return;
-    }
-    mPid = ::fork();
-    if (mPid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    mOutput.Attach(pipeEnds[0]);
+    mPid = StartWithOutput(std::move(arguments), {"SDL_VIDEODRIVER=offscreen"}, mOutput);
 }
 
 GameProcess::~GameProcess() {

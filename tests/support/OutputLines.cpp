@@ -1,10 +1,12 @@
 #include "support/OutputLines.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 
 namespace Qel::Kestrav::Vantora::Testing {
 
@@ -46,6 +48,35 @@ std::optional<std::string> OutputLines::Next(double seconds) {
         }
         mBuffered.append(chunk, static_cast<std::size_t>(got));
     }
+}
+
+int StartWithOutput(std::vector<std::string> arguments, std::vector<std::string> environment,
+                    OutputLines& output) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        return -1;
+    }
+    const int pid = ::fork();
+    if (pid == 0) {
+        // A test that dies (a crash, a time-out) must not leave its children running.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (std::string& setting : environment) {
+            ::putenv(setting.data());
+        }
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    output.Attach(pipeEnds[0]);
+    return pid;
 }
 
 }  // namespace Qel::Kestrav::Vantora::Testing

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Qel::Kestrav::Vantora::Testing {
 
@@ -22,5 +23,10 @@ private:
     int mReadEnd = -1;
     std::string mBuffered;
 };
+
+// Starts the program arguments[0] with its standard output going to `output`, the given "NAME=value"
+// settings added to its environment, killed when the test process dies. The child's id, or -1.
+int StartWithOutput(std::vector<std::string> arguments, std::vector<std::string> environment,
+                    OutputLines& output);
 
 }  // namespace Qel::Kestrav::Vantora::Testing

@@ -21,33 +21,9 @@ ServerProcess::ServerProcess(std::vector<std::string> extraArguments, std::vecto
     std::vector<std::string> arguments = {VANTORA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--admin-listen",
                                           "127.0.0.1:0"};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) {
-        mLines.push_back("pipe failed");
-        return;
-    }
-    mPid = ::fork();
-    if (mPid == 0) {
-        // A test that dies (a crash, a time-out) must not leave its server running.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        for (std::string& setting : environment) {
-            ::putenv(setting.data());
-        }
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    mOutput.Attach(pipeEnds[0]);
+    mPid = StartWithOutput(std::move(arguments), std::move(environment), mOutput);
     if (mPid < 0) {
-        mLines.push_back("fork failed");
+        mLines.push_back("the server could not be started");
         return;
     }
     if (std::optional<std::string> line = WaitForLogLine("\"listening\"", 10.0)) {
