@@ -14,8 +14,9 @@ class GameManager;
 // windows, prompts, which seats its computer plays) is left out.
 nlohmann::json GameStateJson(const GameManager& game);
 
-// FNV-1a 64 (offset basis 14695981039346656037, prime 1099511628211) over the bytes of
-// GameStateJson(game).dump(): the same value for the same state on every machine and in every run.
+// FNV-1a 64 (offset basis 14695981039346656037, prime 1099511628211) over the same record's keys and values
+// (integers as 8 little-endian bytes, each value tagged with its kind): the same value for the same state on
+// every machine and in every run, without building the JSON.
 std::uint64_t GameStateHash(const GameManager& game);
 
 }  // namespace Qel::Kestrav::Vantora
