@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <thread>
 
@@ -238,6 +240,20 @@ void Driver::Report(const std::string& result) {
         *mOut << ' ' << Hex(hash);
     }
     *mOut << std::endl;
+    if (!mOptions->mReportFolder.empty()) {
+        // Beside any desync report, the calls this device ran, to set against another device's.
+        const std::filesystem::path file =
+            mOptions->mReportFolder / ("calls-seat" + std::to_string(game.GetLocalID()) + ".txt");
+        std::error_code error;
+        std::filesystem::create_directories(mOptions->mReportFolder, error);
+        std::ofstream calls(file);
+        for (const std::string& call : match->Scene().Network().ExecutedCalls()) {
+            calls << call << '\n';
+        }
+        if (!calls) {
+            std::cerr << "vantora: cannot write " << file.string() << '\n';
+        }
+    }
 }
 
 }  // namespace
@@ -262,6 +278,7 @@ int RunOnlineClient(const Platform::Resources& resources, const Ui::TextMetrics&
     online.mServerUrl = options.mServerUrl;
     // Every call hashed, so that the printed hashes show the first call two devices disagree on.
     online.mHashEveryCall = true;
+    online.mReportFolder = options.mReportFolder;
     Application app(resources, scheduler, metrics, 540, 960, services, hooks, options.mSeed, online);
     app.Start();
     Driver driver(app, options, out);

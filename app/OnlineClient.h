@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -27,6 +28,8 @@ struct OnlineClientOptions {
     std::string mName = "Guest";
     // Sent once through the chat window when the match is running; empty sends nothing.
     std::string mChat;
+    // Where a desync report goes; empty writes none.
+    std::filesystem::path mReportFolder;
 };
 
 // Plays the match and prints what the tests compare: the room code (when it made the room), its seat,

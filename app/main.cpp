@@ -113,6 +113,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.1, 100.0));
     cli.add_option("--name", client.mName, "with --online: the profile name of the seat (default Guest)");
     cli.add_option("--chat", client.mChat, "with --online: a chat line sent once the match runs");
+    cli.add_option("--desync-reports", client.mReportFolder,
+                   "with --online: write a report into this folder when this device's state parts from the "
+                   "master client's");
     CLI11_PARSE(cli, argc, argv);
     if (online && !headless) {
         std::cerr << "vantora: --online needs --headless\n";
@@ -245,6 +248,7 @@ int main(int argc, char** argv) {
         };
         App::OnlineSettings onlineSettings;
         onlineSettings.mBackend = processServices ? processServices->Backend() : nullptr;
+        onlineSettings.mReportFolder = Platform::PreferenceStore::DefaultPath().parent_path() / "desync-reports";
         App::Application app(resources, scheduler, window.Renderer().Metrics(), width, height, services,
                              hooks, seed.value_or(std::random_device()()), onlineSettings);
         app.Start();

@@ -162,7 +162,7 @@ void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sen
         const auto* chance = ArgumentAt<std::vector<int>>(call, 1);
         if (chest == nullptr || chance == nullptr || call.mArguments.size() != 2) {
             drop("the deck orders are not two lists of numbers");
-        } else if (sender && *sender != mMasterSeat) {
+        } else if (sender && *sender != mReceivedMasterSeat) {
             drop("only the master client deals the decks");
         } else {
             mChestOrder = *chest;
@@ -240,7 +240,7 @@ void NetworkManager::OnStateHash(const WireCall& call, std::optional<int> sender
         Drop(LogCategory::Network, call.mName, "a state hash is a call count and sixteen hex digits");
         return;
     }
-    if (sender && *sender != mMasterSeat) {
+    if (sender && *sender != mReceivedMasterSeat) {
         Drop(LogCategory::Network, call.mName, "only the master client sends its state hash");
         return;
     }
@@ -276,7 +276,27 @@ void NetworkManager::CompareHash(std::size_t callCount, std::uint64_t masterHash
     }
 }
 
+void NetworkManager::InQueueOrder(std::function<void()> change) {
+    if (mNetworkQueue.empty()) {
+        change();
+        return;
+    }
+    mRoomChanges.push_back(RoomChange{mHeadEntry + mNetworkQueue.size(), std::move(change)});
+}
+
+void NetworkManager::ApplyDueRoomChanges() {
+    while (!mRoomChanges.empty() && mRoomChanges.front().mPosition <= mHeadEntry) {
+        const std::function<void()> change = std::move(mRoomChanges.front().mApply);
+        mRoomChanges.pop_front();
+        change();
+    }
+}
+
 void NetworkManager::SetSeatHasDevice(int seat, bool hasDevice) {
+    InQueueOrder([this, seat, hasDevice] { ApplySeatHasDevice(seat, hasDevice); });
+}
+
+void NetworkManager::ApplySeatHasDevice(int seat, bool hasDevice) {
     if (seat < 0) {
         return;
     }
@@ -287,7 +307,11 @@ void NetworkManager::SetSeatHasDevice(int seat, bool hasDevice) {
 }
 
 void NetworkManager::OnMemberLeft(int seat) {
-    SetSeatHasDevice(seat, false);
+    InQueueOrder([this, seat] { ApplyMemberLeft(seat); });
+}
+
+void NetworkManager::ApplyMemberLeft(int seat) {
+    ApplySeatHasDevice(seat, false);
     // The departure of the master itself is declared by the member the role passes to.
     if (seat < 0 || seat >= mGame->mPlayerCount || !mGame->IsInGame()) {
         return;
@@ -300,15 +324,43 @@ void NetworkManager::OnMemberLeft(int seat) {
 }
 
 void NetworkManager::OnMasterSeatChanged(int seat) {
+    mReceivedMasterSeat = seat;
+    InQueueOrder([this, seat] { ApplyMasterSeat(seat); });
+}
+
+void NetworkManager::ApplyMasterSeat(int seat) {
     mMasterSeat = seat;
-    if (mTransport == nullptr || !mTransport->IsMasterClient()) {
-        return;
-    }
-    for (int departed : std::exchange(mUndeclaredDepartures, {})) {
-        if (!mGame->PlayerAt(departed).mIsBankrupt && mGame->IsInGame()) {
-            Send(CallText("OnDeclareBankruptcy", departed, true));
+    if (mTransport != nullptr && IsMasterClient()) {
+        if (mGame->IsMatchRunning() && mGame->PlayerAt(mGame->GetLocalID()).mIsBankrupt &&
+            AnotherDeviceStillPlays()) {
+            // The room gave the role to a device whose own game is over; one still in the match takes it.
+            SetNewMasterClient();
+        } else {
+            for (int departed : std::exchange(mUndeclaredDepartures, {})) {
+                if (!mGame->PlayerAt(departed).mIsBankrupt && mGame->IsInGame()) {
+                    Send(CallText("OnDeclareBankruptcy", departed, true));
+                }
+            }
         }
     }
+    // Here, where the previous master's calls before the change have all run, the new master takes up the
+    // computer seats' decisions from the state they left.
+    mGame->OnMasterClientSwitched();
+}
+
+bool NetworkManager::IsMasterClient() const {
+    return mTransport == nullptr || (mTransport->IsMasterClient() && mMasterSeat == mGame->GetLocalID());
+}
+
+bool NetworkManager::AnotherDeviceStillPlays() const {
+    for (int seat = 0; seat < mGame->mPlayerCount; ++seat) {
+        const bool hasDevice = static_cast<std::size_t>(seat) < mSeatHasDevice.size() &&
+                               mSeatHasDevice[static_cast<std::size_t>(seat)];
+        if (seat != mGame->GetLocalID() && hasDevice && !mGame->PlayerAt(seat).mIsBankrupt) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool NetworkManager::ActsFor(int sender, int seat) const {
@@ -352,8 +404,9 @@ void NetworkManager::SetOfflineMode() {
     }
     mTransport->SetOfflineMode();
     mSeatHasDevice.assign(mSeatHasDevice.size(), false);
-    SetSeatHasDevice(mGame->mLocalID, true);
+    ApplySeatHasDevice(mGame->mLocalID, true);
     mMasterSeat = mGame->mLocalID;
+    mReceivedMasterSeat = mMasterSeat;
 }
 
 void NetworkManager::SetNewMasterClient() {
@@ -372,7 +425,7 @@ void NetworkManager::OnNetworkCallQueue(std::string call, std::optional<int> sen
 
 void NetworkManager::OnPlayNetworkCall() {
     // A refused entry is dropped and the queue moves on, so that one bad call never stops the game.
-    while (!mNetworkQueue.empty()) {
+    for (ApplyDueRoomChanges(); !mNetworkQueue.empty(); ApplyDueRoomChanges()) {
         const std::string& head = mNetworkQueue.front();
         const CallFields fields(head);
         const CallDefinition* call = FindQueuedCall(fields.Name());

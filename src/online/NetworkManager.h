@@ -78,7 +78,10 @@ public:
     // Without a transport the game plays offline: every call comes back to this device at once.
     NetworkManager(GameManager& game, RoomTransport* transport) : mGame(&game), mTransport(transport) {}
 
-    bool IsMasterClient() const override { return mTransport == nullptr || mTransport->IsMasterClient(); }
+    // Master both by the room's last word and where this device's queue stands in the room's order: a new
+    // master takes up its duties only once the previous master's calls before the change have run here, and
+    // an old one stops as soon as it hears of the change.
+    bool IsMasterClient() const override;
     void Send(const std::string& callText) override;
     void SendChat(int seat, const std::string& text) override;
     std::optional<std::string> MemberName(int seat) const override;
@@ -102,8 +105,11 @@ public:
     // comes, on every device alike. Without a sender (offline, or a replay) no sender rule applies; the
     // rules' checks always do.
     void OnNetworkCallQueue(std::string call, std::optional<int> senderSeat = std::nullopt);
-    // What the room has said, in its order, about who is master and which seats have a device.
-    // A device that becomes master declares the departures the previous master could not.
+    // What the room has said about who is master and which seats have a device. The sender checks read it,
+    // so it takes effect at its place in the room's order: after every call received before it has run and
+    // before any received after it. A device with calls still waiting (a piece still walking) thus checks
+    // each call against the same room as a device without. A device that becomes master declares the
+    // departures the previous master could not.
     void OnMasterSeatChanged(int seat);
     void SetSeatHasDevice(int seat, bool hasDevice);
     // A member left the room. During the match its seat is removed as disconnected: the master sends that
@@ -136,6 +142,19 @@ public:
     void SetOnCallFinished(std::function<void()> observer) { mOnCallFinished = std::move(observer); }
 
 private:
+    // A change of the room that waits for the calls received before it.
+    struct RoomChange {
+        // It applies once this many entries have left the queue.
+        std::uint64_t mPosition = 0;
+        std::function<void()> mApply;
+    };
+    void InQueueOrder(std::function<void()> change);
+    void ApplyDueRoomChanges();
+    void ApplyMasterSeat(int seat);
+    void ApplySeatHasDevice(int seat, bool hasDevice);
+    void ApplyMemberLeft(int seat);
+    // Whether a seat other than this device's own is still in the match and played by a device.
+    bool AnotherDeviceStillPlays() const;
     void OnPlayNetworkCall();
     // The completion of entry `entry`; a second invocation finds a different head and is ignored.
     void OnNetworkCallComplete(std::uint64_t entry);
@@ -154,8 +173,12 @@ private:
     RoomTransport* mTransport;
     std::deque<std::string> mNetworkQueue;
     std::deque<std::optional<int>> mSenders;
+    // The master as of the queue's head, which the queued calls are checked against.
     int mMasterSeat = 0;
+    // The master as of the last event received, which the calls acted on at once are checked against.
+    int mReceivedMasterSeat = 0;
     std::vector<bool> mSeatHasDevice;
+    std::deque<RoomChange> mRoomChanges;
     // Seats whose device left during the match while this device was not master.
     std::vector<int> mUndeclaredDepartures;
     std::vector<std::string> mExecutedQueueList;

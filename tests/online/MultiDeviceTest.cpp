@@ -273,6 +273,39 @@ TEST_F(MultiDeviceTest, ANewMasterCarriesOnTheComputerSeatsTurn) {
     }
 }
 
+// The events of the room reach one device up to a second late, as over a slow network, and the master
+// leaves during the computer seat's turn while that device still holds the master's calls for the seat in
+// its queue, which the device without delay has run: both must run the same calls to the same states, and
+// the new master plays the computer seat on.
+TEST_F(MultiDeviceTest, ALaggingDeviceAgreesWhenTheMasterLeavesDuringAComputerSeatsTurn) {
+    int departures = 0;
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        OnlineMatch match(mResources, 4, seed, 3);
+        MatchDevice& lagging = *match.Devices()[2];
+        lagging.SetDeliveryLag(1.0);
+        const auto computerTurnUnderWay = [&] {
+            return lagging.Game().mActiveID == 3 && lagging.Network().Queue().size() >= 2;
+        };
+        ASSERT_TRUE(match.Play(400, computerTurnUnderWay, OnlineMatch::StopAt::AnyStep).IsOk());
+        if (!computerTurnUnderWay()) {
+            continue;
+        }
+        ASSERT_TRUE(match.Leave(0).IsOk());
+        ++departures;
+        const Platform::Status played = match.Play(400);
+        EXPECT_TRUE(played.IsOk()) << played.Message();
+        for (auto& device : match.Devices()) {
+            const GameManager& game = device->Game();
+            if (!game.PlayerAt(game.GetLocalID()).mIsBankrupt) {
+                EXPECT_TRUE(game.PlayerAt(0).mIsBankrupt) << "seat " << game.GetLocalID();
+            }
+        }
+    }
+    // Most matches reach such a moment before they end.
+    EXPECT_GE(departures, 8);
+}
+
 // A quick thumb taps the same tile twice before the queue has run the first build: both calls travel, and
 // the second, which would build unevenly, is refused on every device.
 TEST_F(MultiDeviceTest, ASecondTapOfOneBuildIsRefusedEverywhere) {

@@ -267,6 +267,28 @@ TEST_F(NetworkManagerTest, DeckOrdersComeFromTheMasterAndChatFromItsOwnSeatOnArr
     EXPECT_EQ(mRoom.mCalls.back().mArguments, (std::vector<WireArgument>{0, std::string("gg, well played")}));
 }
 
+// Seat 0 is the computer's, played by the master; the master role moves from seat 1 to seat 2 while this
+// device still animates the old master's roll. Its end of turn, sent before the move, must pass here as it
+// did on a device that had run the roll already; the old master's next roll must not.
+TEST_F(NetworkManagerTest, TheMasterRoleMovesAtItsPlaceInTheRoomsOrderNotOnArrival) {
+    mNetwork->SetSeatHasDevice(1, true);
+    mNetwork->SetSeatHasDevice(2, true);
+    mNetwork->OnMasterSeatChanged(1);
+    // A double of four steps (the income tax): the turn stays with seat 0.
+    mNetwork->OnNetworkCallQueue("OnRollDice,2,2,False", 1);
+    mNetwork->OnNetworkCallQueue("OnEndTurn,False,False", 1);
+    mNetwork->OnMasterSeatChanged(2);
+    mNetwork->OnNetworkCallQueue("OnRollDice,1,2,False", 1);
+    mNetwork->OnNetworkCallQueue("OnRollDice,1,3,False", 2);
+    EXPECT_FALSE(mNetwork->IsIdle());
+    Run();
+    EXPECT_EQ(
+        mNetwork->ExecutedCalls(),
+        (std::vector<std::string>{"OnRollDice,2,2,False", "OnEndTurn,False,False", "OnRollDice,1,3,False"}));
+    ASSERT_EQ(mNetwork->DropReasons().size(), 1u);
+    EXPECT_EQ(mNetwork->DropReasons()[0], "the device of seat 1 may not act for seat 0, whose turn it is");
+}
+
 }  // namespace
 }  // namespace Qel::Kestrav::Vantora::Testing
 

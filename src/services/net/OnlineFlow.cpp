@@ -213,11 +213,6 @@ void OnlineFlow::OnRoomEvent(const Rooms::RoomEvent& event) {
         case Kind::MemberLeft:
             OnMemberLeft(event);
             break;
-        case Kind::MasterClientSwitched:
-            if (mGame != nullptr) {
-                mGame->OnMasterClientSwitched();
-            }
-            break;
         case Kind::ConnectionLost:
             OnConnectionLost();
             break;

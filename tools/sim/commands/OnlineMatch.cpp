@@ -24,7 +24,7 @@ constexpr const char* kVersion = "Vantora_v1.3_RC";
 
 MatchDevice::MatchDevice(Rooms::RoomService& service, Platform::Scheduler& scheduler, const GameData& data,
                          int seat, std::uint64_t seed, float turnSeconds)
-    : mService(&service), mView(scheduler), mRandom(seed) {
+    : mService(&service), mScheduler(&scheduler), mView(scheduler), mRandom(seed) {
     GameSettings settings;
     settings.mSeed = seed;
     settings.mTimersEnabled = turnSeconds > 0.0f;
@@ -85,6 +85,31 @@ void MatchDevice::HandMasterToNext() {
 }
 
 void MatchDevice::OnRoomEvent(const Rooms::RoomEvent& event) {
+    if (mMaxLag <= 0.0 && mLagging.empty()) {
+        Handle(event);
+        return;
+    }
+    // Whole milliseconds, so that the run is the same on every machine.
+    const double lag = mRandom.Next(0, static_cast<int>(mMaxLag * 1000.0) + 1) / 1000.0;
+    const double due = std::max(mScheduler->Now() + lag, mLagging.empty() ? 0.0 : mLagging.back().first);
+    mLagging.emplace_back(due, event);
+    if (!mRelease.IsPending()) {
+        mRelease = mScheduler->After(due - mScheduler->Now(), [this] { ReleaseDue(); });
+    }
+}
+
+void MatchDevice::ReleaseDue() {
+    while (!mLagging.empty() && mLagging.front().first <= mScheduler->Now()) {
+        const Rooms::RoomEvent event = std::move(mLagging.front().second);
+        mLagging.pop_front();
+        Handle(event);
+    }
+    if (!mLagging.empty()) {
+        mRelease = mScheduler->After(mLagging.front().first - mScheduler->Now(), [this] { ReleaseDue(); });
+    }
+}
+
+void MatchDevice::Handle(const Rooms::RoomEvent& event) {
     // Devices joined in seat order, so actor n is seat n - 1.
     if (event.mKind == Rooms::RoomEvent::Kind::MemberLeft) {
         Network().OnMemberLeft(event.mActor - 1);
@@ -92,7 +117,6 @@ void MatchDevice::OnRoomEvent(const Rooms::RoomEvent& event) {
     }
     if (event.mKind == Rooms::RoomEvent::Kind::MasterClientSwitched) {
         Network().OnMasterSeatChanged(event.mActor - 1);
-        Game().OnMasterClientSwitched();
         return;
     }
     if (event.mKind == Rooms::RoomEvent::Kind::CallReceived) {
@@ -260,8 +284,15 @@ bool OnlineMatch::Deliver() {
 
 bool OnlineMatch::HasPendingEvents() const {
     return mService.PendingEvents() > 0 ||
-           std::any_of(mDevices.begin(), mDevices.end(),
-                       [](const auto& device) { return device->HasPendingOwnRoomEvents(); });
+           std::any_of(mDevices.begin(), mDevices.end(), [](const auto& device) {
+               return device->HasPendingOwnRoomEvents() || device->HasLaggingEvents();
+           });
+}
+
+void OnlineMatch::SetDeliveryLag(double maxSeconds) {
+    for (auto& device : mDevices) {
+        device->SetDeliveryLag(maxSeconds);
+    }
 }
 
 void OnlineMatch::CompareAfterCall(MatchDevice& device, std::size_t calls) {

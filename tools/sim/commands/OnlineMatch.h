@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "headless/HeadlessView.h"
@@ -54,6 +56,10 @@ public:
 
     // The person of this device takes the one decision the screen offers, if any; true when it acted.
     bool Decide();
+    // From now on each event of the room reaches this device up to this many seconds late, in the room's
+    // order, as over a network: devices then run the same calls at different times.
+    void SetDeliveryLag(double maxSeconds) { mMaxLag = maxSeconds; }
+    bool HasLaggingEvents() const { return !mLagging.empty(); }
 
     Rooms::ClientId mClient = 0;
     // The person of this device does nothing, so the turn timer has to end its turns.
@@ -62,12 +68,20 @@ public:
     bool mOffersTrades = false;
 
 private:
+    void Handle(const Rooms::RoomEvent& event);
+    // Hands on the lagging events that are due and waits for the next.
+    void ReleaseDue();
     bool OfferForAComputersCard();
     // The transport ports return nothing, so a refusal is kept for the match to report.
     void Keep(Platform::Status status);
 
     Rooms::RoomService* mService;
+    Platform::Scheduler* mScheduler;
     std::unique_ptr<Rooms::LocalRoom> mOwnRoom;
+    double mMaxLag = 0.0;
+    // Events received and not yet handed on, each with the time it is due.
+    std::deque<std::pair<double, Rooms::RoomEvent>> mLagging;
+    Platform::CallHandle mRelease;
     HeadlessView mView;
     std::unique_ptr<GameScene> mScene;
     Platform::Random mRandom;
@@ -99,6 +113,8 @@ public:
                           StopAt stopAt = StopAt::IdlePoint);
     // The device of `seat` leaves the room; the others play on.
     Platform::Status Leave(int seat);
+    // Every device receives each event of the room up to this many seconds late, each its own lag.
+    void SetDeliveryLag(double maxSeconds);
 
     std::vector<std::unique_ptr<MatchDevice>>& Devices() { return mDevices; }
     Rooms::RoomService& Service() { return mService; }
