@@ -82,6 +82,13 @@ bool GameWindow::PumpEvents(Ui::Stage& stage) {
         switch (event.type) {
             case SDL_QUIT:
                 return false;
+            case SDL_APP_WILLENTERBACKGROUND:
+                mInBackground = true;
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                mInBackground = false;
+                mMustRedraw = true;
+                break;
             case SDL_WINDOWEVENT:
                 // What the window showed may be gone; the next frame is drawn whatever changed.
                 mMustRedraw = true;

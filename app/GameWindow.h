@@ -39,6 +39,9 @@ public:
 
     // Hands the queued input to the stage; false once the window has been closed.
     bool PumpEvents(Ui::Stage& stage);
+    // Between the system's word that the app goes to the background (a phone's home button) and its word
+    // that it is back. Losing the focus on a desktop is not going to the background.
+    bool IsInBackground() const { return mInBackground; }
     void Draw(Ui::Stage& stage);
     void Present() { SDL_RenderPresent(mSdlRenderer); }
     // A frame of the running game: drawn and shown only when the stage changed since the frame last shown
@@ -53,6 +56,7 @@ private:
     std::uint64_t mShownRevision = 0;
     bool mMustRedraw = true;
     bool mStarted = false;
+    bool mInBackground = false;
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mSdlRenderer = nullptr;
     std::unique_ptr<Render::SdlRenderer> mRenderer;

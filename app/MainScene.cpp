@@ -3,9 +3,11 @@
 #include <array>
 
 #include "rules/GameManager.h"
+#include "scene/GameScene.h"
 #include "services/backend/BackendManager.h"
 #include "services/net/OnlineFlow.h"
 #include "services/net/RoomClient.h"
+#include "windows/AuctionWindow.h"
 
 namespace Qel::Kestrav::Vantora::App {
 
@@ -109,6 +111,13 @@ void MainScene::OnPause(double now) {
 void MainScene::OnResume(double now) {
     if (mFlow != nullptr) {
         mFlow->OnResume(now);
+    }
+    // An auction window left faded out to show the board comes back.
+    if (mMatch != nullptr) {
+        AuctionWindow& auction = mMatch->Scene().GetAuctionWindow();
+        if (auction.onHideWindow || auction.Opacity() < 1.0f) {
+            auction.OnHideBoard();
+        }
     }
 }
 

@@ -248,7 +248,8 @@ int main(int argc, char** argv) {
         };
         App::OnlineSettings onlineSettings;
         onlineSettings.mBackend = processServices ? processServices->Backend() : nullptr;
-        onlineSettings.mReportFolder = Platform::PreferenceStore::DefaultPath().parent_path() / "desync-reports";
+        onlineSettings.mReportFolder =
+            Platform::PreferenceStore::DefaultPath().parent_path() / "desync-reports";
         App::Application app(resources, scheduler, window.Renderer().Metrics(), width, height, services,
                              hooks, seed.value_or(std::random_device()()), onlineSettings);
         app.Start();
@@ -272,7 +273,30 @@ int main(int argc, char** argv) {
         bool first = true;
         auto last = Clock::now();
         std::optional<Clock::time_point> leftMatch;
+        std::optional<Clock::time_point> pausedAt;
+        const auto clockSeconds = [](Clock::time_point time) {
+            return std::chrono::duration<double>(time.time_since_epoch()).count();
+        };
         while (!quit && window.PumpEvents(app.Screen())) {
+            // In the background the game stands still, as a phone's system holds it; on its return the
+            // countdowns lose the time away by the game's own rule, not by one long frame.
+            if (window.IsInBackground()) {
+                if (!pausedAt) {
+                    pausedAt = Clock::now();
+                    if (App::MainScene* main = app.Main()) {
+                        main->OnPause(clockSeconds(*pausedAt));
+                    }
+                }
+                SDL_Delay(50);
+                continue;
+            }
+            if (pausedAt) {
+                pausedAt.reset();
+                last = Clock::now();
+                if (App::MainScene* main = app.Main()) {
+                    main->OnResume(clockSeconds(last));
+                }
+            }
             const auto now = Clock::now();
             scheduler.AdvanceFrame(std::chrono::duration<double>(now - last).count());
             if (processServices) {

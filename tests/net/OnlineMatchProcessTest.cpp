@@ -118,16 +118,13 @@ TEST_P(RandomMatchTest, PlaysToTheEndWithDistinctSeatsAndOneStateOnEveryDevice) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, RandomMatchTest,
-                         // Four people are off until a desync is found: in a run of the whole suite one
-                         // device did not reach the end in time (it passed when run alone).
-                         ::testing::Values(RandomMatch{"TwoPersonsAndTwoComputerSeats", 4, 2}),
+                         ::testing::Values(RandomMatch{"FourPersons", 4, 4},
+                                           RandomMatch{"TwoPersonsAndTwoComputerSeats", 4, 2}),
                          [](const ::testing::TestParamInfo<RandomMatch>& param) {
                              return param.param.mName;
                          });
 
-// Off until a desync is found: in a run of the whole suite the two devices parted after call 601 (it passed
-// when run alone).
-TEST_F(OnlineMatchProcessTest, DISABLED_APrivateRoomIsJoinedByItsCodeAndPlayedAndAWrongCodeIsRefused) {
+TEST_F(OnlineMatchProcessTest, APrivateRoomIsJoinedByItsCodeAndPlayedAndAWrongCodeIsRefused) {
     GameProcess& creator = Start({"--create-room", "--seats", "2"});
     const std::optional<std::string> code = creator.WaitFor("room code: ", 20);
     ASSERT_TRUE(code);
@@ -161,8 +158,6 @@ struct Departure {
     int mKilledSeat;
 };
 
-// A killed client of three people is not in the table yet: in one run the two devices left disagreed
-// from call 146 on and one of them also saw seat 0 disconnected; the cause is not found.
 class DepartureTest : public OnlineMatchProcessTest, public ::testing::WithParamInterface<Departure> {};
 
 TEST_P(DepartureTest, TheOthersSeeTheSeatDisconnectedAndPlayOnToTheEnd) {
@@ -193,7 +188,8 @@ TEST_P(DepartureTest, TheOthersSeeTheSeatDisconnectedAndPlayOnToTheEnd) {
 INSTANTIATE_TEST_SUITE_P(Rooms, DepartureTest,
                          ::testing::Values(
                              // The computer seat is carried on by the new master.
-                             Departure{"TheMasterWithAComputerSeat", 3, 2, 0}),
+                             Departure{"TheMasterWithAComputerSeat", 3, 2, 0},
+                             Departure{"AClientOfThreePeople", 3, 3, 2}),
                          [](const ::testing::TestParamInfo<Departure>& param) { return param.param.mName; });
 
 TEST_F(OnlineMatchProcessTest, AStoppedServerEndsTheWaitAndTheMatchWithoutHanging) {

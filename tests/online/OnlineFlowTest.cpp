@@ -243,6 +243,32 @@ TEST_F(OnlineFlowTest, TwoPeopleGetComputerSeatsAfterTwentySecondsPlayedByTheMas
     EXPECT_TRUE(guest.Game()->PlayerAt(master.Game()->GetLocalID()).mIsBankrupt);
 }
 
+// The master's app goes to the background: the role and the computer seats go to the other device at once,
+// and the device, still in its room when it comes back, plays on.
+TEST_F(OnlineFlowTest, AMasterGoingToTheBackgroundHandsTheRoleAndTheComputerSeatsOn) {
+    Device& master = Add();
+    master.mFlow.FindOnlineMatch(4);
+    Run(1.0);
+    Device& guest = Add();
+    guest.mFlow.FindOnlineMatch(4);
+    Run(26.0);
+    ASSERT_NE(master.Game(), nullptr);
+    ASSERT_NE(guest.Game(), nullptr);
+    master.mFlow.OnPause(100.0);
+    Run(3.0);
+    EXPECT_TRUE(guest.mClient.IsMasterClient());
+    EXPECT_FALSE(master.mClient.IsMasterClient());
+    for (int seat : {2, 3}) {
+        EXPECT_TRUE(guest.Game()->PlayerAt(seat).IsAI()) << seat;
+        EXPECT_FALSE(master.Game()->PlayerAt(seat).IsAI()) << seat;
+    }
+    master.mFlow.OnResume(112.0);
+    Run(1.0);
+    EXPECT_TRUE(master.Game()->IsInGame());
+    EXPECT_FALSE(master.Game()->PlayerAt(master.Game()->GetLocalID()).mIsBankrupt);
+    EXPECT_EQ(GameStateHash(*master.Game()), GameStateHash(*guest.Game()));
+}
+
 TEST_F(OnlineFlowTest, APersonAloneAfterTwentySecondsPlaysOnOfflineAgainstTheComputer) {
     Device& person = Add();
     person.mFlow.FindOnlineMatch(4);

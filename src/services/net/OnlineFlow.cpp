@@ -588,6 +588,8 @@ void OnlineFlow::OnPause(double now) {
     const bool inMatchOrBefore = mGame == nullptr || mGame->IsInGame();
     if (IsMaster() && !mClient->IsOffline() && MemberCount() >= 2 && inMatchOrBefore) {
         mClient->HandMasterToNext();
+        // No frame runs in the background to send it.
+        mClient->SendOutgoingNow();
     }
 }
 
