@@ -1,17 +1,21 @@
-// Load for the room server: N rooms of 4 clients, each client sending a call to its whole room and the
-// next one as soon as its own comes back, so every call is 4 deliveries. A raw Beast echo server run with
-// the same clients (each message echoed to its sender only) is the yardstick of what the sockets allow.
+// Load for the room server: N rooms of 4 clients, each client sending a call to its whole room, so every
+// call is 4 deliveries: either the next one as soon as its own comes back (as fast as the server goes), or
+// at a steady rate per room (rooms in play). A call is timed from its send to its arrival at the last member
+// of its room. A raw Beast echo server run with the same clients (each message echoed to its sender only) is
+// the yardstick of what the sockets allow.
 #include <utility>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/asio.hpp>
@@ -30,16 +34,34 @@ using Clock = std::chrono::steady_clock;
 struct Totals {
     long long mSent = 0;
     long long mReceived = 0;
-    std::vector<double> mRoundTrips;  // milliseconds, own call back
+    // Milliseconds from a call's send to its arrival at the last member of its room.
+    std::vector<double> mLatencies;
+    // The calls on their way: by sender and number, how many members have them and when the last did.
+    struct InFlight {
+        Clock::time_point mSentAt;
+        int mArrivals = 0;
+    };
+    std::unordered_map<long long, InFlight> mInFlight;
     int mReady = 0;
     bool mMeasuring = false;
     std::string mFailure;
 };
 
+long long CallKey(int room, int index, int count) {
+    return (static_cast<long long>(room) * 4 + index) * 1000000000LL + count;
+}
+
 class LoadClient : public std::enable_shared_from_this<LoadClient> {
 public:
-    LoadClient(asio::io_context& context, Totals& totals, int room, int index, bool echo)
-        : mSocket(context), mTotals(totals), mRoom(room), mIndex(index), mEcho(echo) {}
+    // `interval` 0: the next call as soon as the own one is back; else one call every `interval` seconds.
+    LoadClient(asio::io_context& context, Totals& totals, int room, int index, bool echo, double interval)
+        : mSocket(context),
+          mTimer(context),
+          mTotals(totals),
+          mRoom(room),
+          mIndex(index),
+          mEcho(echo),
+          mInterval(interval) {}
 
     void Start(const tcp::endpoint& endpoint, std::vector<std::shared_ptr<LoadClient>>* roomMates) {
         mRoomMates = roomMates;
@@ -66,7 +88,9 @@ public:
     void Join() { Write(Json{{"op", "joinRoom"}, {"name", RoomName()}}.dump()); }
 
     void SendNext() {
-        mSentAt = Clock::now();
+        if (mTotals.mMeasuring) {
+            mTotals.mInFlight[CallKey(mRoom, mIndex, mCount)].mSentAt = Clock::now();
+        }
         const std::string payload = "OnRollDice";
         if (mEcho) {
             Write(Json{{"op", "call"}, {"name", payload}, {"args", {mIndex, mCount, false}}}.dump());
@@ -91,7 +115,29 @@ private:
 
     void Ready() {
         ++mTotals.mReady;
-        SendNext();
+        if (mInterval <= 0.0) {
+            SendNext();
+            return;
+        }
+        // Spread over the interval, so that the rooms do not all send in the same instant.
+        const double golden = 0.6180339887498949 * (mRoom * 4 + mIndex);
+        const double phase = mInterval * (golden - std::floor(golden));
+        mNextSend =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(phase));
+        SendOnTimer();
+    }
+
+    void SendOnTimer() {
+        mTimer.expires_at(mNextSend);
+        mTimer.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec) {
+                return;
+            }
+            self->SendNext();
+            self->mNextSend +=
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(self->mInterval));
+            self->SendOnTimer();
+        });
     }
 
     void Read() {
@@ -109,11 +155,12 @@ private:
     }
 
     void OnMessage(const std::string& text) {
+        const Json message = Json::parse(text, nullptr, false);
         if (mEcho) {
-            Count(true);
+            // The own call as it was sent.
+            Count(true, mIndex, message["args"][1].get<int>(), 1);
             return;
         }
-        const Json message = Json::parse(text, nullptr, false);
         const std::string event = message.value("event", "");
         if (event == "joinedLobby" && mIndex == 0) {
             Write(Json{{"op", "createRoom"}, {"name", RoomName()}, {"maxMembers", 4}}.dump());
@@ -134,7 +181,8 @@ private:
             mConnected = true;
             TryJoin();
         } else if (event == "call") {
-            Count(message["actor"].get<int>() == mActor);
+            const Json& args = message["args"];
+            Count(message["actor"].get<int>() == mActor, args[0].get<int>(), args[1].get<int>(), 4);
         } else if (event == "error" || event == "joinRoomFailed" || event == "createRoomFailed") {
             Fail(text);
         }
@@ -147,15 +195,18 @@ private:
         }
     }
 
-    void Count(bool own) {
+    // A call of room mate `sender` (its `count`-th) arrived here; `members` get it in all.
+    void Count(bool own, int sender, int count, int members) {
         if (mTotals.mMeasuring) {
             ++mTotals.mReceived;
-        }
-        if (own) {
-            if (mTotals.mMeasuring) {
-                mTotals.mRoundTrips.push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - mSentAt).count());
+            const auto call = mTotals.mInFlight.find(CallKey(mRoom, sender, count));
+            if (call != mTotals.mInFlight.end() && ++call->second.mArrivals == members) {
+                mTotals.mLatencies.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - call->second.mSentAt).count());
+                mTotals.mInFlight.erase(call);
             }
+        }
+        if (own && mInterval <= 0.0) {
             SendNext();
         }
     }
@@ -182,6 +233,7 @@ private:
     }
 
     websocket::stream<beast::tcp_stream> mSocket;
+    asio::steady_timer mTimer;
     beast::flat_buffer mBuffer;
     std::deque<std::string> mQueue;
     Totals& mTotals;
@@ -189,12 +241,13 @@ private:
     int mRoom;
     int mIndex;
     bool mEcho;
+    double mInterval;
+    Clock::time_point mNextSend;
     int mActor = 0;
     int mCount = 0;
     bool mConnected = false;
     bool mJoinWhenConnected = false;
     bool mJoinSent = false;
-    Clock::time_point mSentAt;
 };
 
 // The yardstick: echoes every text frame to its sender, one thread, nothing else.
@@ -249,12 +302,19 @@ int main(int argc, char** argv) {
     int rooms = 50;
     double seconds = 5.0;
     bool echo = false;
+    double roomRate = 0.0;
     cli.add_option("--port", port,
                    "the vantora-server to load, on 127.0.0.1 (start it with a high --max-rate)");
     cli.add_option("--rooms", rooms, "rooms of 4 clients")->check(CLI::Range(1, 5000));
     cli.add_option("--seconds", seconds, "measured time after every client is in its room");
     cli.add_flag("--echo", echo, "run the clients against an in-process raw Beast echo server instead");
+    cli.add_option(
+           "--room-rate", roomRate,
+           "calls a second each room sends, spread over its clients (default 0: each client sends its "
+           "next call as soon as its own is back)")
+        ->check(CLI::NonNegativeNumber);
     CLI11_PARSE(cli, argc, argv);
+    const double interval = roomRate > 0.0 ? 4.0 / roomRate : 0.0;
 
     asio::io_context echoContext{1};
     tcp::acceptor echoAcceptor(echoContext);
@@ -275,7 +335,7 @@ int main(int argc, char** argv) {
     for (int room = 0; room < rooms; ++room) {
         for (int index = 0; index < 4; ++index) {
             members[static_cast<std::size_t>(room)].push_back(
-                std::make_shared<LoadClient>(context, totals, room, index, echo));
+                std::make_shared<LoadClient>(context, totals, room, index, echo, interval));
         }
     }
     for (auto& room : members) {
@@ -304,16 +364,16 @@ int main(int argc, char** argv) {
     const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
     totals.mMeasuring = false;
 
-    std::sort(totals.mRoundTrips.begin(), totals.mRoundTrips.end());
+    std::sort(totals.mLatencies.begin(), totals.mLatencies.end());
     const auto percentile = [&totals](double p) {
-        return totals.mRoundTrips.empty()
+        return totals.mLatencies.empty()
                    ? 0.0
-                   : totals.mRoundTrips[std::min(totals.mRoundTrips.size() - 1,
-                                                 static_cast<std::size_t>(p * totals.mRoundTrips.size()))];
+                   : totals.mLatencies[std::min(totals.mLatencies.size() - 1,
+                                                static_cast<std::size_t>(p * totals.mLatencies.size()))];
     };
     std::printf(
-        "%s: %d clients in %d rooms, %.1f s: %.0f calls sent/s, %.0f messages delivered/s, round trip "
-        "median %.2f ms, p99 %.2f ms%s%s\n",
+        "%s: %d clients in %d rooms, %.1f s: %.0f calls sent/s, %.0f messages delivered/s, send to last "
+        "member median %.2f ms, p99 %.2f ms%s%s\n",
         echo ? "echo yardstick" : "room server", clients, rooms, elapsed,
         static_cast<double>(totals.mSent) / elapsed, static_cast<double>(totals.mReceived) / elapsed,
         percentile(0.5), percentile(0.99),
