@@ -44,6 +44,7 @@ const char* const kFrames[] = {
     R"({"op":"ping","id":7})",
     R"({"op":"setNickname","nickname":"b"})",
     R"({"op":"disconnect"})",
+    R"({"op":"reportDesync","callCount":10})",
 };
 
 }  // namespace

@@ -285,6 +285,13 @@ void RelayHub::ApplyInRoom(Connection& connection, const Request& request) {
             answer(mService.Disconnect(client));
             connection.mClient = 0;
             break;
+        case Op::ReportDesync:
+            ++mDesyncReports;
+            LogLine("warn", "desync_report",
+                    {{"connection", connection.mId},
+                     {"room", RoomOf(connection)},
+                     {"call_count", request.mCallCount}});
+            break;
         case Op::Connect:
         case Op::Ping:
             break;
@@ -429,6 +436,8 @@ std::string RelayHub::MetricsText() const {
         out << "vantora_refused_frames_total{reason=\"" << reason << "\"} " << count << '\n';
     }
     metric("vantora_redirects_total", "counter", "Joins sent to the room's node.", mRedirects);
+    metric("vantora_desync_reports_total", "counter",
+           "Devices that found their game state parted from their master client's.", mDesyncReports);
     metric("vantora_draining", "gauge", "1 while the server shuts down.", mDraining ? 1 : 0);
     return out.str();
 }

@@ -108,6 +108,7 @@ private:
     RoomDirectory* mDirectory = nullptr;
     std::uint64_t mNextRoomName = 1;
     std::uint64_t mRedirects = 0;
+    std::uint64_t mDesyncReports = 0;
 
     std::uint64_t mConnectionsTotal = 0;
     std::uint64_t mMessagesIn = 0;

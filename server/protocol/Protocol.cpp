@@ -33,6 +33,7 @@ constexpr std::array kOps = {
     OpName{Op::ListRooms, "listRooms"},
     OpName{Op::Ping, "ping"},
     OpName{Op::Disconnect, "disconnect"},
+    OpName{Op::ReportDesync, "reportDesync"},
 };
 
 struct EventName {
@@ -367,6 +368,12 @@ void DecodeFields(Reader& reader, Request& request) {
         case Op::SetMasterClient:
             request.mActor = reader.Int("actor", 0, true);
             break;
+        case Op::ReportDesync:
+            request.mCallCount = reader.Int("callCount", 0, true);
+            if (!reader.Failed() && request.mCallCount < 1) {
+                reader.Fail("the field \"callCount\" must be at least 1");
+            }
+            break;
         case Op::Call: {
             request.mCallName = reader.String("name");
             request.mArguments = reader.Values("args");
@@ -500,6 +507,9 @@ std::string EncodeRequest(const Request& request) {
             break;
         case Op::SetMasterClient:
             object["actor"] = request.mActor;
+            break;
+        case Op::ReportDesync:
+            object["callCount"] = request.mCallCount;
             break;
         case Op::Call: {
             object["name"] = request.mCallName;

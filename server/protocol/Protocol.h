@@ -32,6 +32,7 @@ struct Request {
         ListRooms,
         Ping,
         Disconnect,
+        ReportDesync,
     };
 
     Op mOp = Op::Ping;
@@ -47,6 +48,7 @@ struct Request {
     Rooms::PropertyTable mProperties;  // SetMemberProperties, SetRoomProperties
     bool mFlag = true;                 // SetRoomVisible, SetRoomOpen
     int mActor = 0;                    // SetMasterClient
+    int mCallCount = 0;                // ReportDesync
     std::string mCallName;
     std::vector<Rooms::Value> mArguments;
     Rooms::CallTarget mTarget;

@@ -153,6 +153,7 @@ TEST(ProtocolTest, EveryRequestComesBackFromItsJsonAsItWasSent) {
     add(Op::ListRooms);
     add(Op::Ping);
     add(Op::Disconnect);
+    add(Op::ReportDesync).mCallCount = 30;
 
     for (const Request& request : requests) {
         const std::string text = EncodeRequest(request);
@@ -173,6 +174,7 @@ TEST(ProtocolTest, EveryRequestComesBackFromItsJsonAsItWasSent) {
         EXPECT_EQ(back.mFilter.mMaxMembers, request.mFilter.mMaxMembers);
         EXPECT_EQ(back.mProperties, request.mProperties);
         EXPECT_EQ(back.mActor, request.mActor);
+        EXPECT_EQ(back.mCallCount, request.mCallCount);
         EXPECT_EQ(back.mCallName, request.mCallName);
         EXPECT_EQ(back.mArguments, request.mArguments);
         EXPECT_EQ(back.mTarget.mKind, request.mTarget.mKind);

@@ -136,6 +136,22 @@ TEST(RoomServerTest, MembersReceiveEveryCallOfTheirRoomInOneOrderStampedWithTheR
     EXPECT_EQ(own["args"], Json::array({Json::array({3, 1, 2})}));
 }
 
+// A device whose state parted from its master's tells the host, which counts it; a report without a
+// positive call count is refused.
+TEST(RoomServerTest, DesyncReportsAreCountedInTheMetricsAndLogged) {
+    ServerProcess server;
+    ASSERT_TRUE(server.IsListening());
+    auto client = Connected(server);
+    Create(*client, "4321", 2);
+    client->SendText(Json{{"op", "reportDesync"}, {"callCount", 0}}.dump());
+    EXPECT_THAT(Parse(client->ReceiveTextWith("\"error\"", kWait)).value("code", ""), "bad_message");
+    client->SendText(Json{{"op", "reportDesync"}, {"callCount", 120}}.dump());
+    EXPECT_TRUE(MetricsShow(server, "vantora_desync_reports_total 1\n"));
+    const Json line = Parse(server.WaitForLogLine("\"desync_report\"", kWait));
+    EXPECT_EQ(line.value("call_count", 0), 120);
+    EXPECT_EQ(line.value("room", ""), "4321");
+}
+
 TEST(RoomServerTest, TheLobbyAndRandomJoinKeepToTheGameVersionAndTheFilter) {
     ServerProcess server;
     ASSERT_TRUE(server.IsListening());

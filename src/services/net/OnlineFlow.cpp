@@ -490,9 +490,13 @@ void OnlineFlow::OnlineMatchFound() {
         mNetwork->OnMasterSeatChanged(mLocalID);
     }
     mClient->SetNetwork(mNetwork);
-    if (!mReportFolder.empty()) {
-        mNetwork->SetOnDesync([this](const DesyncReport& report) { WriteDesyncReport(report); });
-    }
+    mNetwork->SetOnDesync([this](const DesyncReport& report) {
+        // The host counts them whether or not this device keeps a report.
+        mClient->ReportDesync(static_cast<int>(report.mCallCount));
+        if (!mReportFolder.empty()) {
+            WriteDesyncReport(report);
+        }
+    });
     if (Platform::Status started = mGame->OnlineMatchFound(); !started) {
         Log("the match could not start: " + started.Message());
         return;

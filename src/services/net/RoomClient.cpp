@@ -107,8 +107,10 @@ void RoomClient::ApplyToService(const Request& request) {
             status = service.Disconnect(mServiceClient);
             mServiceClient = 0;
             break;
+        // A room in this process has no host to count desyncs.
         case Op::ListRooms:
         case Op::Ping:
+        case Op::ReportDesync:
             break;
     }
     if (!status) {
@@ -266,6 +268,12 @@ void RoomClient::SetRoomVisible(bool visible) {
 void RoomClient::SetRoomOpen(bool open) {
     Request request = Make(Request::Op::SetRoomOpen);
     request.mFlag = open;
+    Queue(request);
+}
+
+void RoomClient::ReportDesync(int callCount) {
+    Request request = Make(Request::Op::ReportDesync);
+    request.mCallCount = callCount;
     Queue(request);
 }
 

@@ -69,6 +69,9 @@ public:
     void SetRoomVisible(bool visible);
     void SetRoomOpen(bool open);
     void SetMasterClient(int actor);
+    // Tells the server that this device's state parted from the master's after `callCount` calls, for the
+    // host's metrics.
+    void ReportDesync(int callCount);
     void SendCall(const std::string& name, const std::vector<Rooms::Value>& arguments,
                   Rooms::CallTarget target);
     // Asks for the lobby's visible rooms; Lobby() holds them once the answer has been applied.
