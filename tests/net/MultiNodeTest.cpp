@@ -3,12 +3,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "rooms/RecordingListener.h"
+#include "services/net/RoomClient.h"
 #include "support/RawWebSocket.h"
 #include "support/RedisProcess.h"
 #include "support/ServerProcess.h"
@@ -138,6 +141,67 @@ TEST_F(MultiNodeTest, APrivateRoomOnOneNodeIsJoinedByNameFromTheOtherAndItsNameI
     auto late = Connected(mNodeB->Port());
     late->SendText(Json{{"op", "joinRoom"}, {"name", "4821"}}.dump());
     EXPECT_TRUE(late->ReceiveTextWith("joinRoomFailed", kWait));
+}
+
+// The game's own room client on node B, sent to rooms on node A: it follows each redirect to the owning node
+// and tells its flow only of the room it ends in, as a join answered by its own node would.
+TEST_F(MultiNodeTest, TheGamesRoomClientFollowsRedirectsIntoRoomsOnTheOtherNode) {
+    auto host = Connected(mNodeA->Port());
+    host->SendText(
+        Json{{"op", "createRoom"}, {"maxMembers", 3}, {"properties", {{"playercount", 3}}}}.dump());
+    const Json random = Parse(host->ReceiveTextWith("\"joinedRoom\"", kWait));
+    ASSERT_TRUE(random.is_object());
+    auto friendHost = Connected(mNodeA->Port());
+    friendHost->SendText(
+        Json{{"op", "createRoom"}, {"name", "5173"}, {"maxMembers", 2}, {"visible", false}}.dump());
+    ASSERT_TRUE(friendHost->ReceiveTextWith("\"joinedRoom\"", kWait));
+
+    const auto pumpUntil = [](Services::RoomClient& client, const std::function<bool()>& done) {
+        for (int frame = 0; frame < 1000 && !done(); ++frame) {
+            client.Pump();
+            usleep(10 * 1000);
+        }
+        return done();
+    };
+    const std::string urlOfB = "ws://127.0.0.1:" + std::to_string(mNodeB->Port()) + "/";
+    const struct {
+        const char* mWay;
+        std::function<void(Services::RoomClient&)> mJoin;
+        std::string mRoom;
+        RawWebSocket* mHost;
+    } joins[] = {
+        {"random",
+         [](Services::RoomClient& client) {
+             Rooms::RandomJoinFilter filter;
+             filter.mExpectedProperties = {{"playercount", 3}};
+             client.JoinRandomRoom(filter);
+         },
+         random["room"].get<std::string>(), host.get()},
+        {"by name", [](Services::RoomClient& client) { client.JoinRoom("5173"); }, "5173", friendHost.get()},
+    };
+    for (const auto& join : joins) {
+        SCOPED_TRACE(join.mWay);
+        Services::RoomClient::Settings settings;
+        settings.mServerUrl = urlOfB;
+        settings.mGameVersion = kVersion;
+        Services::RoomClient client(settings);
+        Rooms::RecordingListener events;
+        client.SetListener(&events);
+        ASSERT_TRUE(client.Connect("Player2").IsOk());
+        ASSERT_TRUE(pumpUntil(client, [&] { return client.IsConnected(); }));
+        join.mJoin(client);
+        ASSERT_TRUE(pumpUntil(client, [&] { return client.IsInRoom(); }));
+        EXPECT_EQ(client.Room()->mName, join.mRoom);
+        EXPECT_EQ(events.OfKind(Rooms::RoomEvent::Kind::JoinedRoom).size(), 1u);
+        EXPECT_EQ(events.OfKind(Rooms::RoomEvent::Kind::JoinedLobby).size(), 1u);
+        EXPECT_TRUE(events.OfKind(Rooms::RoomEvent::Kind::JoinRandomFailed).empty());
+        EXPECT_TRUE(events.OfKind(Rooms::RoomEvent::Kind::JoinRoomFailed).empty());
+        EXPECT_TRUE(join.mHost->ReceiveTextWith("memberEntered", kWait));
+        // The room works from the client on its new node.
+        client.SendCall("Hello", {1}, Rooms::CallTarget::Others());
+        client.SendOutgoingNow();
+        EXPECT_TRUE(join.mHost->ReceiveTextWith("Hello", kWait));
+    }
 }
 
 TEST_F(MultiNodeTest, WhenANodeDiesItsMembersLoseTheConnectionAndTheOtherNodeForgetsItsRooms) {
