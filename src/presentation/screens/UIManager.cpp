@@ -435,7 +435,11 @@ void UIManager::ShowMatchmaking(int remoteSlots) {
     mMatchReady = false;
     mLeaveMMDialog->SetShown(false);
     for (int slot = 0; slot < Matchmaker::kRemoteSlots; ++slot) {
-        mMatchSlots[static_cast<std::size_t>(slot)]->SetShown(slot < remoteSlots);
+        Ui::View& ring = *mMatchSlots[static_cast<std::size_t>(slot)];
+        ring.SetShown(slot < remoteSlots);
+        // The rings of the room's other seats stand centred in the row, however many there are.
+        const float offset = static_cast<float>(slot) - static_cast<float>(remoteSlots - 1) / 2.0f;
+        ring.SetPosition({kMatchSlotSpacing * offset, ring.Position().y});
     }
     Show(ScreenID::MatchMaker);
     RefreshMatchmaking();

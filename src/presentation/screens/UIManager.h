@@ -82,6 +82,8 @@ class UIManager final : public OnlineScreens {
 public:
     static constexpr int kMinSeats = 2;
     static constexpr int kMaxSeats = 6;
+    // Between the centres of two rings of the matchmaking screen.
+    static constexpr float kMatchSlotSpacing = 160.0f;
 
     UIManager(Ui::Stage& stage, VantoraConstants::Skins skin, ScreenServices services, ScreenHooks hooks);
     ~UIManager() override;

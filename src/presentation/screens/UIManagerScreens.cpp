@@ -256,7 +256,7 @@ void UIManager::BuildRooms() {
         Ui::View& ring = match.Content().Add<Ui::View>("slot" + std::to_string(slot));
         ring.SetSize({140, 140});
         ring.SetCornerRadius(70);
-        ring.SetPosition({-320.0f + 160.0f * static_cast<float>(slot), 40});
+        ring.SetPosition({kMatchSlotSpacing * static_cast<float>(slot - Matchmaker::kRemoteSlots / 2), 40});
         ring.SetFill(mPalette.mPanel);
         ring.SetOutline(mPalette.mAccent, 4);
         Ui::Label& mark = ring.Add<Ui::Label>("mark", "?");
