@@ -17,6 +17,8 @@ namespace {
 constexpr const char* kCommon = R"lua(
 local function roomKey(version, name) return 'vantora:room:' .. #version .. ':' .. version .. name end
 local function alive(node) return redis.call('EXISTS', 'vantora:alive:' .. node) == 1 end
+-- The listed rooms of one size, so that a random join for that size never scans past rooms of others.
+local function sizeIndex(version, max) return 'vantora:roomsbysize:' .. #version .. ':' .. version .. ':' .. max end
 local function load(key)
   local fields = redis.call('HGETALL', key)
   if #fields == 0 then return nil end
@@ -27,6 +29,7 @@ end
 local function drop(key, room)
   redis.call('DEL', key, 'vantora:seats:' .. key)
   redis.call('ZREM', 'vantora:rooms:' .. room.version, room.name)
+  redis.call('ZREM', sizeIndex(room.version, room.max), room.name)
   redis.call('SREM', 'vantora:noderooms:' .. room.node, key)
 end
 local clock = redis.call('TIME')
@@ -55,8 +58,10 @@ redis.call('SADD', 'vantora:noderooms:' .. node, key)
 redis.call('SADD', 'vantora:nodes', node)
 if ARGV[7] == '1' and ARGV[8] == '1' and tonumber(ARGV[6]) < tonumber(ARGV[5]) then
   redis.call('ZADD', 'vantora:rooms:' .. version, order, name)
+  redis.call('ZADD', sizeIndex(version, ARGV[5]), order, name)
 else
   redis.call('ZREM', 'vantora:rooms:' .. version, name)
+  redis.call('ZREM', sizeIndex(version, ARGV[5]), name)
 end
 return 1
 )lua";
@@ -96,8 +101,10 @@ if ARGV[5] == 'named' then
 end
 local filter = cjson.decode(ARGV[6])
 local wanted = tonumber(ARGV[7])
--- The candidates (visible, open, not full by members) in creation order; reservations may still fill them.
-for _, name in ipairs(redis.call('ZRANGE', 'vantora:rooms:' .. version, 0, 199)) do
+-- The candidates (visible, open, not full by members) in creation order, of the asked size when one is
+-- asked; reservations may still fill them. A bounded scan keeps the script short for Redis.
+local index = wanted == 0 and 'vantora:rooms:' .. version or sizeIndex(version, wanted)
+for _, name in ipairs(redis.call('ZRANGE', index, 0, 199)) do
   local key = roomKey(version, name)
   local room = load(key)
   if room and room.node ~= self and (wanted == 0 or tonumber(room.max) == wanted) and alive(room.node) then

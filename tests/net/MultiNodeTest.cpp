@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -108,6 +109,31 @@ TEST_F(MultiNodeTest, PlayersArrivingAtDifferentNodesMeetInOneRandomRoom) {
         Json{{"op", "joinRoom"}, {"name", redirect["room"]}, {"reservation", redirect["reservation"]}}
             .dump());
     EXPECT_TRUE(replay->ReceiveTextWith("joinRoomFailed", kWait));
+}
+
+// Many waiting rooms of one size stand before the only room of another: a random join for that other size
+// still finds it on the other node.
+TEST_F(MultiNodeTest, ARandomJoinForOneSizeIsNotHiddenByManyWaitingRoomsOfAnother) {
+    std::vector<std::unique_ptr<RawWebSocket>> waiting;
+    for (int k = 0; k < 210; ++k) {
+        waiting.push_back(Connected(mNodeA->Port()));
+        waiting.back()->SendText(
+            Json{{"op", "createRoom"}, {"maxMembers", 3}, {"properties", {{"playercount", 3}}}}.dump());
+        ASSERT_TRUE(waiting.back()->ReceiveTextWith("\"joinedRoom\"", kWait)) << k;
+    }
+    auto host = Connected(mNodeA->Port());
+    host->SendText(
+        Json{{"op", "createRoom"}, {"maxMembers", 4}, {"properties", {{"playercount", 4}}}}.dump());
+    const Json room = Parse(host->ReceiveTextWith("\"joinedRoom\"", kWait));
+    ASSERT_TRUE(room.is_object());
+    auto seeker = Connected(mNodeB->Port());
+    seeker->SendText(
+        Json{{"op", "joinRandomRoom"}, {"properties", {{"playercount", 4}}}, {"maxMembers", 4}}.dump());
+    const Json redirect = Parse(seeker->ReceiveTextWith("\"redirect\"", kWait));
+    ASSERT_TRUE(redirect.is_object());
+    EXPECT_EQ(redirect["room"], room["room"]);
+    FollowRedirect(redirect);
+    EXPECT_TRUE(host->ReceiveTextWith("memberEntered", kWait));
 }
 
 TEST_F(MultiNodeTest, APrivateRoomOnOneNodeIsJoinedByNameFromTheOtherAndItsNameIsTaken) {

@@ -169,9 +169,12 @@ bool RawWebSocket::SendHeaderOnly(std::uint64_t declaredLength, std::size_t sent
 }
 
 std::optional<RawWebSocket::Frame> RawWebSocket::Receive(double seconds) {
+    // One bound for the whole wait: the server's pings, answered here, must not make it endless.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (true) {
+        seconds = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         unsigned char head[2];
-        if (!ReadExact(reinterpret_cast<char*>(head), 2, seconds)) {
+        if (seconds <= 0 || !ReadExact(reinterpret_cast<char*>(head), 2, seconds)) {
             return std::nullopt;
         }
         const int opcode = head[0] & 0x0F;
