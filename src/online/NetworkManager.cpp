@@ -403,6 +403,8 @@ void NetworkManager::SetOfflineMode() {
         return;
     }
     mTransport->SetOfflineMode();
+    // What the room said and has not taken effect yet no longer applies to a device on its own.
+    mRoomChanges.clear();
     mSeatHasDevice.assign(mSeatHasDevice.size(), false);
     ApplySeatHasDevice(mGame->mLocalID, true);
     mMasterSeat = mGame->mLocalID;
