@@ -119,6 +119,11 @@ end
 return {'none'}
 )lua";
 
+// ARGV: version, name. The live reservations of the room.
+constexpr const char* kHeld = R"lua(
+return seatsHeld(roomKey(ARGV[1], ARGV[2]))
+)lua";
+
 // ARGV: version, name, node, reservation. 1 when the reservation was live for this node's room.
 constexpr const char* kClaim = R"lua(
 local key = roomKey(ARGV[1], ARGV[2])
@@ -325,6 +330,11 @@ DirectoryAnswer RedisDirectory::ReserveRandom(const std::string& version,
 DirectoryAnswer RedisDirectory::ReserveNamed(const std::string& version, const std::string& name) {
     return Reserve({version, mNodeId, NewReservation(), std::to_string(mSettings.mReservationMilliseconds),
                     "named", name});
+}
+
+int RedisDirectory::HeldSeats(const std::string& version, const std::string& name) {
+    const auto reply = Run(kHeld, {version, name});
+    return reply != nullptr ? static_cast<int>(reply->Integer()) : 0;
 }
 
 bool RedisDirectory::ClaimReservation(const std::string& version, const std::string& name,

@@ -39,6 +39,7 @@ public:
     void Remove(const std::string& version, const std::string& name) override;
     DirectoryAnswer ReserveRandom(const std::string& version, const Rooms::RandomJoinFilter& filter) override;
     DirectoryAnswer ReserveNamed(const std::string& version, const std::string& name) override;
+    int HeldSeats(const std::string& version, const std::string& name) override;
     bool ClaimReservation(const std::string& version, const std::string& name,
                           const std::string& reservation) override;
     void Tick() override;

@@ -383,6 +383,17 @@ bool RelayHub::RouteRandomJoin(Connection& connection, const Request& request) {
     return true;
 }
 
+void RelayHub::SetDirectory(RoomDirectory* directory) {
+    mDirectory = directory;
+    if (directory == nullptr) {
+        mService.SetHeldSeats({});
+        return;
+    }
+    mService.SetHeldSeats([directory](const std::string& version, const std::string& name) {
+        return directory->HeldSeats(version, name);
+    });
+}
+
 void RelayHub::Tick() {
     if (mDirectory != nullptr) {
         mDirectory->Tick();

@@ -70,7 +70,8 @@ public:
 
     // With a directory (it must outlive the hub) joins and creates reach the rooms of every node;
     // without one the hub serves its own rooms alone.
-    void SetDirectory(RoomDirectory* directory) { mDirectory = directory; }
+    // The rooms of the other nodes, and the seats they hold in this node's rooms.
+    void SetDirectory(RoomDirectory* directory);
     // About once a second: the directory's upkeep.
     void Tick();
 

@@ -37,6 +37,8 @@ public:
     virtual DirectoryAnswer ReserveRandom(const std::string& version,
                                           const Rooms::RandomJoinFilter& filter) = 0;
     virtual DirectoryAnswer ReserveNamed(const std::string& version, const std::string& name) = 0;
+    // On the owner: how many seats of its room other nodes hold for clients on their way.
+    virtual int HeldSeats(const std::string& version, const std::string& name) = 0;
     // On the owner: true once for a reservation made for its room that has not expired.
     virtual bool ClaimReservation(const std::string& version, const std::string& name,
                                   const std::string& reservation) = 0;

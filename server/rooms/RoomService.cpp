@@ -367,12 +367,20 @@ Status RoomService::JoinRoom(ClientId clientId, const std::string& roomName) {
         return fail(RoomLabel(roomName) + ": the room is full (" + std::to_string(room.mMaxMembers) +
                     " members)");
     }
+    if (!HasFreeSeat(room)) {
+        return fail(RoomLabel(roomName) + ": its last seats are held for players on their way");
+    }
     AddMember(room, clientId, *client);
     return Status::Ok();
 }
 
+bool RoomService::HasFreeSeat(const Room& room) const {
+    const int held = mHeldSeats ? mHeldSeats(room.mVersion, room.mName) : 0;
+    return static_cast<int>(room.mMembers.size()) + held < room.mMaxMembers;
+}
+
 RoomService::Room* RoomService::BestRandomRoom(const std::string& version, const RandomJoinFilter& filter) {
-    Room* best = nullptr;
+    std::vector<Room*> candidates;
     for (auto& entry : mRooms) {
         // A named reference rather than a structured binding: the lambda below captures it.
         Room& room = entry.second;
@@ -389,11 +397,16 @@ RoomService::Room* RoomService::BestRandomRoom(const std::string& version, const
                             auto property = room.mProperties.find(expected.first);
                             return property != room.mProperties.end() && property->second == expected.second;
                         });
-        if (matches && (best == nullptr || room.mCreationOrder < best->mCreationOrder)) {
-            best = &room;
+        if (matches) {
+            candidates.push_back(&room);
         }
     }
-    return best;
+    // The oldest first; seats held elsewhere are asked about only as far as needed.
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Room* a, const Room* b) { return a->mCreationOrder < b->mCreationOrder; });
+    const auto free = std::find_if(candidates.begin(), candidates.end(),
+                                   [this](const Room* room) { return HasFreeSeat(*room); });
+    return free != candidates.end() ? *free : nullptr;
 }
 
 bool RoomService::HasRandomRoom(const std::string& version, const RandomJoinFilter& filter) {

@@ -36,6 +36,10 @@ using ClientId = std::uint32_t;
 // A listener must stay valid until its client's Disconnected or ConnectionLost event has been delivered.
 class RoomService {
 public:
+    // How many seats of a room are held for clients on their way to it (sent by another node with a
+    // reservation); every other join counts them as taken.
+    using HeldSeats = std::function<int(const std::string& version, const std::string& name)>;
+
     explicit RoomService(RoomLimits limits = {});
     RoomService(const RoomService&) = delete;
     RoomService& operator=(const RoomService&) = delete;
@@ -72,6 +76,8 @@ public:
     Platform::Result<RoomState> GetRoom(ClientId client) const;
     // The visible rooms of the client's game version, oldest first.
     Platform::Result<std::vector<RoomInfo>> ListRooms(ClientId client) const;
+    // Without one no seat is ever held.
+    void SetHeldSeats(HeldSeats heldSeats) { mHeldSeats = std::move(heldSeats); }
     // Whether JoinRandomRoom would find a room now, without joining or telling anyone.
     bool HasRandomRoom(const std::string& version, const RandomJoinFilter& filter);
     // A room by its key, as a client outside it would see it; nothing when there is none.
@@ -122,6 +128,8 @@ private:
     using RoomKey = std::pair<std::string, std::string>;  // game version, room name
 
     Room* BestRandomRoom(const std::string& version, const RandomJoinFilter& filter);
+    // Space for one more member, the held seats counted as taken.
+    bool HasFreeSeat(const Room& room) const;
     Client* FindClient(ClientId client);
     const Client* FindClient(ClientId client) const;
     Platform::Result<Client*> ClientInRoom(ClientId client, const char* action);
@@ -142,6 +150,7 @@ private:
     Platform::Status EndConnection(ClientId client, RoomEvent event);
 
     RoomLimits mLimits;
+    HeldSeats mHeldSeats;
     std::map<ClientId, Client> mClients;
     std::map<RoomKey, Room> mRooms;
     std::deque<Delivery> mQueue;

@@ -136,6 +136,36 @@ TEST_F(MultiNodeTest, ARandomJoinForOneSizeIsNotHiddenByManyWaitingRoomsOfAnothe
     EXPECT_TRUE(host->ReceiveTextWith("memberEntered", kWait));
 }
 
+// A seat reserved for a client sent from the other node stays its own: the owning node's local players
+// neither take it by a random join nor by name, and the client on its way gets in.
+TEST_F(MultiNodeTest, ASeatReservedForARedirectedClientIsNotGivenToALocalPlayer) {
+    const Json random = {{"op", "joinRandomRoom"}, {"properties", {{"playercount", 4}}}, {"maxMembers", 4}};
+    auto host = Connected(mNodeA->Port());
+    host->SendText(
+        Json{{"op", "createRoom"}, {"maxMembers", 4}, {"properties", {{"playercount", 4}}}}.dump());
+    const Json room = Parse(host->ReceiveTextWith("\"joinedRoom\"", kWait));
+    ASSERT_TRUE(room.is_object());
+    std::vector<std::unique_ptr<RawWebSocket>> locals;
+    for (int k = 0; k < 2; ++k) {
+        locals.push_back(Connected(mNodeA->Port()));
+        locals.back()->SendText(random.dump());
+        ASSERT_TRUE(locals.back()->ReceiveTextWith("\"joinedRoom\"", kWait));
+    }
+    auto traveller = Connected(mNodeB->Port());
+    traveller->SendText(random.dump());
+    const Json redirect = Parse(traveller->ReceiveTextWith("\"redirect\"", kWait));
+    ASSERT_TRUE(redirect.is_object());
+
+    auto late = Connected(mNodeA->Port());
+    late->SendText(random.dump());
+    EXPECT_TRUE(late->ReceiveTextWith("joinRandomFailed", kWait));
+    late->SendText(Json{{"op", "joinRoom"}, {"name", room["room"]}}.dump());
+    const Json refused = Parse(late->ReceiveTextWith("joinRoomFailed", kWait));
+    EXPECT_NE(refused.value("reason", "").find("held for players on their way"), std::string::npos)
+        << refused.dump();
+    FollowRedirect(redirect);
+}
+
 TEST_F(MultiNodeTest, APrivateRoomOnOneNodeIsJoinedByNameFromTheOtherAndItsNameIsTaken) {
     auto host = Connected(mNodeA->Port());
     host->SendText(
