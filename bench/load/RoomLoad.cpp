@@ -2,7 +2,7 @@
 // call is 4 deliveries: either the next one as soon as its own comes back (as fast as the server goes), or
 // at a steady rate per room (rooms in play). A call is timed from its send to its arrival at the last member
 // of its room. A raw Beast echo server run with the same clients (each message echoed to its sender only) is
-// the yardstick of what the sockets allow.
+// the yardstick of what the sockets allow. --random-joins runs the random matches of RandomJoinLoad.cpp.
 #include <utility>
 
 #include <CLI/CLI.hpp>
@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <deque>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -22,6 +21,9 @@
 #include <boost/beast.hpp>
 #include <nlohmann/json.hpp>
 
+#include "LoadSocket.h"
+#include "RandomJoinLoad.h"
+
 namespace {
 
 namespace asio = boost::asio;
@@ -30,6 +32,7 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using Json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
+using Qel::Kestrav::Vantora::Load::LoadSocket;
 
 struct Totals {
     long long mSent = 0;
@@ -55,7 +58,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
 public:
     // `interval` 0: the next call as soon as the own one is back; else one call every `interval` seconds.
     LoadClient(asio::io_context& context, Totals& totals, int room, int index, bool echo, double interval)
-        : mSocket(context),
+        : mContext(context),
           mTimer(context),
           mTotals(totals),
           mRoom(room),
@@ -65,24 +68,18 @@ public:
 
     void Start(const tcp::endpoint& endpoint, std::vector<std::shared_ptr<LoadClient>>* roomMates) {
         mRoomMates = roomMates;
-        beast::get_lowest_layer(mSocket).async_connect(
-            endpoint, [self = shared_from_this()](beast::error_code ec) {
-                if (ec) {
-                    return self->Fail("connect: " + ec.message());
-                }
-                beast::get_lowest_layer(self->mSocket).socket().set_option(tcp::no_delay(true));
-                self->mSocket.async_handshake("127.0.0.1", "/", [self](beast::error_code handshake) {
-                    if (handshake) {
-                        return self->Fail("handshake: " + handshake.message());
-                    }
-                    self->Read();
-                    if (self->mEcho) {
-                        self->Ready();
-                    } else {
-                        self->Write(Json{{"op", "connect"}, {"version", "load"}}.dump());
-                    }
-                });
-            });
+        // The clients live until the end of the run, past the last handler.
+        mSocket = std::make_shared<LoadSocket>(
+            mContext, LoadSocket::Handlers{[this] {
+                                               if (mEcho) {
+                                                   Ready();
+                                               } else {
+                                                   Write(Json{{"op", "connect"}, {"version", "load"}}.dump());
+                                               }
+                                           },
+                                           [this](const std::string& text) { OnMessage(text); },
+                                           [this](const std::string& why) { Fail(why); }});
+        mSocket->Open(endpoint);
     }
 
     void Join() { Write(Json{{"op", "joinRoom"}, {"name", RoomName()}}.dump()); }
@@ -137,20 +134,6 @@ private:
             self->mNextSend +=
                 std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(self->mInterval));
             self->SendOnTimer();
-        });
-    }
-
-    void Read() {
-        mSocket.async_read(mBuffer, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec) {
-                if (ec != asio::error::operation_aborted) {
-                    self->Fail("read: " + ec.message());
-                }
-                return;
-            }
-            self->OnMessage(beast::buffers_to_string(self->mBuffer.data()));
-            self->mBuffer.consume(self->mBuffer.size());
-            self->Read();
         });
     }
 
@@ -211,31 +194,11 @@ private:
         }
     }
 
-    void Write(std::string text) {
-        mQueue.push_back(std::move(text));
-        if (mQueue.size() == 1) {
-            WriteFront();
-        }
-    }
+    void Write(std::string text) { mSocket->Send(std::move(text)); }
 
-    void WriteFront() {
-        mSocket.text(true);
-        mSocket.async_write(asio::buffer(mQueue.front()),
-                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                                if (ec) {
-                                    return self->Fail("write: " + ec.message());
-                                }
-                                self->mQueue.pop_front();
-                                if (!self->mQueue.empty()) {
-                                    self->WriteFront();
-                                }
-                            });
-    }
-
-    websocket::stream<beast::tcp_stream> mSocket;
+    asio::io_context& mContext;
+    std::shared_ptr<LoadSocket> mSocket;
     asio::steady_timer mTimer;
-    beast::flat_buffer mBuffer;
-    std::deque<std::string> mQueue;
     Totals& mTotals;
     std::vector<std::shared_ptr<LoadClient>>* mRoomMates = nullptr;
     int mRoom;
@@ -297,7 +260,8 @@ void AcceptEcho(tcp::acceptor& acceptor) {
 
 int main(int argc, char** argv) {
     CLI::App cli{
-        "Room server load: N rooms of 4 clients relaying calls, or the same clients on an echo server"};
+        "Room server load: N rooms of 4 clients relaying calls, or the same clients on an echo server, or "
+        "devices forming random matches on one or more nodes"};
     int port = 7770;
     int rooms = 50;
     double seconds = 5.0;
@@ -313,7 +277,31 @@ int main(int argc, char** argv) {
            "calls a second each room sends, spread over its clients (default 0: each client sends its "
            "next call as soon as its own is back)")
         ->check(CLI::NonNegativeNumber);
+    Qel::Kestrav::Vantora::Load::RandomJoinSettings randomJoins;
+    bool randomJoinMode = false;
+    cli.add_flag("--random-joins", randomJoinMode,
+                 "instead: devices looking for random rooms of 4 again and again, on the nodes of --ports");
+    cli.add_option("--ports", randomJoins.mPorts, "with --random-joins: the nodes' ports on 127.0.0.1, P1,P2")
+        ->delimiter(',');
+    cli.add_option("--clients", randomJoins.mDevices,
+                   "with --random-joins: devices, spread evenly over the nodes")
+        ->check(CLI::Range(1, 20000));
+    cli.add_option("--threads", randomJoins.mThreads, "with --random-joins: the tool's event loops")
+        ->check(CLI::Range(1, 64));
+    cli.add_option("--warmup", randomJoins.mWarmupSeconds, "with --random-joins: seconds before measuring")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--give-up", randomJoins.mGiveUpSeconds,
+                   "with --random-joins: seconds a device waits in a room that does not fill")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--label", randomJoins.mLabel, "with --random-joins: names the line of figures");
     CLI11_PARSE(cli, argc, argv);
+    if (randomJoinMode) {
+        randomJoins.mSeconds = seconds;
+        if (randomJoins.mPorts.empty()) {
+            randomJoins.mPorts = {port};
+        }
+        return Qel::Kestrav::Vantora::Load::RunRandomJoins(randomJoins);
+    }
     const double interval = roomRate > 0.0 ? 4.0 / roomRate : 0.0;
 
     asio::io_context echoContext{1};
