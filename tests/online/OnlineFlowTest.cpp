@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/SeatDecisions.h"
@@ -131,6 +132,15 @@ protected:
             Deliver();
         }
     }
+    // Two people look for a random match of four, a second apart: the first makes the room and is master.
+    std::pair<Device&, Device&> TwoLookingForFour() {
+        Device& master = Add();
+        master.mFlow.FindOnlineMatch(4);
+        Run(1.0);
+        Device& guest = Add();
+        guest.mFlow.FindOnlineMatch(4);
+        return {master, guest};
+    }
     void Forge(Device& device, const std::string& name, std::vector<Rooms::Value> arguments) {
         device.mClient.SendCall(name, arguments, Rooms::CallTarget::All());
         Deliver();
@@ -209,11 +219,9 @@ TEST_F(OnlineFlowTest, CallsOfTheFlowFromADeviceThatMayNotSendThemAreRefusedEver
 }
 
 TEST_F(OnlineFlowTest, TwoPeopleGetComputerSeatsAfterTwentySecondsPlayedByTheMasterAndHandedOver) {
-    Device& master = Add();
-    master.mFlow.FindOnlineMatch(4);
-    Run(1.0);
-    Device& guest = Add();
-    guest.mFlow.FindOnlineMatch(4);
+    const std::pair<Device&, Device&> two = TwoLookingForFour();
+    Device& master = two.first;
+    Device& guest = two.second;
     Run(18.0);
     EXPECT_EQ(master.Game(), nullptr);
     EXPECT_FALSE(master.mScreens.mMatchReady);
@@ -246,11 +254,9 @@ TEST_F(OnlineFlowTest, TwoPeopleGetComputerSeatsAfterTwentySecondsPlayedByTheMas
 // The master's app goes to the background: the role and the computer seats go to the other device at once,
 // and the device, still in its room when it comes back, plays on.
 TEST_F(OnlineFlowTest, AMasterGoingToTheBackgroundHandsTheRoleAndTheComputerSeatsOn) {
-    Device& master = Add();
-    master.mFlow.FindOnlineMatch(4);
-    Run(1.0);
-    Device& guest = Add();
-    guest.mFlow.FindOnlineMatch(4);
+    const std::pair<Device&, Device&> two = TwoLookingForFour();
+    Device& master = two.first;
+    Device& guest = two.second;
     Run(26.0);
     ASSERT_NE(master.Game(), nullptr);
     ASSERT_NE(guest.Game(), nullptr);
