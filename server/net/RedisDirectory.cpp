@@ -119,20 +119,27 @@ end
 return {'none'}
 )lua";
 
-// ARGV: version, name. The live reservations of the room.
-constexpr const char* kHeld = R"lua(
-return seatsHeld(roomKey(ARGV[1], ARGV[2]))
+// ARGV: version, name, members, max. 1 when a seat is free beside the live reservations; the listed
+// member count then includes the joining client, so that a reservation made next sees its seat taken.
+constexpr const char* kTakeLocalSeat = R"lua(
+local key = roomKey(ARGV[1], ARGV[2])
+local members = tonumber(ARGV[3])
+if members + seatsHeld(key) >= tonumber(ARGV[4]) then return 0 end
+if redis.call('EXISTS', key) == 1 then redis.call('HSET', key, 'members', members + 1) end
+return 1
 )lua";
 
-// ARGV: version, name, node, reservation. 1 when the reservation was live for this node's room.
+// ARGV: version, name, node, reservation, members. 1 when the reservation was live for this node's room;
+// the listed member count then includes the arriving client.
 constexpr const char* kClaim = R"lua(
 local key = roomKey(ARGV[1], ARGV[2])
 local room = load(key)
 if not room or room.node ~= ARGV[3] then return 0 end
 local expiry = redis.call('ZSCORE', 'vantora:seats:' .. key, ARGV[4])
 redis.call('ZREM', 'vantora:seats:' .. key, ARGV[4])
-if expiry and tonumber(expiry) > now then return 1 end
-return 0
+if not expiry or tonumber(expiry) <= now then return 0 end
+redis.call('HSET', key, 'members', tonumber(ARGV[5]) + 1)
+return 1
 )lua";
 
 // ARGV: node, node ms. Renews the node's presence and forgets every room of a node whose presence ran out.
@@ -332,14 +339,17 @@ DirectoryAnswer RedisDirectory::ReserveNamed(const std::string& version, const s
                     "named", name});
 }
 
-int RedisDirectory::HeldSeats(const std::string& version, const std::string& name) {
-    const auto reply = Run(kHeld, {version, name});
-    return reply != nullptr ? static_cast<int>(reply->Integer()) : 0;
+bool RedisDirectory::TakeLocalSeat(const std::string& version, const std::string& name, int members,
+                                   int maxMembers) {
+    const auto reply =
+        Run(kTakeLocalSeat, {version, name, std::to_string(members), std::to_string(maxMembers)});
+    // Without an answer the node serves its own rooms as a single node would.
+    return reply == nullptr || reply->Integer() == 1;
 }
 
 bool RedisDirectory::ClaimReservation(const std::string& version, const std::string& name,
-                                      const std::string& reservation) {
-    const auto reply = Run(kClaim, {version, name, mNodeId, reservation});
+                                      const std::string& reservation, int members) {
+    const auto reply = Run(kClaim, {version, name, mNodeId, reservation, std::to_string(members)});
     return reply != nullptr && reply->Integer() == 1;
 }
 

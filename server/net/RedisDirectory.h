@@ -39,9 +39,10 @@ public:
     void Remove(const std::string& version, const std::string& name) override;
     DirectoryAnswer ReserveRandom(const std::string& version, const Rooms::RandomJoinFilter& filter) override;
     DirectoryAnswer ReserveNamed(const std::string& version, const std::string& name) override;
-    int HeldSeats(const std::string& version, const std::string& name) override;
-    bool ClaimReservation(const std::string& version, const std::string& name,
-                          const std::string& reservation) override;
+    bool TakeLocalSeat(const std::string& version, const std::string& name, int members,
+                       int maxMembers) override;
+    bool ClaimReservation(const std::string& version, const std::string& name, const std::string& reservation,
+                          int members) override;
     void Tick() override;
     const std::string& NodeId() const override { return mNodeId; }
 

@@ -344,7 +344,11 @@ bool RelayHub::RouteJoin(Connection& connection, const Request& request) {
         return false;
     }
     if (!request.mReservation.empty()) {
-        if (mDirectory->ClaimReservation(connection.mVersion, request.mRoomName, request.mReservation)) {
+        const std::optional<Rooms::RoomState> room =
+            mService.FindRoom(connection.mVersion, request.mRoomName);
+        const int members = room ? static_cast<int>(room->mMembers.size()) : 0;
+        if (mDirectory->ClaimReservation(connection.mVersion, request.mRoomName, request.mReservation,
+                                         members)) {
             return false;
         }
         SendFailure(connection, Rooms::RoomEvent::Kind::JoinRoomFailed,
@@ -386,12 +390,13 @@ bool RelayHub::RouteRandomJoin(Connection& connection, const Request& request) {
 void RelayHub::SetDirectory(RoomDirectory* directory) {
     mDirectory = directory;
     if (directory == nullptr) {
-        mService.SetHeldSeats({});
+        mService.SetSeatCheck({});
         return;
     }
-    mService.SetHeldSeats([directory](const std::string& version, const std::string& name) {
-        return directory->HeldSeats(version, name);
-    });
+    mService.SetSeatCheck(
+        [directory](const std::string& version, const std::string& name, int members, int maxMembers) {
+            return directory->TakeLocalSeat(version, name, members, maxMembers);
+        });
 }
 
 void RelayHub::Tick() {

@@ -37,11 +37,16 @@ public:
     virtual DirectoryAnswer ReserveRandom(const std::string& version,
                                           const Rooms::RandomJoinFilter& filter) = 0;
     virtual DirectoryAnswer ReserveNamed(const std::string& version, const std::string& name) = 0;
-    // On the owner: how many seats of its room other nodes hold for clients on their way.
-    virtual int HeldSeats(const std::string& version, const std::string& name) = 0;
-    // On the owner: true once for a reservation made for its room that has not expired.
+    // On the owner, before one of its own clients joins its room of `members`: whether a seat is free with
+    // the seats other nodes hold counted, and if so that seat counted as taken for their reservations until
+    // the room is published again.
+    virtual bool TakeLocalSeat(const std::string& version, const std::string& name, int members,
+                               int maxMembers) = 0;
+    // On the owner: true once for a reservation made for its room (of `members` now) that has not expired;
+    // the seat passes from the reservation to the listed members in one step, so that no reservation made
+    // in between can count on it.
     virtual bool ClaimReservation(const std::string& version, const std::string& name,
-                                  const std::string& reservation) = 0;
+                                  const std::string& reservation, int members) = 0;
     // Called about once a second: keeps this node alive in the directory and forgets the rooms of nodes
     // that stopped doing so.
     virtual void Tick() = 0;

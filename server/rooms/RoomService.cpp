@@ -375,8 +375,11 @@ Status RoomService::JoinRoom(ClientId clientId, const std::string& roomName) {
 }
 
 bool RoomService::HasFreeSeat(const Room& room) const {
-    const int held = mHeldSeats ? mHeldSeats(room.mVersion, room.mName) : 0;
-    return static_cast<int>(room.mMembers.size()) + held < room.mMaxMembers;
+    const int members = static_cast<int>(room.mMembers.size());
+    if (members >= room.mMaxMembers) {
+        return false;
+    }
+    return !mSeatCheck || mSeatCheck(room.mVersion, room.mName, members, room.mMaxMembers);
 }
 
 RoomService::Room* RoomService::BestRandomRoom(const std::string& version, const RandomJoinFilter& filter) {

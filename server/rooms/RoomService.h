@@ -36,9 +36,11 @@ using ClientId = std::uint32_t;
 // A listener must stay valid until its client's Disconnected or ConnectionLost event has been delivered.
 class RoomService {
 public:
-    // How many seats of a room are held for clients on their way to it (sent by another node with a
-    // reservation); every other join counts them as taken.
-    using HeldSeats = std::function<int(const std::string& version, const std::string& name)>;
+    // Whether a room of `members` has a seat for one more, the seats held for clients on their way to it
+    // (sent by another node with a reservation) counted as taken. A yes keeps the seat for the join that
+    // follows at once, so that no reservation made meanwhile elsewhere counts on it.
+    using SeatCheck =
+        std::function<bool(const std::string& version, const std::string& name, int members, int maxMembers)>;
 
     explicit RoomService(RoomLimits limits = {});
     RoomService(const RoomService&) = delete;
@@ -77,8 +79,9 @@ public:
     // The visible rooms of the client's game version, oldest first.
     Platform::Result<std::vector<RoomInfo>> ListRooms(ClientId client) const;
     // Without one no seat is ever held.
-    void SetHeldSeats(HeldSeats heldSeats) { mHeldSeats = std::move(heldSeats); }
-    // Whether JoinRandomRoom would find a room now, without joining or telling anyone.
+    void SetSeatCheck(SeatCheck check) { mSeatCheck = std::move(check); }
+    // Whether JoinRandomRoom would find a room now, without joining or telling anyone (a seat check may keep
+    // the seat it finds for the join that follows).
     bool HasRandomRoom(const std::string& version, const RandomJoinFilter& filter);
     // A room by its key, as a client outside it would see it; nothing when there is none.
     std::optional<RoomState> FindRoom(const std::string& version, const std::string& name) const;
@@ -150,7 +153,7 @@ private:
     Platform::Status EndConnection(ClientId client, RoomEvent event);
 
     RoomLimits mLimits;
-    HeldSeats mHeldSeats;
+    SeatCheck mSeatCheck;
     std::map<ClientId, Client> mClients;
     std::map<RoomKey, Room> mRooms;
     std::deque<Delivery> mQueue;
