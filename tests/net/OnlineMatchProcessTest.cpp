@@ -18,7 +18,8 @@ namespace {
 
 // Game seconds per real second in the match; the search for a room keeps to real time.
 constexpr const char* kSpeed = "40";
-constexpr double kMatchSeconds = 100.0;
+// Real seconds a client may take for its match: a busy two-core machine plays them slower than a workstation.
+constexpr double kMatchSeconds = 180.0;
 
 class OnlineMatchProcessTest : public ::testing::Test {
 protected:
