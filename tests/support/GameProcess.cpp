@@ -9,20 +9,9 @@
 #include <chrono>
 #include <thread>
 
+#include "support/Deadline.h"
+
 namespace Qel::Kestrav::Vantora::Testing {
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-Clock::time_point After(double seconds) {
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-}
-
-double SecondsLeft(Clock::time_point deadline) {
-    return std::chrono::duration<double>(deadline - Clock::now()).count();
-}
-
-}  // namespace
 
 GameProcess::GameProcess(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {VANTORA_GAME_BINARY, "--headless", "--online"});
@@ -51,9 +40,9 @@ std::optional<std::string> GameProcess::ReadLine(double seconds) {
 }
 
 std::optional<std::string> GameProcess::WaitFor(const std::string& prefix, double seconds) {
-    const Clock::time_point deadline = After(seconds);
-    while (SecondsLeft(deadline) > 0) {
-        std::optional<std::string> line = ReadLine(SecondsLeft(deadline));
+    const Deadline deadline(seconds);
+    while (deadline.SecondsLeft() > 0) {
+        std::optional<std::string> line = ReadLine(deadline.SecondsLeft());
         if (!line) {
             return std::nullopt;
         }
@@ -65,11 +54,11 @@ std::optional<std::string> GameProcess::WaitFor(const std::string& prefix, doubl
 }
 
 std::optional<int> GameProcess::WaitForExit(double seconds) {
-    const Clock::time_point deadline = After(seconds);
+    const Deadline deadline(seconds);
     // The output ends when the program does.
-    while (ReadLine(SecondsLeft(deadline))) {
+    while (ReadLine(deadline.SecondsLeft())) {
     }
-    while (!mExitStatus && mPid > 0 && SecondsLeft(deadline) > 0) {
+    while (!mExitStatus && mPid > 0 && !deadline.HasPassed()) {
         int status = 0;
         if (::waitpid(mPid, &status, WNOHANG) == mPid) {
             mExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <csignal>
 
+#include "support/Deadline.h"
+
 namespace Qel::Kestrav::Vantora::Testing {
 
 OutputLines::~OutputLines() {
@@ -21,20 +23,19 @@ void OutputLines::Attach(int readEnd) {
 }
 
 std::optional<std::string> OutputLines::Next(double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const Deadline deadline(seconds);
     while (true) {
         if (const std::size_t end = mBuffered.find('\n'); end != std::string::npos) {
             std::string line = mBuffered.substr(0, end);
             mBuffered.erase(0, end + 1);
             return line;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || mReadEnd < 0) {
+        const long long left = deadline.MillisecondsLeft();
+        if (left <= 0 || mReadEnd < 0) {
             return std::nullopt;
         }
         pollfd wait{mReadEnd, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()) + 1);
+        const int ready = ::poll(&wait, 1, static_cast<int>(left) + 1);
         if (ready < 0 && errno == EINTR) {
             continue;
         }

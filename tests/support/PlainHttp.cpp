@@ -8,6 +8,8 @@
 
 #include <chrono>
 
+#include "support/Deadline.h"
+
 namespace Qel::Kestrav::Vantora::Testing {
 
 PlainHttpAnswer PlainHttpExchange(std::uint16_t port, const std::string& request, double seconds) {
@@ -30,13 +32,12 @@ PlainHttpAnswer PlainHttpExchange(std::uint16_t port, const std::string& request
             }
             sent += static_cast<std::size_t>(wrote);
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const Deadline deadline(seconds);
         char chunk[4096];
         while (true) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const long long left = deadline.MillisecondsLeft();
             pollfd wait{socket, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
+            if (left <= 0 || ::poll(&wait, 1, static_cast<int>(left)) <= 0) {
                 break;
             }
             const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "support/Deadline.h"
+
 namespace Qel::Kestrav::Vantora::Testing {
 namespace {
 
@@ -91,7 +93,7 @@ bool RawWebSocket::WriteAll(const char* data, std::size_t size) {
 }
 
 bool RawWebSocket::ReadExact(char* data, std::size_t size, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const Deadline deadline(seconds);
     std::size_t done = 0;
     while (done < size) {
         if (!mPending.empty()) {
@@ -101,13 +103,12 @@ bool RawWebSocket::ReadExact(char* data, std::size_t size, double seconds) {
             done += take;
             continue;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || mSocket < 0) {
+        const long long left = deadline.MillisecondsLeft();
+        if (left <= 0 || mSocket < 0) {
             return false;
         }
         pollfd wait{mSocket, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
+        const int ready = ::poll(&wait, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR) {
             continue;
         }
@@ -170,9 +171,9 @@ bool RawWebSocket::SendHeaderOnly(std::uint64_t declaredLength, std::size_t sent
 
 std::optional<RawWebSocket::Frame> RawWebSocket::Receive(double seconds) {
     // One bound for the whole wait: the server's pings, answered here, must not make it endless.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const Deadline deadline(seconds);
     while (true) {
-        seconds = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        seconds = deadline.SecondsLeft();
         unsigned char head[2];
         if (seconds <= 0 || !ReadExact(reinterpret_cast<char*>(head), 2, seconds)) {
             return std::nullopt;
@@ -229,10 +230,9 @@ std::optional<RawWebSocket::Frame> RawWebSocket::Receive(double seconds) {
 }
 
 std::optional<std::string> RawWebSocket::ReceiveTextWith(const std::string& needle, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const Deadline deadline(seconds);
     while (true) {
-        const double left =
-            std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        const double left = deadline.SecondsLeft();
         if (left <= 0) {
             return std::nullopt;
         }
@@ -247,17 +247,16 @@ std::optional<std::string> RawWebSocket::ReceiveTextWith(const std::string& need
 }
 
 std::optional<int> RawWebSocket::WaitForClose(double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const Deadline deadline(seconds);
     while (true) {
-        const double left =
-            std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        const double left = deadline.SecondsLeft();
         if (left <= 0) {
             return std::nullopt;
         }
         std::optional<Frame> frame = Receive(left);
         if (!frame) {
             // The socket ended without a close frame, or the time ran out.
-            if (std::chrono::steady_clock::now() < deadline) {
+            if (!deadline.HasPassed()) {
                 return 0;
             }
             return std::nullopt;

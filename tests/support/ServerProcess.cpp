@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/Deadline.h"
+
 namespace Qel::Kestrav::Vantora::Testing {
 
 ServerProcess::ServerProcess(std::vector<std::string> extraArguments, std::vector<std::string> environment) {
@@ -65,10 +67,9 @@ std::optional<std::string> ServerProcess::ReadLine(double seconds) {
 }
 
 std::optional<std::string> ServerProcess::WaitForLogLine(const std::string& needle, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const Deadline deadline(seconds);
     while (true) {
-        const double left =
-            std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        const double left = deadline.SecondsLeft();
         if (left <= 0) {
             return std::nullopt;
         }
@@ -89,7 +90,7 @@ void ServerProcess::Signal(int signal) {
 }
 
 std::optional<int> ServerProcess::WaitForExit(double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const Deadline deadline(seconds);
     while (!mExitStatus && mPid > 0) {
         int status = 0;
         const pid_t done = ::waitpid(mPid, &status, WNOHANG);
@@ -97,7 +98,7 @@ std::optional<int> ServerProcess::WaitForExit(double seconds) {
             mExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             break;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (deadline.HasPassed()) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
