@@ -49,6 +49,19 @@ void Join(RawWebSocket& client, const std::string& name) {
     EXPECT_TRUE(client.ReceiveTextWith("\"joinedRoom\"", kWait)) << name;
 }
 
+// A room of two whose members show at the end of a test that their room still works.
+struct RoomOfTwo {
+    std::unique_ptr<RawWebSocket> mHost;
+    std::unique_ptr<RawWebSocket> mGuest;
+};
+
+RoomOfTwo MakeRoomOfTwo(const ServerProcess& server, const std::string& name) {
+    RoomOfTwo room{Connected(server), Connected(server)};
+    Create(*room.mHost, name, 2);
+    Join(*room.mGuest, name);
+    return room;
+}
+
 std::string Call(const std::string& name, Json args, Json to = "all") {
     return Json{{"op", "call"}, {"name", name}, {"args", std::move(args)}, {"to", std::move(to)}}.dump();
 }
@@ -190,10 +203,7 @@ TEST(RoomServerTest, TheLobbyAndRandomJoinKeepToTheGameVersionAndTheFilter) {
 TEST(RoomServerTest, MalformedRequestsGetAnErrorAndTheServerAndOtherRoomsGoOn) {
     ServerProcess server;
     ASSERT_TRUE(server.IsListening());
-    auto hostA = Connected(server);
-    auto guestA = Connected(server);
-    Create(*hostA, "A", 2);
-    Join(*guestA, "A");
+    const RoomOfTwo roomA = MakeRoomOfTwo(server, "A");
 
     struct Case {
         const char* mLabel;
@@ -220,8 +230,8 @@ TEST(RoomServerTest, MalformedRequestsGetAnErrorAndTheServerAndOtherRoomsGoOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mLabel);
-        c.mBinary ? hostA->SendBinary(c.mFrame) : hostA->SendText(c.mFrame);
-        const Json error = Parse(hostA->ReceiveTextWith("\"error\"", kWait));
+        c.mBinary ? roomA.mHost->SendBinary(c.mFrame) : roomA.mHost->SendText(c.mFrame);
+        const Json error = Parse(roomA.mHost->ReceiveTextWith("\"error\"", kWait));
         ASSERT_TRUE(error.is_object());
         EXPECT_EQ(error["code"], c.mCode);
         EXPECT_FALSE(error["message"].get<std::string>().empty());
@@ -240,9 +250,9 @@ TEST(RoomServerTest, MalformedRequestsGetAnErrorAndTheServerAndOtherRoomsGoOn) {
     EXPECT_EQ(notConnected["code"], "not_connected");
     EXPECT_EQ(notConnected["id"], 7);
 
-    hostA->SendText(R"({"op": "ping", "id": 3})");
-    EXPECT_EQ(Parse(hostA->ReceiveTextWith("pong", kWait))["id"], 3);
-    ExpectRoomWorks(*hostA, *guestA, "A");
+    roomA.mHost->SendText(R"({"op": "ping", "id": 3})");
+    EXPECT_EQ(Parse(roomA.mHost->ReceiveTextWith("pong", kWait))["id"], 3);
+    ExpectRoomWorks(*roomA.mHost, *roomA.mGuest, "A");
 }
 
 TEST(RoomServerTest, RoomLimitsAreRefusedWithAReason) {
@@ -393,10 +403,7 @@ TEST(RoomServerTest, SettingsComeFromTheCommandLineOrTheEnvironment) {
 TEST(RoomServerTest, FramesOverTheSizeLimitCloseTheConnectionWithTooBig) {
     ServerProcess server({"--max-message-bytes", "1024"});
     ASSERT_TRUE(server.IsListening());
-    auto hostA = Connected(server);
-    auto guestA = Connected(server);
-    Create(*hostA, "A", 2);
-    Join(*guestA, "A");
+    const RoomOfTwo roomA = MakeRoomOfTwo(server, "A");
 
     struct Case {
         const char* mLabel;
@@ -409,7 +416,7 @@ TEST(RoomServerTest, FramesOverTheSizeLimitCloseTheConnectionWithTooBig) {
                       : big->SendText(Call("X", Json::array({std::string(2000, 'x')})));
         EXPECT_EQ(big->WaitForClose(kWait), 1009);
     }
-    ExpectRoomWorks(*hostA, *guestA, "A");
+    ExpectRoomWorks(*roomA.mHost, *roomA.mGuest, "A");
     EXPECT_TRUE(MetricsShow(server, "vantora_refused_frames_total{reason=\"too_large\"} 2"));
 }
 
@@ -418,12 +425,9 @@ TEST(RoomServerTest, AFloodOverTheRateLimitIsRefusedAndThenClosed) {
     ASSERT_TRUE(server.IsListening());
     auto flooder = Connected(server);
     auto peer = Connected(server);
-    auto hostB = Connected(server);
-    auto guestB = Connected(server);
     Create(*flooder, "A", 2);
     Join(*peer, "A");
-    Create(*hostB, "B", 2);
-    Join(*guestB, "B");
+    const RoomOfTwo roomB = MakeRoomOfTwo(server, "B");
 
     constexpr int kSent = 200;
     for (int k = 0; k < kSent; ++k) {
@@ -443,7 +447,7 @@ TEST(RoomServerTest, AFloodOverTheRateLimitIsRefusedAndThenClosed) {
     }
     EXPECT_GT(received, 0);
     EXPECT_LT(received, kSent);
-    ExpectRoomWorks(*hostB, *guestB, "B");
+    ExpectRoomWorks(*roomB.mHost, *roomB.mGuest, "B");
 }
 
 TEST(RoomServerTest, AReaderThatNeverReadsIsDroppedWhileOtherRoomsGoOn) {
@@ -452,12 +456,9 @@ TEST(RoomServerTest, AReaderThatNeverReadsIsDroppedWhileOtherRoomsGoOn) {
     ASSERT_TRUE(server.IsListening());
     auto sender = Connected(server);
     auto slow = Connected(server, kVersion, 4096);
-    auto hostB = Connected(server);
-    auto guestB = Connected(server);
     Create(*sender, "A", 2);
     Join(*slow, "A");
-    Create(*hostB, "B", 2);
-    Join(*guestB, "B");
+    const RoomOfTwo roomB = MakeRoomOfTwo(server, "B");
 
     const std::string call = Call("OnChat", Json::array({std::string(4000, 'c')}), "others");
     bool dropped = false;
@@ -474,7 +475,7 @@ TEST(RoomServerTest, AReaderThatNeverReadsIsDroppedWhileOtherRoomsGoOn) {
         dropped = sender->ReceiveTextWith("memberLeft", kWait).has_value();
     }
     EXPECT_TRUE(dropped);
-    ExpectRoomWorks(*hostB, *guestB, "B");
+    ExpectRoomWorks(*roomB.mHost, *roomB.mGuest, "B");
     EXPECT_TRUE(MetricsShow(server, "vantora_refused_frames_total{reason=\"send_queue_full\"} 1"));
 }
 
