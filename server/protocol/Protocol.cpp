@@ -13,63 +13,82 @@ using Json = nlohmann::json;
 using Kind = Rooms::RoomEvent::Kind;
 using Op = Request::Op;
 
-struct OpName {
-    Op mOp;
+// One name on the wire for each value, read both ways.
+template <class Value>
+struct Named {
+    Value mValue;
     std::string_view mName;
-};
-constexpr std::array kOps = {
-    OpName{Op::Connect, "connect"},
-    OpName{Op::SetNickname, "setNickname"},
-    OpName{Op::CreateRoom, "createRoom"},
-    OpName{Op::JoinRoom, "joinRoom"},
-    OpName{Op::JoinRandomRoom, "joinRandomRoom"},
-    OpName{Op::LeaveRoom, "leaveRoom"},
-    OpName{Op::SetMemberProperties, "setMemberProperties"},
-    OpName{Op::SetRoomProperties, "setRoomProperties"},
-    OpName{Op::SetRoomVisible, "setRoomVisible"},
-    OpName{Op::SetRoomOpen, "setRoomOpen"},
-    OpName{Op::SetMasterClient, "setMasterClient"},
-    OpName{Op::Call, "call"},
-    OpName{Op::ListRooms, "listRooms"},
-    OpName{Op::Ping, "ping"},
-    OpName{Op::Disconnect, "disconnect"},
-    OpName{Op::ReportDesync, "reportDesync"},
 };
 
-struct EventName {
-    Kind mKind;
-    std::string_view mName;
+template <class Value, std::size_t N>
+std::optional<std::string_view> NameIn(const std::array<Named<Value>, N>& table, Value value) {
+    for (const Named<Value>& entry : table) {
+        if (entry.mValue == value) {
+            return entry.mName;
+        }
+    }
+    return std::nullopt;
+}
+
+template <class Value, std::size_t N>
+std::optional<Value> ValueIn(const std::array<Named<Value>, N>& table, std::string_view name) {
+    for (const Named<Value>& entry : table) {
+        if (entry.mName == name) {
+            return entry.mValue;
+        }
+    }
+    return std::nullopt;
+}
+
+constexpr std::array kOps = {
+    Named<Op>{Op::Connect, "connect"},
+    Named<Op>{Op::SetNickname, "setNickname"},
+    Named<Op>{Op::CreateRoom, "createRoom"},
+    Named<Op>{Op::JoinRoom, "joinRoom"},
+    Named<Op>{Op::JoinRandomRoom, "joinRandomRoom"},
+    Named<Op>{Op::LeaveRoom, "leaveRoom"},
+    Named<Op>{Op::SetMemberProperties, "setMemberProperties"},
+    Named<Op>{Op::SetRoomProperties, "setRoomProperties"},
+    Named<Op>{Op::SetRoomVisible, "setRoomVisible"},
+    Named<Op>{Op::SetRoomOpen, "setRoomOpen"},
+    Named<Op>{Op::SetMasterClient, "setMasterClient"},
+    Named<Op>{Op::Call, "call"},
+    Named<Op>{Op::ListRooms, "listRooms"},
+    Named<Op>{Op::Ping, "ping"},
+    Named<Op>{Op::Disconnect, "disconnect"},
+    Named<Op>{Op::ReportDesync, "reportDesync"},
 };
+
 constexpr std::array kEvents = {
-    EventName{Kind::JoinedLobby, "joinedLobby"},
-    EventName{Kind::CreatedRoom, "createdRoom"},
-    EventName{Kind::CreateRoomFailed, "createRoomFailed"},
-    EventName{Kind::JoinedRoom, "joinedRoom"},
-    EventName{Kind::JoinRoomFailed, "joinRoomFailed"},
-    EventName{Kind::JoinRandomFailed, "joinRandomFailed"},
-    EventName{Kind::LeftRoom, "leftRoom"},
-    EventName{Kind::MemberEntered, "memberEntered"},
-    EventName{Kind::MemberLeft, "memberLeft"},
-    EventName{Kind::MasterClientSwitched, "masterClientSwitched"},
-    EventName{Kind::NicknameChanged, "nicknameChanged"},
-    EventName{Kind::MemberPropertiesChanged, "memberPropertiesChanged"},
-    EventName{Kind::RoomPropertiesChanged, "roomPropertiesChanged"},
-    EventName{Kind::RoomOptionsChanged, "roomOptionsChanged"},
-    EventName{Kind::CallReceived, "call"},
-    EventName{Kind::Disconnected, "disconnected"},
-    EventName{Kind::ConnectionLost, "connectionLost"},
+    Named<Kind>{Kind::JoinedLobby, "joinedLobby"},
+    Named<Kind>{Kind::CreatedRoom, "createdRoom"},
+    Named<Kind>{Kind::CreateRoomFailed, "createRoomFailed"},
+    Named<Kind>{Kind::JoinedRoom, "joinedRoom"},
+    Named<Kind>{Kind::JoinRoomFailed, "joinRoomFailed"},
+    Named<Kind>{Kind::JoinRandomFailed, "joinRandomFailed"},
+    Named<Kind>{Kind::LeftRoom, "leftRoom"},
+    Named<Kind>{Kind::MemberEntered, "memberEntered"},
+    Named<Kind>{Kind::MemberLeft, "memberLeft"},
+    Named<Kind>{Kind::MasterClientSwitched, "masterClientSwitched"},
+    Named<Kind>{Kind::NicknameChanged, "nicknameChanged"},
+    Named<Kind>{Kind::MemberPropertiesChanged, "memberPropertiesChanged"},
+    Named<Kind>{Kind::RoomPropertiesChanged, "roomPropertiesChanged"},
+    Named<Kind>{Kind::RoomOptionsChanged, "roomOptionsChanged"},
+    Named<Kind>{Kind::CallReceived, "call"},
+    Named<Kind>{Kind::Disconnected, "disconnected"},
+    Named<Kind>{Kind::ConnectionLost, "connectionLost"},
 };
 
 constexpr std::array kErrors = {
-    std::pair{ErrorCode::BadJson, std::string_view("bad_json")},
-    std::pair{ErrorCode::BadMessage, std::string_view("bad_message")},
-    std::pair{ErrorCode::UnknownOp, std::string_view("unknown_op")},
-    std::pair{ErrorCode::NotConnected, std::string_view("not_connected")},
-    std::pair{ErrorCode::AlreadyConnected, std::string_view("already_connected")},
-    std::pair{ErrorCode::Refused, std::string_view("refused")},
-    std::pair{ErrorCode::RateLimited, std::string_view("rate_limited")},
-    std::pair{ErrorCode::ServerFull, std::string_view("server_full")},
-    std::pair{ErrorCode::Draining, std::string_view("draining")},
+    Named<ErrorCode>{ErrorCode::BadJson, "bad_json"},
+    Named<ErrorCode>{ErrorCode::BadMessage, "bad_message"},
+    Named<ErrorCode>{ErrorCode::UnknownOp, "unknown_op"},
+    Named<ErrorCode>{ErrorCode::NotConnected, "not_connected"},
+    Named<ErrorCode>{ErrorCode::AlreadyConnected, "already_connected"},
+    Named<ErrorCode>{ErrorCode::Refused, "refused"},
+    Named<ErrorCode>{ErrorCode::RateLimited, "rate_limited"},
+    Named<ErrorCode>{ErrorCode::ServerFull, "server_full"},
+    Named<ErrorCode>{ErrorCode::Draining, "draining"},
 };
 
 // A field that is absent or of the wrong type makes the whole request unreadable; the message names it.
@@ -400,21 +419,11 @@ void DecodeFields(Reader& reader, Request& request) {
 }  // namespace
 
 std::string_view NameOf(ErrorCode code) {
-    for (const auto& [value, name] : kErrors) {
-        if (value == code) {
-            return name;
-        }
-    }
-    return "bad_message";
+    return NameIn(kErrors, code).value_or("bad_message");
 }
 
 std::string_view NameOf(Request::Op op) {
-    for (const OpName& entry : kOps) {
-        if (entry.mOp == op) {
-            return entry.mName;
-        }
-    }
-    return "";
+    return NameIn(kOps, op).value_or("");
 }
 
 DecodedRequest DecodeRequest(std::string_view text) {
@@ -440,17 +449,12 @@ DecodedRequest DecodeRequest(std::string_view text) {
     }
     Request request;
     request.mId = id;
-    bool known = false;
-    for (const OpName& entry : kOps) {
-        if (entry.mName == opName) {
-            request.mOp = entry.mOp;
-            known = true;
-        }
-    }
-    if (!known) {
+    const std::optional<Op> op = ValueIn(kOps, opName);
+    if (!op) {
         decoded.mFailure = {ErrorCode::UnknownOp, "there is no operation \"" + opName + "\"", opName, id};
         return decoded;
     }
+    request.mOp = *op;
     DecodeFields(reader, request);
     if (reader.Failed()) {
         decoded.mFailure = {ErrorCode::BadMessage, reader.Problem(), opName, id};
@@ -542,10 +546,8 @@ std::string EncodeRequest(const Request& request) {
 
 std::string EncodeEvent(const Rooms::RoomEvent& event) {
     Json object;
-    for (const EventName& entry : kEvents) {
-        if (entry.mKind == event.mKind) {
-            object["event"] = entry.mName;
-        }
+    if (const std::optional<std::string_view> name = NameIn(kEvents, event.mKind)) {
+        object["event"] = *name;
     }
     if (!event.mRoomName.empty()) {
         object["room"] = event.mRoomName;
@@ -665,10 +667,8 @@ std::optional<ServerMessage> DecodeServerMessage(std::string_view text) {
     if (name == "error") {
         message.mKind = ServerMessage::Kind::Error;
         const std::string code = reader.String("code");
-        for (const auto& [value, codeName] : kErrors) {
-            if (codeName == code) {
-                message.mCode = value;
-            }
+        if (const std::optional<ErrorCode> value = ValueIn(kErrors, code)) {
+            message.mCode = *value;
         }
         message.mMessage = reader.String("message", false);
         message.mOp = reader.String("op", false);
@@ -721,16 +721,11 @@ std::optional<ServerMessage> DecodeServerMessage(std::string_view text) {
     }
 
     Rooms::RoomEvent& event = message.mEvent;
-    bool known = false;
-    for (const EventName& entry : kEvents) {
-        if (entry.mName == name) {
-            event.mKind = entry.mKind;
-            known = true;
-        }
-    }
-    if (!known) {
+    const std::optional<Kind> kind = ValueIn(kEvents, name);
+    if (!kind) {
         return std::nullopt;
     }
+    event.mKind = *kind;
     event.mRoomName = reader.String("room", false);
     if (const Json* seq = reader.Find("seq"); seq != nullptr && seq->is_number_unsigned()) {
         event.mSequence = seq->get<std::uint64_t>();
