@@ -72,7 +72,7 @@ void GameManager::OnOfferTrade() {
     ResetMode();
     HidePreviewCard();
     mScreen->OpenWindow(Window::TradeOffer);
-    mTrade->LoadIntialTrade();
+    mTrade->LoadInitialTrade();
 }
 
 void GameManager::OfferTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney,

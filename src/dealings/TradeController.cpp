@@ -63,7 +63,7 @@ int TypedAmount(std::string_view text, int maximum) {
 
 }  // namespace
 
-void TradeController::LoadIntialTrade() {
+void TradeController::LoadInitialTrade() {
     GameManager& game = *mGame;
     const int local = game.GetLocalID();
     if (local < 0 || local >= game.mPlayerCount) {

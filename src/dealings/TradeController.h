@@ -34,7 +34,7 @@ public:
     explicit TradeController(GameManager& game) : mGame(&game) {}
 
     // Offer side.
-    void LoadIntialTrade();
+    void LoadInitialTrade();
     void LoadNextTrade();
     void LoadPreviousTrade();
     void LoadTradeProperties(int initiatorID, int deciderID);

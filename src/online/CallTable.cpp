@@ -50,7 +50,7 @@ const std::array<CallDefinition, 25> kCalls = {{
     {"OnRollDice", "ddb", SenderRule::ActiveSeat, 0,
      [](const GameManager& g, const CallFields&) { return g.CheckRollDice(); },
      [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.OnRollDisplay(c.Int(1), c.Int(2), c.Bool(3), std::move(cb));
+         g.OnRollDisplay(c.Int(1), c.Int(2), std::move(cb));
      }},
     {"OnBuySite", "t", SenderRule::ActiveSeat, 0,
      [](const GameManager& g, const CallFields& c) { return g.CheckPurchase(c.Int(1)); },

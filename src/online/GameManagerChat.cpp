@@ -20,7 +20,7 @@ void GameManager::OnSendChat(int ID, const std::string& chatText) {
     }
     const bool own = ID == mLocalID;
     if (!own) {
-        PlaySound(Sound::ChatRecieved);
+        PlaySound(Sound::ChatReceived);
     }
     mPorts.mGameView->OnChatMessage(ID, PlayerAt(ID).mName, chatText, own);
 }

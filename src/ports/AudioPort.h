@@ -21,7 +21,7 @@ enum class Sound {
     Success,
     GoToJail,
     PoliceSiren,
-    ChatRecieved
+    ChatReceived
 };
 
 std::string_view NameOf(Sound sound);

@@ -118,10 +118,9 @@ public:
     // The roll action with the dice already drawn (the computer, tests and tools give them).
     void PlayRoll(int die1, int die2);
     void OnRolledDice();
-    void OnRollDisplay(int diceValue1, int diceValue2, bool overrideDouble, JobQueueComplete onJobComplete);
+    void OnRollDisplay(int diceValue1, int diceValue2, JobQueueComplete onJobComplete);
     void OnRollComplete(JobQueueComplete onJobComplete);
     bool IsDoubles() const { return mRollOnDice1 == mRollOnDice2 && !mJailSkipDouble; }
-    bool IsInJail() const { return PlayerAt(mActiveID).mIsInJail; }
     bool IsAValidMove();
     void AutomateMove(JobQueueComplete onJobComplete);
     void OnPiecePlayed(JobQueueComplete onJobComplete);
@@ -133,7 +132,6 @@ public:
     void AIEndTurn(bool isAfk);
     void OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete onJobComplete);
     void HandleTurns();
-    void HandleLocalPlayer() { mLocalID = mActiveID; }
     void SetCurrentTileID(int id) { mCurrentTileID = id; }
     void ResetMode();
     void CloseOtherWindows();
@@ -490,10 +488,8 @@ private:
     // offline straight back to this device, and only the queue runs the executor.
     void Act(const std::string& callText);
     void OnBuyProperty(int activeID, int auctionCost, JobQueueComplete onJobComplete);
-    void LandOnJail(Piece& piece);
     // A move made by a card or a jump to jail: fast mode, then the walk.
     void WalkTo(Piece& piece, int destination, bool forward, JobQueueComplete onJobComplete);
-    void PayToBank(int seat, int amount);
 
     std::optional<Platform::Random> mSeedSequence;
     std::shared_ptr<const bool> mAlive = std::make_shared<const bool>(true);

@@ -72,6 +72,9 @@ void GameManager::PlayRoll(int die1, int die2) {
     OnRolledDice();
     HidePreviewCard();
     HideTileOptions();
+    // The wire form of the roll keeps its third field, whether the roll counts as a double, because
+    // every peer and every recorded match carries it; each device judges the double from the dice
+    // itself, so no executor reads it.
     Act(CallText("OnRollDice", die1, die2, die1 == die2 && !mJailSkipDouble));
 }
 
@@ -83,8 +86,7 @@ void GameManager::OnRolledDice() {
     ShowPawns();
 }
 
-void GameManager::OnRollDisplay(int diceValue1, int diceValue2, bool /*overrideDouble*/,
-                                JobQueueComplete onJobComplete) {
+void GameManager::OnRollDisplay(int diceValue1, int diceValue2, JobQueueComplete onJobComplete) {
     mHasRolled = true;
     mRoll = diceValue1 + diceValue2;
     mRollOnDice1 = diceValue1;

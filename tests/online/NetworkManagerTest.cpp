@@ -259,7 +259,7 @@ TEST_F(NetworkManagerTest, DeckOrdersComeFromTheMasterAndChatFromItsOwnSeatOnArr
     EXPECT_FALSE(mView.ChatLines()[0].mOwn);
     EXPECT_TRUE(mView.ChatLines()[1].mOwn);
     // Only the line from somebody else rings.
-    EXPECT_EQ(std::count(mView.SoundsPlayed().begin(), mView.SoundsPlayed().end(), Sound::ChatRecieved), 1);
+    EXPECT_EQ(std::count(mView.SoundsPlayed().begin(), mView.SoundsPlayed().end(), Sound::ChatReceived), 1);
     EXPECT_EQ(mNetwork->DroppedCalls().size(), 3u);
 
     Manager().SendChat("gg, well played");

@@ -83,7 +83,7 @@ TEST_F(AudioManagerTest, LoadsEveryClipOfTheCatalogueAndTheMusic) {
     EXPECT_TRUE(audio->LoadStatus().IsOk());
     ASSERT_EQ(mMixer.mLoaded.size(), kClipCount + 1);
     EXPECT_EQ(mMixer.mLoaded.front(), "effect ButtonTap ButtonTap.wav");
-    EXPECT_EQ(mMixer.mLoaded[kClipCount - 1], "effect ChatRecieved ChatRecieved.wav");
+    EXPECT_EQ(mMixer.mLoaded[kClipCount - 1], "effect ChatReceived ChatReceived.wav");
     EXPECT_EQ(mMixer.mLoaded.back(), "music Music.wav");
 }
 

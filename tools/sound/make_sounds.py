@@ -273,7 +273,7 @@ def police_siren(rng):
     return out
 
 
-def chat_recieved(rng):
+def chat_received(rng):
     out = silence(0.22)
     add(out, tone(880.0, 0.08, SOFT, attack=0.003, decay=25.0, release=0.02), 0.0, 0.8)
     add(out, tone(1320.0, 0.12, SOFT, attack=0.003, decay=22.0, release=0.03), 0.07, 0.8)
@@ -298,7 +298,7 @@ EFFECTS = {
     "Success": success,
     "GoToJail": go_to_jail,
     "PoliceSiren": police_siren,
-    "ChatRecieved": chat_recieved,
+    "ChatReceived": chat_received,
 }
 
 # The music: 16 bars of four beats; a beat is a whole number of samples so the loop length is exact.

@@ -9,7 +9,7 @@
 
 namespace Qel::Kestrav::Vantora::Services {
 
-inline constexpr std::size_t kClipCount = static_cast<std::size_t>(Sound::ChatRecieved) + 1;
+inline constexpr std::size_t kClipCount = static_cast<std::size_t>(Sound::ChatReceived) + 1;
 
 // Every effect clip of the catalogue, in its order.
 constexpr std::array<Sound, kClipCount> AllSounds() {
