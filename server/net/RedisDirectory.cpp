@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/LogLine.h"
+#include "platform/HexText.h"
 #include "protocol/Protocol.h"
 
 namespace Qel::Kestrav::Vantora::Net {
@@ -173,14 +174,11 @@ return 1
 
 std::string RandomHex(std::size_t bytes) {
     static std::random_device device;
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (std::size_t k = 0; k < bytes; ++k) {
-        const unsigned value = device() & 0xffu;
-        text += digits[value >> 4];
-        text += digits[value & 0xfu];
+    std::vector<unsigned char> buffer(bytes);
+    for (unsigned char& byte : buffer) {
+        byte = static_cast<unsigned char>(device() & 0xffu);
     }
-    return text;
+    return Platform::HexText(buffer);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/DebugLog.h"
+#include "platform/HexText.h"
 #include "rules/CallText.h"
 #include "rules/GameManager.h"
 
@@ -16,13 +17,9 @@ using Platform::Status;
 constexpr std::string_view kShuffleLists = "SendShuffleLists";
 constexpr std::string_view kChat = "OnSendChat";
 
+// A state hash on the wire: sixteen lowercase hexadecimal digits, as ParseHashText reads them.
 std::string HashText(std::uint64_t hash) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text(16, '0');
-    for (int k = 15; k >= 0; --k, hash >>= 4) {
-        text[static_cast<std::size_t>(k)] = kDigits[hash & 0xF];
-    }
-    return text;
+    return Platform::HexText(hash);
 }
 
 std::optional<std::uint64_t> ParseHashText(const std::string& text) {

@@ -1,7 +1,9 @@
 #include "services/backend/InstallationId.h"
 
+#include <array>
 #include <random>
 
+#include "platform/HexText.h"
 #include "platform/PreferenceStore.h"
 
 namespace Qel::Kestrav::Vantora::Services {
@@ -11,16 +13,14 @@ namespace {
 // std::random_device reads the system's cryptographic generator on the platforms the game runs on.
 std::string MakeSecret() {
     std::random_device device;
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (int word = 0; word < 4; ++word) {
-        std::uint32_t bits = device();
-        for (int nibble = 0; nibble < 8; ++nibble) {
-            text += kDigits[bits & 0xF];
-            bits >>= 4;
+    std::array<unsigned char, 16> bytes{};
+    for (std::size_t word = 0; word < bytes.size(); word += 4) {
+        const std::uint32_t bits = device();
+        for (std::size_t k = 0; k < 4; ++k) {
+            bytes[word + k] = static_cast<unsigned char>(bits >> (8 * k));
         }
     }
-    return text;
+    return Platform::HexText(bytes);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "services/net/OnlineFlow.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/DebugLog.h"
+#include "platform/HexText.h"
 #include "rules/TimeController.h"
 #include "rules/VantoraConstants.h"
 #include "services/profile/LocalPlayerProfile.h"
@@ -509,11 +509,6 @@ void OnlineFlow::WriteDesyncReport(const DesyncReport& report) {
     for (int seat = 0; seat < mGame->mPlayerCount; ++seat) {
         names.push_back(mGame->PlayerAt(seat).mName);
     }
-    const auto hex = [](std::uint64_t hash) {
-        char text[17];
-        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-        return std::string(text);
-    };
     const nlohmann::json replay = {{"format", "vantora-replay"},
                                    {"version", 1},
                                    {"skin", std::string(VantoraConstants::NameOf(VantoraConstants::Skin))},
@@ -525,8 +520,8 @@ void OnlineFlow::WriteDesyncReport(const DesyncReport& report) {
                                    {"calls", report.mExecutedCalls},
                                    {"desync",
                                     {{"callCount", report.mCallCount},
-                                     {"ownHash", hex(report.mOwnHash)},
-                                     {"masterHash", hex(report.mMasterHash)}}}};
+                                     {"ownHash", Platform::HexText(report.mOwnHash)},
+                                     {"masterHash", Platform::HexText(report.mMasterHash)}}}};
     std::error_code error;
     std::filesystem::create_directories(mReportFolder, error);
     const std::filesystem::path file =
