@@ -52,6 +52,46 @@ double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+// What every frame of the window does: the scheduler runs the real time since the frame before, the
+// finished service work is delivered and the screen is drawn; the first frame says how long the start took.
+class FrameLoop {
+public:
+    FrameLoop(App::GameWindow& window, Platform::Scheduler& scheduler, App::ProcessServices* services,
+              Clock::time_point started)
+        : mWindow(window), mScheduler(scheduler), mServices(services), mStarted(started) {}
+
+    // After a pause the count starts again, so the time away never lands in one frame; returns when.
+    Clock::time_point Restart() {
+        mLast = Clock::now();
+        return mLast;
+    }
+
+    void Advance() {
+        const auto now = Clock::now();
+        mScheduler.AdvanceFrame(std::chrono::duration<double>(now - mLast).count());
+        if (mServices != nullptr) {
+            mServices->DeliverCompleted();
+        }
+        mLast = now;
+    }
+
+    void Show(Ui::Stage& screen) {
+        mWindow.ShowFrame(screen);
+        if (mFirst) {
+            mFirst = false;
+            std::cerr << "first frame after " << Milliseconds(Clock::now() - mStarted) << " ms\n";
+        }
+    }
+
+private:
+    App::GameWindow& mWindow;
+    Platform::Scheduler& mScheduler;
+    App::ProcessServices* mServices;
+    Clock::time_point mStarted;
+    Clock::time_point mLast = Clock::now();
+    bool mFirst = true;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,8 +310,7 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
-        bool first = true;
-        auto last = Clock::now();
+        FrameLoop frames(window, scheduler, processServices ? &*processServices : nullptr, started);
         std::optional<Clock::time_point> leftMatch;
         std::optional<Clock::time_point> pausedAt;
         const auto clockSeconds = [](Clock::time_point time) {
@@ -292,17 +331,12 @@ int main(int argc, char** argv) {
             }
             if (pausedAt) {
                 pausedAt.reset();
-                last = Clock::now();
+                const Clock::time_point resumed = frames.Restart();
                 if (App::MainScene* main = app.Main()) {
-                    main->OnResume(clockSeconds(last));
+                    main->OnResume(clockSeconds(resumed));
                 }
             }
-            const auto now = Clock::now();
-            scheduler.AdvanceFrame(std::chrono::duration<double>(now - last).count());
-            if (processServices) {
-                processServices->DeliverCompleted();
-            }
-            last = now;
+            frames.Advance();
             // The stage of a scene built since the window last changed size takes the size from here.
             int shownWidth = 0;
             int shownHeight = 0;
@@ -315,15 +349,12 @@ int main(int argc, char** argv) {
             if (app.IsLoading() && !leftMatch) {
                 leftMatch = Clock::now();
             }
-            const bool shownAfterLeaving = leftMatch && !app.IsLoading();
-            window.ShowFrame(app.Screen());
-            if (first) {
-                first = false;
-                std::cerr << "first frame after " << Milliseconds(Clock::now() - started) << " ms\n";
-            }
+            const std::optional<Clock::time_point> shownAfterLeaving =
+                app.IsLoading() ? std::nullopt : leftMatch;
+            frames.Show(app.Screen());
             if (shownAfterLeaving) {
-                std::cerr << "title after leaving the match in " << Milliseconds(Clock::now() - *leftMatch)
-                          << " ms\n";
+                std::cerr << "title after leaving the match in "
+                          << Milliseconds(Clock::now() - *shownAfterLeaving) << " ms\n";
                 leftMatch.reset();
             }
         }
@@ -368,20 +399,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    bool first = true;
-    auto last = Clock::now();
+    FrameLoop frames(window, scheduler, services ? &*services : nullptr, started);
     while (window.PumpEvents(game.Screen())) {
-        const auto now = Clock::now();
-        scheduler.AdvanceFrame(std::chrono::duration<double>(now - last).count());
-        if (services) {
-            services->DeliverCompleted();
-        }
-        last = now;
-        window.ShowFrame(game.Screen());
-        if (first) {
-            first = false;
-            std::cerr << "first frame after " << Milliseconds(Clock::now() - started) << " ms\n";
-        }
+        frames.Advance();
+        frames.Show(game.Screen());
     }
     return 0;
 }
