@@ -165,13 +165,19 @@ void RelayHub::OnBinary(ConnectionId id, std::size_t bytes) {
     Refuse(id, ErrorCode::BadMessage, "requests are JSON text frames; a binary frame was ignored");
 }
 
-void RelayHub::Apply(Connection& connection, const Request& request) {
-    const std::string op(Protocol::NameOf(request.mOp));
-    const auto answer = [&](const Platform::Status& status) {
+std::function<void(const Platform::Status&)> RelayHub::AnswerTo(const Connection& connection,
+                                                                const Request& request) {
+    return [this, id = connection.mId, op = std::string(Protocol::NameOf(request.mOp)),
+            requestId = request.mId](const Platform::Status& status) {
         if (!status) {
-            Refuse(connection.mId, ErrorCode::Refused, status.Message(), op, request.mId);
+            Refuse(id, ErrorCode::Refused, status.Message(), op, requestId);
         }
     };
+}
+
+void RelayHub::Apply(Connection& connection, const Request& request) {
+    const std::string op(Protocol::NameOf(request.mOp));
+    const auto answer = AnswerTo(connection, request);
     if (request.mOp == Op::Ping) {
         Send(connection.mId, Protocol::EncodePong(request.mId));
         return;
@@ -221,12 +227,7 @@ void RelayHub::Apply(Connection& connection, const Request& request) {
 }
 
 void RelayHub::ApplyInRoom(Connection& connection, const Request& request) {
-    const std::string op(Protocol::NameOf(request.mOp));
-    const auto answer = [&](const Platform::Status& status) {
-        if (!status) {
-            Refuse(connection.mId, ErrorCode::Refused, status.Message(), op, request.mId);
-        }
-    };
+    const auto answer = AnswerTo(connection, request);
     const Rooms::ClientId client = connection.mClient;
     switch (request.mOp) {
         case Op::SetNickname:

@@ -89,6 +89,9 @@ private:
     void Send(ConnectionId connection, const std::string& frame);
     void Refuse(ConnectionId connection, Protocol::ErrorCode code, const std::string& message,
                 const std::string& op = {}, std::optional<std::int64_t> id = std::nullopt);
+    // What a request's outcome says back: a failure refuses the request with its message; success is silent.
+    std::function<void(const Platform::Status&)> AnswerTo(const Connection& connection,
+                                                          const Protocol::Request& request);
     void CloseConnection(Connection& connection, CloseKind kind, const std::string& reason);
     // The directory's answers to a create or join; true when the request was handled (redirected or
     // refused) and must not reach the local service.
