@@ -4,6 +4,7 @@
 #include <exception>
 #include <pqxx/pqxx>
 
+#include "storage/KeyBudget.h"
 #include "storage/LeaderboardWindow.h"
 #include "storage/Migrations.h"
 
@@ -243,26 +244,15 @@ Result<std::int64_t> PostgresStore::RemoveExpiredSessions(std::int64_t now) {
 Result<bool> PostgresStore::UpdateUserData(AccountId account,
                                            const std::vector<std::pair<std::string, std::string>>& values,
                                            bool isPublic, std::size_t maxKeys) {
-    bool overBudget = false;
-    Status done = mImpl->Run("store user data", [&](pqxx::work& work) {
-        for (const auto& [key, value] : values) {
-            work.exec_prepared("upsert_data", account, key, value, isPublic);
-        }
-        const auto count = work.exec_prepared("count_data", account)[0][0].as<std::int64_t>();
-        if (static_cast<std::size_t>(count) > maxKeys) {
-            // Leaving without a commit rolls the writes back.
-            overBudget = true;
-            return Status::Error("over the key budget");
-        }
-        return Status::Ok();
-    });
-    if (overBudget) {
-        return false;
-    }
-    if (!done) {
-        return done;
-    }
-    return true;
+    return UpdateWithinKeyBudget([&](auto body) { return mImpl->Run("store user data", body); },
+                                 [&](pqxx::work& work) -> Result<std::size_t> {
+                                     for (const auto& [key, value] : values) {
+                                         work.exec_prepared("upsert_data", account, key, value, isPublic);
+                                     }
+                                     return static_cast<std::size_t>(
+                                         work.exec_prepared("count_data", account)[0][0].as<std::int64_t>());
+                                 },
+                                 maxKeys);
 }
 
 Result<UserData> PostgresStore::ReadUserData(AccountId account, const std::vector<std::string>& keys,

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "storage/KeyBudget.h"
 #include "storage/LeaderboardWindow.h"
 #include "storage/Migrations.h"
 
@@ -332,35 +333,26 @@ Result<bool> SqliteStore::UpdateUserData(AccountId account,
                                          const std::vector<std::pair<std::string, std::string>>& values,
                                          bool isPublic, std::size_t maxKeys) {
     Impl& db = *mImpl;
-    bool overBudget = false;
-    Status done = db.InTransaction([&]() -> Status {
-        for (const auto& [key, value] : values) {
-            if (Status stored = db.Done(db.mUpsertData.Start().Bind(account).Bind(key).Bind(value).Bind(
-                                            static_cast<std::int64_t>(isPublic ? 1 : 0)),
-                                        "SQLite could not store user data");
-                !stored) {
-                return stored;
+    return UpdateWithinKeyBudget(
+        [&](auto body) { return db.InTransaction(body); },
+        [&]() -> Result<std::size_t> {
+            for (const auto& [key, value] : values) {
+                if (Status stored = db.Done(db.mUpsertData.Start().Bind(account).Bind(key).Bind(value).Bind(
+                                                static_cast<std::int64_t>(isPublic ? 1 : 0)),
+                                            "SQLite could not store user data");
+                    !stored) {
+                    return stored;
+                }
             }
-        }
-        Statement& count = db.mCountData.Start().Bind(account);
-        if (count.Step() != SQLITE_ROW) {
-            return db.Error("SQLite could not count user data");
-        }
-        const auto held = static_cast<std::size_t>(count.Int(0));
-        count.Finish();
-        if (held > maxKeys) {
-            overBudget = true;
-            return Status::Error("over the key budget");
-        }
-        return Status::Ok();
-    });
-    if (overBudget) {
-        return false;
-    }
-    if (!done) {
-        return done;
-    }
-    return true;
+            Statement& count = db.mCountData.Start().Bind(account);
+            if (count.Step() != SQLITE_ROW) {
+                return db.Error("SQLite could not count user data");
+            }
+            const auto held = static_cast<std::size_t>(count.Int(0));
+            count.Finish();
+            return held;
+        },
+        maxKeys);
 }
 
 Result<UserData> SqliteStore::ReadUserData(AccountId account, const std::vector<std::string>& keys,
