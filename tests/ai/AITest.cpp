@@ -248,11 +248,11 @@ TEST_F(AITest, TradeOffersAreAnsweredTwoSecondsLaterByTheirGrade) {
             Manager().OfferTrade(0, {&CardAt(6)}, 110, 1, {}, 0);
         }
         while (mScheduler.RunNext() && TileAt(6).mTileOwner == Game::Owner::Player2 &&
-               mScheduler.Now() < start + AI::kDecisionSeconds) {
+               mScheduler.Now() < start + 2.0) {
         }
         Run();
         EXPECT_EQ(TileAt(6).mTileOwner == Game::Owner::Player1, c.accepted) << c.what;
-        EXPECT_GE(mScheduler.Now() - start, AI::kDecisionSeconds) << c.what;
+        EXPECT_GE(mScheduler.Now() - start, 2.0) << c.what;
     }
 }
 
@@ -270,7 +270,7 @@ TEST_F(AITest, ATradeAnswerReleasesItsCompletionOnceAfterTwoSeconds) {
     EXPECT_EQ(released, 0);
     Run();
     EXPECT_EQ(released, 1);
-    EXPECT_DOUBLE_EQ(releasedAt - start, AI::kDecisionSeconds);
+    EXPECT_DOUBLE_EQ(releasedAt - start, 2.0);
     EXPECT_EQ(TileAt(6).mTileOwner, Game::Owner::Player1);
 }
 

@@ -62,7 +62,7 @@ TEST_F(AuctionTest, EverybodyFoldsTheAuctionIsCancelledAndTheTurnCompletesTwoSec
     EXPECT_TRUE(Screen().IsOpen(Window::Auction));
     EXPECT_FALSE(Controls().mTurnComplete.IsShown());
     ASSERT_TRUE(RunUntil([this] { return !Screen().IsOpen(Window::Auction); }));
-    EXPECT_DOUBLE_EQ(mScheduler.Now(), cancelledAt + AuctionHouse::kClosingSeconds);
+    EXPECT_DOUBLE_EQ(mScheduler.Now(), cancelledAt + 2.0);
     EXPECT_TRUE(Controls().mTurnComplete.IsShown());
     EXPECT_EQ(Screen().CurrentTip(), Tip::TurnComplete);
     EXPECT_EQ(Manager().GetIngameMode(), Game::IngameMode::None);
@@ -159,7 +159,7 @@ TEST_P(AuctionPurchaseTest, OneBidThenAllOthersFoldTheBidderBuysAtTheBid) {
     }
 
     Run();
-    EXPECT_GE(mScheduler.Now(), wonAt + AuctionHouse::kClosingSeconds);
+    EXPECT_GE(mScheduler.Now(), wonAt + 2.0);
     EXPECT_EQ(Seat(0).mMoney, 1000 - 37);
     EXPECT_EQ(TileAt(param.mTile).mTileOwner, Game::Owner::Player1);
     EXPECT_EQ(CardAt(param.mTile).GetOwner(), Game::Owner::Player1);
@@ -257,7 +257,7 @@ TEST_F(AuctionTest, ASeatRemovedWhileBiddingFoldsAndAStaleComputerDecisionIsDrop
     Run();
 
     // Seat 1's decision was due 2 s after its bid turn began; by then it had left, so only seat 2 was asked.
-    EXPECT_GE(mScheduler.Now(), turnStart + AuctionHouse::kAIDecisionSeconds);
+    EXPECT_GE(mScheduler.Now(), turnStart + 2.0);
     EXPECT_EQ(mOpponent.mBidTurnsAsked, std::vector<int>{2});
     EXPECT_EQ(TileAt(kCity).mTileOwner, Game::Owner::Player1);
     EXPECT_EQ(Seat(0).mMoney, 990);
@@ -272,7 +272,7 @@ TEST_F(AuctionTest, AComputerBidderIsAskedTwoSecondsAfterItsBidTurnStarts) {
     EXPECT_FALSE(WindowModel().mBidButton.mUsable);
     EXPECT_FALSE(WindowModel().mFoldButton.mUsable);
     ASSERT_TRUE(RunUntil([this] { return !mOpponent.mBidTurnsAsked.empty(); }));
-    EXPECT_DOUBLE_EQ(mScheduler.Now(), turnStart + AuctionHouse::kAIDecisionSeconds);
+    EXPECT_DOUBLE_EQ(mScheduler.Now(), turnStart + 2.0);
     EXPECT_EQ(mOpponent.mBidTurnsAsked, std::vector<int>{1});
 
     ASSERT_TRUE(RunUntil([this] { return Auction().mCurrentBidSessionID == 0; }));

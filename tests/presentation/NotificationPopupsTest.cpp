@@ -86,7 +86,8 @@ public:
 
 // Entries added in one step, or while one shows, come up one at a time in order, each for its whole time.
 TEST_F(NotificationPopupsTest, TheQueueShowsEveryEntryInTurnForItsTime) {
-    const double popup = NotificationPopups::kGrowFrames * kFrame + NotificationPopups::kShownSeconds;
+    // Each grows for five frames, then stays two seconds.
+    const double popup = 5 * kFrame + 2.0;
     struct Case {
         const char* name;
         std::vector<NotificationDetails> atOnce;
@@ -149,7 +150,7 @@ TEST_F(NotificationPopupsTest, TheQueueShowsEveryEntryInTurnForItsTime) {
         EXPECT_EQ(mPopups->Queued(), 0u);
         EXPECT_FALSE(mPopups->IsPlaying());
         if (std::string(c.name) == "three in one step") {
-            EXPECT_FLOAT_EQ(peak, NotificationPopups::kGrowScale);
+            EXPECT_FLOAT_EQ(peak, 1.2f);
             EXPECT_FLOAT_EQ(mPopups->PopupOf(Type::PaidRent)->Scale().x, 1.0f);
         }
     }

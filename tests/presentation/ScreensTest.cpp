@@ -493,12 +493,18 @@ TEST_F(ScreensFixture, QuitDialogQuits) {
 TEST_F(ScreensFixture, TitleHighlightsRepeatEveryTwoSeconds) {
     SaveGuest();
     auto screens = MakeScreens();
-    while (mScheduler.Now() < 4.25 && mScheduler.RunNext()) {
-    }
-    // First plays at 0.5, 1.0, 1.5 and 2.0 s, then every 2 s.
-    const std::vector<int> expected = {2, 2, 2, 2};
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        EXPECT_EQ(screens->Title().HighlightsPlayed(k), expected[k]) << k;
+    const double start = mScheduler.Now();
+    // First plays at 0.5, 1.0, 1.5 and 2.0 s, then every 2 s: the counts a quarter second after each step.
+    const struct {
+        double mSeconds;
+        std::vector<int> mPlayed;
+    } steps[] = {{0.25, {0, 0, 0, 0}}, {0.75, {1, 0, 0, 0}}, {1.25, {1, 1, 0, 0}}, {1.75, {1, 1, 1, 0}},
+                 {2.25, {1, 1, 1, 1}}, {2.75, {2, 1, 1, 1}}, {3.25, {2, 2, 1, 1}}, {4.25, {2, 2, 2, 2}}};
+    for (const auto& step : steps) {
+        mScheduler.RunUntilIdle(start + step.mSeconds - mScheduler.Now());
+        for (std::size_t k = 0; k < step.mPlayed.size(); ++k) {
+            EXPECT_EQ(screens->Title().HighlightsPlayed(k), step.mPlayed[k]) << step.mSeconds << " s, " << k;
+        }
     }
 }
 

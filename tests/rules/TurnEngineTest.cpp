@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "rules/Dice.h"
 #include "rules/MovementManager.h"
 #include "support/GameFixture.h"
 #include "support/TestDoubles.h"
@@ -99,7 +98,8 @@ TEST_F(TurnEngineTest, BuyingACityFromTheOfferThenEndingTheTurn) {
     Roll(2, 4);
     EXPECT_EQ(TileOf(0), 6);
     EXPECT_EQ(JumpedTiles(0), (std::vector<int>{1, 2, 3, 4, 5, 6}));
-    EXPECT_DOUBLE_EQ(mScheduler.Now(), Dice::kRollSeconds + 6 * MovementManager::mAnimationTimer);
+    // The dice turn for 0.25 s, then the piece walks 0.3 s a tile.
+    EXPECT_DOUBLE_EQ(mScheduler.Now(), 0.25 + 6 * 0.3);
     EXPECT_TRUE(Screen().IsOpen(Window::ForSale));
     EXPECT_TRUE(Controls().mBuySiteButton.IsShown());
     EXPECT_TRUE(Controls().mBuySiteButton.IsUsable());

@@ -180,7 +180,7 @@ TEST_F(AdHelperTest, AWatchedVideoGrantsTheFixedRewardAFifthOfASecondLater) {
     EXPECT_THAT(mHeard, IsEmpty());
     mScheduler.RunUntilIdle();
     EXPECT_THAT(mHeard, ElementsAre("reward 1000"));
-    EXPECT_NEAR(mScheduler.Now(), AdHelper::kRewardDialogSeconds, 1e-9);
+    EXPECT_NEAR(mScheduler.Now(), 0.2, 1e-9);
     // The next video is requested without subscribing its events again.
     EXPECT_THAT(mAds.mCalls, ElementsAre("load video unit-reward"));
 }
