@@ -158,8 +158,9 @@ TEST_P(AuctionPurchaseTest, OneBidThenAllOthersFoldTheBidderBuysAtTheBid) {
         EXPECT_FALSE(Seat(seat).mIsInAuction) << seat;
     }
 
+    ASSERT_TRUE(RunUntil([this] { return Seat(0).mMoney != 1000; }));
+    EXPECT_DOUBLE_EQ(mScheduler.Now(), wonAt + 2.0);
     Run();
-    EXPECT_GE(mScheduler.Now(), wonAt + 2.0);
     EXPECT_EQ(Seat(0).mMoney, 1000 - 37);
     EXPECT_EQ(TileAt(param.mTile).mTileOwner, Game::Owner::Player1);
     EXPECT_EQ(CardAt(param.mTile).GetOwner(), Game::Owner::Player1);
