@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,6 +14,7 @@
 #include "ScriptedPerson.h"
 #include "StoredSoundSwitches.h"
 #include "online/NetworkManager.h"
+#include "platform/HexText.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scheduler.h"
 #include "rules/GameManager.h"
@@ -34,12 +34,6 @@ using Presentation::ScreenID;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 // Real time between two frames of the client.
 constexpr auto kRealFrame = std::chrono::milliseconds(5);
-
-std::string Hex(std::uint64_t hash) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
 
 // Taps the named control of a screen when a finger could reach it.
 bool TapOn(Ui::Stage& stage, const Ui::View* scope, std::string_view name) {
@@ -235,9 +229,10 @@ void Driver::Report(const std::string& result) {
         *mOut << ' ' << seat;
     }
     const std::map<std::size_t, std::uint64_t>& hashes = match->Scene().Network().StateHashes();
-    *mOut << "\ncalls: " << hashes.size() << "\nstate hash: " << Hex(GameStateHash(game)) << "\nhashes:";
+    *mOut << "\ncalls: " << hashes.size() << "\nstate hash: " << Platform::HexText(GameStateHash(game))
+          << "\nhashes:";
     for (const auto& [count, hash] : hashes) {
-        *mOut << ' ' << Hex(hash);
+        *mOut << ' ' << Platform::HexText(hash);
     }
     *mOut << std::endl;
     if (!mOptions->mReportFolder.empty()) {
