@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/Replay.h"
 #include "commands/SeatDecisions.h"
 #include "headless/HeadlessView.h"
 #include "platform/Resources.h"
@@ -419,6 +420,10 @@ TEST_F(OnlineFlowTest, ADeviceWhoseStateDriftsFromTheMastersReportsItOnceAndForg
     EXPECT_NE(report["desync"]["ownHash"], report["desync"]["masterHash"]);
     EXPECT_GE(report["calls"].size(), NetworkManager::kHashInterval);
     EXPECT_EQ(report["chestOrder"].size(), 16u);
+    // The report is a replay file: the developer replays this device's side of the match from it.
+    const Platform::Result<ReplayOutcome> replayed = ReplayGame(mResources, report);
+    ASSERT_TRUE(replayed.IsOk()) << replayed.Message();
+    EXPECT_TRUE(replayed.Value().mDroppedCalls.empty());
 }
 
 TEST_F(OnlineFlowTest, RoomCodesAreFourDigitsFromOneToNine) {

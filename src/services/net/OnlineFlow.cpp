@@ -7,6 +7,7 @@
 
 #include "platform/DebugLog.h"
 #include "platform/HexText.h"
+#include "rules/Board.h"
 #include "rules/TimeController.h"
 #include "rules/VantoraConstants.h"
 #include "services/profile/LocalPlayerProfile.h"
@@ -512,6 +513,7 @@ void OnlineFlow::WriteDesyncReport(const DesyncReport& report) {
     const nlohmann::json replay = {{"format", "vantora-replay"},
                                    {"version", 1},
                                    {"skin", std::string(VantoraConstants::NameOf(VantoraConstants::Skin))},
+                                   {"tilesPerRow", mGame->mBoard->mNumberOfTilesInEachRow},
                                    {"seats", mGame->mPlayerCount},
                                    {"localSeat", mGame->GetLocalID()},
                                    {"names", names},
