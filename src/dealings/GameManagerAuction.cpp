@@ -37,7 +37,8 @@ Platform::Status GameManager::CheckBid(int money, int id) const {
     // Every bid tops the highest so far (the first one is at least 1), so no bidder takes back its own.
     if (money < auction.mCurrentBidAmount) {
         return Platform::Status::Error("seat " + std::to_string(id) + " bids " + std::to_string(money) +
-                                       ", below the least bid of " + std::to_string(auction.mCurrentBidAmount));
+                                       ", below the least bid of " +
+                                       std::to_string(auction.mCurrentBidAmount));
     }
     if (money > PlayerAt(id).mMoney) {
         return Platform::Status::Error("seat " + std::to_string(id) + " cannot pay a bid of " +

@@ -544,6 +544,9 @@ TEST_F(TradeTest, ADebtShowsInTheMoneyLineOfTheMortgagesWindow) {
     Manager().OnAcceptTrade({&CardAt(3)}, 0, 0, {}, 0, 1, {});
     ASSERT_EQ(mView.TradedMortgagesPrompts().size(), 1u);
     EXPECT_EQ(mView.TradedMortgagesPrompts().back().mMoneyText, "`-15 in debt.");
+    // Redeeming is paid from cash; keeping them is always left, even into debt.
+    EXPECT_FALSE(Controls().mRedeemAllMortgagedTiles.IsUsable());
+    EXPECT_TRUE(Controls().mKeepItMortgaged.IsUsable());
 }
 
 TEST_F(TradeTest, LocalMultiplayerHandsTheDeviceToEachReceiverDeciderFirst) {

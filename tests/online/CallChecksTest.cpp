@@ -128,8 +128,8 @@ TEST_F(CallChecksTest, CallsTheRulesForbidAreRefusedWithTheirReasonAndChangeNoth
              t.Seat(0).mMoney = 100;
          },
          "OnAcceptTrade,6,500,0,,0,1", "seat 0 cannot give 500"},
-        {"a mortgage after the game has ended",
-         [&](CallChecksTest& t) { onlySeat0Left(t); }, "OnMortgageCard,1,0", "the game is not running"},
+        {"a mortgage after the game has ended", [&](CallChecksTest& t) { onlySeat0Left(t); },
+         "OnMortgageCard,1,0", "the game is not running"},
         {"a redeem after the game has ended",
          [&](CallChecksTest& t) {
              onlySeat0Left(t);

@@ -142,7 +142,8 @@ TEST_F(NetworkManagerTest, OnlyTheExactTextTrueIsTrue) {
         const int declared = NotificationCount(NotificationType::DeclaredBankruptcy);
         Receive(std::string("OnDeclareBankruptcy,2,") + c.flag);
         Run();
-        EXPECT_EQ(NotificationCount(NotificationType::Disconnected) - departures, c.departed ? 1 : 0) << c.flag;
+        EXPECT_EQ(NotificationCount(NotificationType::Disconnected) - departures, c.departed ? 1 : 0)
+            << c.flag;
         EXPECT_EQ(NotificationCount(NotificationType::DeclaredBankruptcy) - declared, c.departed ? 0 : 1)
             << c.flag;
     }
