@@ -309,8 +309,8 @@ public:
     // A tenth of each card's mortgage value, each truncated on its own.
     static int GetMortgagedValue(const std::vector<Card*>& cards);
     static int GetRedeemValue(const std::vector<Card*>& cards);
-    // Where the mortgaged cards one participant received are decided on; slot 1 is the decider's, 2 the
-    // initiator's.
+    // Where the mortgaged cards one participant received are decided on; from here they await that seat's
+    // settlement. Slot 1 is the decider's, 2 the initiator's.
     void RouteTradedMortgagedTiles(const std::vector<Card*>& cards, int receiver, int slot);
     void OnTradedMortgagedTiles(const std::vector<Card*>& cards);
     // Local multiplayer hands the device to each receiver in turn, the decider first.
