@@ -13,15 +13,18 @@
 namespace Qel::Kestrav::Vantora::Testing {
 namespace {
 
-// A room in which this device is not the master: every call comes in from the room.
+// A room in which this device is not the master: every call comes in from the room; what it sends is
+// counted and goes nowhere.
 class ListeningRoom final : public RoomTransport {
 public:
     bool IsMasterClient() const override { return false; }
-    void SendCall(const WireCall&, bool) override {}
+    void SendCall(const WireCall&, bool) override { ++mSent; }
     std::optional<std::string> MemberName(int) const override { return std::nullopt; }
     std::optional<std::string> MemberPicture(int) const override { return std::nullopt; }
     void HandMasterToNext() override {}
     void SetOfflineMode() override {}
+
+    int mSent = 0;
 };
 
 // Tiles used: Brown 1 (mortgage 35, redeem 38) and 3, Cyan 6; tile 30 sends a piece to jail.
@@ -216,35 +219,34 @@ TEST_F(CallChecksTest, ASeatJailedOnADoublePassesTheTurnWhateverTheCallSays) {
 TEST_F(CallChecksTest, AnOfferLapsesWhenItsOffererIsOutOrItsTurnEnds) {
     struct Case {
         const char* what;
-        std::vector<std::string> calls;
+        int earlierTimeOuts;
+        std::string call;
+        std::string why;
     };
     const Case cases[] = {
-        {"the offerer leaves", {"OnDeclareBankruptcy,0,True"}},
-        {"the offerer is kicked for a third time-out", {"OnTimeOut,True,True,0"}},
-        {"the offer's turn times out", {"OnTimeOut,True,True,0"}},
+        {"the offerer leaves", 0, "OnDeclareBankruptcy,0,True", "seat 0 has left the game"},
+        {"the offerer is kicked for a third time-out", 2, "OnTimeOut,True,True,0",
+         "seat 0 has left the game"},
+        {"the offer's turn times out", 0, "OnTimeOut,True,True,0", "does not match the offer on the table"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         Give(0, 3);
         Give(1, 6);
-        if (std::string(c.what).find("kicked") != std::string::npos) {
-            Seat(0).afkCount = 2;
-        }
+        Seat(0).afkCount = c.earlierTimeOuts;
         Accepted("OnLoadTrade,0,6,100,1,3,0");
         ASSERT_TRUE(Screen().IsOpen(Window::TradeDecision));
-        for (const std::string& call : c.calls) {
-            Accepted(call);
-        }
+        Accepted(c.call);
         EXPECT_FALSE(Manager().mPendingTrade.has_value());
         EXPECT_FALSE(CardAt(3).IsCardInTrade());
         EXPECT_FALSE(CardAt(6).IsCardInTrade());
         EXPECT_FALSE(Screen().IsOpen(Window::TradeDecision));
         // A tap on the window's accept that came too late sends nothing.
+        const int sent = mRoom.mSent;
         Manager().mTradeDecision->OnAcceptTradeOffer();
-        const std::size_t dropped = Network().DroppedCalls().size();
-        Receive("OnAcceptTrade,6,100,0,3,0,1");
-        EXPECT_EQ(Network().DroppedCalls().size(), dropped + 1);
+        EXPECT_EQ(mRoom.mSent, sent);
+        Refused("OnAcceptTrade,6,100,0,3,0,1", c.why);
         EXPECT_EQ(CardAt(6).GetOwner(), Game::Owner::Player2);
         EXPECT_NE(CardAt(3).GetOwner(), Game::Owner::Player2);
         EXPECT_EQ(Seat(1).mMoney, 1000);
