@@ -249,11 +249,12 @@ void AI::OnAIBidSession(int seat) {
     if (auction.GetHighestAmount() == 0) {
         bid = 1;
     }
-    // Just enough to beat what any remaining rival could pay, even below the minimum.
+    // Just enough to beat what any remaining rival could pay, but never below the least bid: a bid must top
+    // every bid made so far, also those of bidders who have left.
     if (bid > richestRival) {
         bid = richestRival + 1;
     }
-    mGame->AIBid(seat, bid);
+    mGame->AIBid(seat, std::max(bid, minimum));
 }
 
 void AI::DecideOnTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney,

@@ -34,9 +34,15 @@ Platform::Status GameManager::CheckBid(int money, int id) const {
     if (!auction.IsAwaitingBid() || auction.mCurrentBidSessionID != id || auction.IsFolded(id)) {
         return Platform::Status::Error("the auction does not await a bid of seat " + std::to_string(id));
     }
-    // A bid below the current floor stays allowed: the computer's bid, capped by its cash, may be one.
-    if (money < 1 || money > PlayerAt(id).mMoney) {
-        return Platform::Status::Error("seat " + std::to_string(id) + " cannot bid " + std::to_string(money));
+    // Every bid tops the highest so far (the first one is at least 1), so no bidder takes back its own.
+    if (money < auction.mCurrentBidAmount) {
+        return Platform::Status::Error("seat " + std::to_string(id) + " bids " + std::to_string(money) +
+                                       ", below the least bid of " +
+                                       std::to_string(auction.mCurrentBidAmount));
+    }
+    if (money > PlayerAt(id).mMoney) {
+        return Platform::Status::Error("seat " + std::to_string(id) + " cannot pay a bid of " +
+                                       std::to_string(money));
     }
     return Platform::Status::Ok();
 }

@@ -132,9 +132,13 @@ GroupLevels LevelsOfGroup(const Board& board, const Tile& tile) {
     return levels;
 }
 
-// The tile's deed must be seat `id`'s, which acts in its own turn.
+// The tile's deed must be seat `id`'s, which acts in its own turn of a game still running, and must not be
+// on offer in a trade: what was offered is what the answer gets.
 Status CheckOwnDeed(const GameManager& game, int tileIndex, int id) {
     const Tile& tile = *game.mBoard->TileAt(tileIndex);
+    if (!game.IsMatchRunning()) {
+        return Status::Error("the game is not running");
+    }
     if (id != game.mActiveID) {
         return Status::Error("seat " + std::to_string(id) +
                              " may deal with its property only in its own turn");
@@ -142,6 +146,9 @@ Status CheckOwnDeed(const GameManager& game, int tileIndex, int id) {
     if (tile.mCard == nullptr || tile.mTileOwner != OwnerOfSeat(id)) {
         return Status::Error("seat " + std::to_string(id) + " does not own tile " +
                              std::to_string(tileIndex));
+    }
+    if (tile.mCard->IsCardInTrade()) {
+        return Status::Error("tile " + std::to_string(tileIndex) + " is on offer in a trade");
     }
     return Status::Ok();
 }
@@ -176,6 +183,11 @@ Status GameManager::CheckBuild(int tileIndex, int houseCost, int hotelCost, int 
             (other.mTileOwner != tile.mTileOwner || other.mCard == nullptr || !other.mCard->IsCardInPlay())) {
             return Status::Error("seat " + std::to_string(id) + " does not hold the whole group of tile " +
                                  std::to_string(tileIndex) + " unmortgaged");
+        }
+        // A house would leave the card on offer split from a group with buildings.
+        if (groupCity && other.mCard->IsCardInTrade()) {
+            return Status::Error("tile " + std::to_string(other.GetID()) + " of the group of tile " +
+                                 std::to_string(tileIndex) + " is on offer in a trade");
         }
     }
     const int price = GetProperty(tileIndex).mConstruction;

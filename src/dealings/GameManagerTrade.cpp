@@ -111,6 +111,11 @@ Platform::Status GameManager::CheckTradeOffer(int initiatorID, std::string_view 
         return Platform::Status::Error("only seat " + std::to_string(mActiveID) +
                                        ", whose turn it is, may offer");
     }
+    // A second offer would leave the first one's cards held on offer with nobody to answer it.
+    if (mPendingTrade) {
+        return Platform::Status::Error("seat " + std::to_string(mPendingTrade->mInitiatorID) +
+                                       "'s offer awaits its answer");
+    }
     if (deciderID == initiatorID || PlayerAt(deciderID).mIsBankrupt) {
         return Platform::Status::Error("seat " + std::to_string(deciderID) +
                                        " cannot take an offer of seat " + std::to_string(initiatorID));
@@ -130,6 +135,12 @@ Platform::Status GameManager::CheckTradeAnswer(std::string_view incoming,
                                                std::string_view outgoing,
                                                std::optional<int> deciderTransferAmount,
                                                int deciderID) const {
+    for (const int seat : {initiatorID, deciderID}) {
+        if (PlayerAt(seat).mIsBankrupt) {
+            return Platform::Status::Error("seat " + std::to_string(seat) +
+                                           " has left the game; its trade is void");
+        }
+    }
     const bool matches =
         mPendingTrade && mPendingTrade->mInitiatorID == initiatorID &&
         mPendingTrade->mDeciderID == deciderID && mPendingTrade->mDeciderCards == incoming &&
@@ -143,10 +154,31 @@ Platform::Status GameManager::CheckTradeAnswer(std::string_view incoming,
     if (!initiatorTransferAmount) {
         return Platform::Status::Ok();
     }
-    if (Platform::Status held = CheckHolder(*this, incoming, deciderID); !held) {
-        return held;
+    // The cards on offer cannot change while it is open (nothing may build on, mortgage or redeem them),
+    // but money is paid in full whatever happens, so each side must still be able to pay what it offered.
+    for (const Platform::Status& status :
+         {CheckHolder(*this, incoming, deciderID), CheckHolder(*this, outgoing, initiatorID),
+          CheckPayable(*this, *initiatorTransferAmount, initiatorID),
+          CheckPayable(*this, *deciderTransferAmount, deciderID)}) {
+        if (!status) {
+            return status;
+        }
     }
-    return CheckHolder(*this, outgoing, initiatorID);
+    return Platform::Status::Ok();
+}
+
+void GameManager::WithdrawPendingTrade() {
+    if (!mPendingTrade) {
+        return;
+    }
+    const TradeOffer offer = *std::exchange(mPendingTrade, std::nullopt);
+    CardManager::SetCardsPlayable(RetrieveCardList(offer.mDeciderCards));
+    CardManager::SetCardsPlayable(RetrieveCardList(offer.mInitiatorCards));
+    EndTradeWait();
+    mTradeDecision->OnOfferWithdrawn();
+    // An auction that hid the decision window must not bring it back.
+    HasTradeOfferOpen = false;
+    CloseIfOpen(*mScreen, Window::TradeDecision);
 }
 
 void GameManager::BeginTradeWait(int initiatorID) {
@@ -334,6 +366,10 @@ void GameManager::OnDeclineTrade(const std::vector<Card*>& incoming, const std::
 }
 
 void GameManager::RouteTradedMortgagedTiles(const std::vector<Card*>& cards, int receiver, int slot) {
+    std::vector<int>& toSettle = mMortgagesToSettle[static_cast<std::size_t>(receiver)];
+    for (const Card* card : cards) {
+        toSettle.push_back(card->GetCardID());
+    }
     if (receiver == mLocalID && !IsLocalMultiplayer()) {
         OnTradedMortgagedTiles(cards);
     } else if (IsLocalMultiplayer()) {
@@ -393,6 +429,7 @@ void GameManager::OnTradedMortgagedTiles(const std::vector<Card*>& cards) {
     mScreen->OpenWindow(Window::TradedMortgagedSites);
     Options& options = mCardManager->mOptions;
     options.mRedeemAllMortgagedTiles.Show();
+    options.mRedeemAllMortgagedTiles.SetUsable(player.mMoney >= mRedeemAllCost);
     options.mKeepItMortgaged.Show();
     if (mPorts.mTradeView != nullptr) {
         mPorts.mTradeView->OnTradedMortgagesShown(prompt);
@@ -409,11 +446,20 @@ void GameManager::KeepSitesMortgaged() {
 
 Platform::Status GameManager::CheckTradedMortgages(int id, int cost, std::string_view cards,
                                                    bool redeemAll) const {
+    if (!IsMatchRunning()) {
+        return Platform::Status::Error("the game is not running");
+    }
     const std::vector<Card*> list = RetrieveCardList(cards);
+    if (list.empty()) {
+        return Platform::Status::Error("seat " + std::to_string(id) + " names no card to settle");
+    }
+    const std::vector<int>& toSettle = mMortgagesToSettle[static_cast<std::size_t>(id)];
     for (const Card* card : list) {
-        if (card->GetOwner() != OwnerOfSeat(id) || !card->IsCardInMortgage()) {
+        if (card->GetOwner() != OwnerOfSeat(id) || !card->IsCardInMortgage() ||
+            std::find(toSettle.begin(), toSettle.end(), card->GetCardID()) == toSettle.end()) {
             return Platform::Status::Error("card " + std::to_string(card->GetCardID()) +
-                                           " is no mortgaged card of seat " + std::to_string(id));
+                                           " is no traded mortgaged card that seat " + std::to_string(id) +
+                                           " has to settle");
         }
     }
     const int fee = redeemAll ? GetRedeemValue(list) : GetMortgagedValue(list);
@@ -421,7 +467,19 @@ Platform::Status GameManager::CheckTradedMortgages(int id, int cost, std::string
         return Platform::Status::Error("the cards cost " + std::to_string(fee) + ", not " +
                                        std::to_string(cost));
     }
+    // Keeping them is the choice that is always left, so only its fee may be paid into debt.
+    if (redeemAll && PlayerAt(id).mMoney < cost) {
+        return Platform::Status::Error("seat " + std::to_string(id) + " cannot pay " + std::to_string(cost) +
+                                       " to redeem them");
+    }
     return Platform::Status::Ok();
+}
+
+void GameManager::SettleTradedMortgages(int id, const std::vector<Card*>& cards) {
+    std::vector<int>& toSettle = mMortgagesToSettle[static_cast<std::size_t>(id)];
+    for (const Card* card : cards) {
+        toSettle.erase(std::remove(toSettle.begin(), toSettle.end(), card->GetCardID()), toSettle.end());
+    }
 }
 
 void GameManager::AIKeepSitesMortgaged(int id) {
@@ -431,6 +489,7 @@ void GameManager::AIKeepSitesMortgaged(int id) {
 void GameManager::OnRedeemAllMortgagedSites(int id, int cost, const std::vector<Card*>& cards,
                                             JobQueueComplete onJobComplete) {
     CloseTradedMortgages(*this);
+    SettleTradedMortgages(id, cards);
     for (Card* card : cards) {
         if (card->mTile != nullptr) {
             card->mTile->PaidOffMortgage();
@@ -449,6 +508,7 @@ void GameManager::OnRedeemAllMortgagedSites(int id, int cost, const std::vector<
 void GameManager::OnKeepSitesMortgaged(int id, int cost, const std::vector<Card*>& cards,
                                        JobQueueComplete onJobComplete) {
     CloseTradedMortgages(*this);
+    SettleTradedMortgages(id, cards);
     DeductMoney(id, cost, false);
     LogEvent(Game::LogType::KeepMortgaged, OwnerOfSeat(id), "", cost);
     CardManager::SetCardsPlayable(cards);

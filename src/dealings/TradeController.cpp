@@ -332,6 +332,15 @@ void TradeController::OnAcceptTradeOffer() {
         return;
     }
     mHasPendingOffer = false;
+    // An offer that no longer stands (a side can no longer pay what it offered) would be refused on every
+    // device and leave the offer open; it falls through as a refusal instead.
+    const Platform::Status stands = mGame->CheckTradeAnswer(
+        GameManager::RetrieveSyntax(mDeciderCardsTraded), mInitiatorAmount, mInitiatorPlayerID,
+        GameManager::RetrieveSyntax(mInitiatorCardsTraded), mDeciderAmount, mDeciderPlayerID);
+    if (!stands) {
+        mGame->DeclineTrade(mDeciderCardsTraded, mInitiatorCardsTraded, mInitiatorPlayerID, mDeciderPlayerID);
+        return;
+    }
     mGame->AcceptTrade(mDeciderCardsTraded, mInitiatorAmount, mInitiatorPlayerID, mInitiatorCardsTraded,
                        mDeciderAmount, mDeciderPlayerID);
 }

@@ -67,6 +67,8 @@ public:
                           int deciderID, const std::vector<Card*>& initiatorCards, int deciderMoney);
     void OnAcceptTradeOffer();
     void OnDeclineTradeOffer();
+    // The offer lapsed or one of its seats left the game: the answer controls take no further taps.
+    void OnOfferWithdrawn() { mHasPendingOffer = false; }
     void LoadTradeMoneyDetails(int money, std::string text);
 
     int mInitiatorPlayerID = 0;

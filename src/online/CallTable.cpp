@@ -176,13 +176,14 @@ const std::array<CallDefinition, 25> kCalls = {{
      }},
     {"OnEndTurn", "bb", SenderRule::ActiveSeat, 0,
      [](const GameManager& g, const CallFields&) { return g.CheckEndTurn(); },
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.OnEndTurn(c.Bool(1), c.Bool(2), std::move(cb));
-     }},
+     // The sender's skip-the-double flag is not read: the rules hold it, and a seat jailed on a double must
+     // not keep its turn by sending it false.
+     [](GameManager& g, const CallFields& c, JobQueueComplete cb) { g.OnEndTurn(c.Bool(2), std::move(cb)); }},
     {"OnTimeOut", "bbp", SenderRule::Master, 0,
      [](const GameManager& g, const CallFields& c) { return g.CheckTimeOut(c.Int(3)); },
+     // As for the end of a turn, the skip-the-double flag is the rules' own.
      [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.RouteTimeOut(c.Bool(1), c.Bool(2), c.Int(3), std::move(cb));
+         g.RouteTimeOut(c.Bool(2), c.Int(3), std::move(cb));
      }},
 }};
 

@@ -130,7 +130,8 @@ public:
     void OnTurnComplete();
     void EndTurn(bool isAfk);
     void AIEndTurn(bool isAfk);
-    void OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete onJobComplete);
+    // Whether a double keeps the turn is the rules' own flag, never the sender's.
+    void OnEndTurn(bool isAfk, JobQueueComplete onJobComplete);
     void HandleTurns();
     void SetCurrentTileID(int id) { mCurrentTileID = id; }
     void ResetMode();
@@ -301,11 +302,13 @@ public:
                                    JobQueueComplete onJobComplete);
     void OnKeepSitesMortgaged(int id, int cost, const std::vector<Card*>& cards,
                               JobQueueComplete onJobComplete);
+    // The cards are no longer waiting for seat `id` to settle them.
+    void SettleTradedMortgages(int id, const std::vector<Card*>& cards);
     // A tenth of each card's mortgage value, each truncated on its own.
     static int GetMortgagedValue(const std::vector<Card*>& cards);
     static int GetRedeemValue(const std::vector<Card*>& cards);
-    // Where the mortgaged cards one participant received are decided on; slot 1 is the decider's, 2 the
-    // initiator's.
+    // Where the mortgaged cards one participant received are decided on; from here they await that seat's
+    // settlement. Slot 1 is the decider's, 2 the initiator's.
     void RouteTradedMortgagedTiles(const std::vector<Card*>& cards, int receiver, int slot);
     void OnTradedMortgagedTiles(const std::vector<Card*>& cards);
     // Local multiplayer hands the device to each receiver in turn, the decider first.
@@ -323,6 +326,9 @@ public:
         int mDeciderMoney = 0;
     };
     std::optional<TradeOffer> mPendingTrade;
+    // An offer lives until its answer, the next turn start, or the departure of one of its seats: the cards
+    // on it are released and the decision window closes, on every device alike.
+    void WithdrawPendingTrade();
     // While the acting seat's own offer awaits its answer, its roll, Done and option controls take no taps:
     // nothing the seat does may come between the offer and the answer in the queue, where it could change
     // what the answer is checked against.
@@ -333,6 +339,9 @@ public:
         bool mRollShown = false;
     };
     std::optional<TradeWait> mTradeWait;
+    // Per seat, the tile numbers of the mortgaged cards it received in trades and has neither redeemed nor
+    // kept yet: only these may be settled by the redeem-all and keep calls.
+    std::array<std::vector<int>, Game::kMaxSeats> mMortgagesToSettle;
     std::vector<Card*> mTradedMortgagedTile;
     std::string mTradeMortgageSyntax;
     int mRedeemAllCost = 0;
@@ -382,8 +391,8 @@ public:
     void RouteTradeOffer(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney,
                          int deciderID, const std::string& initiatorCardSyntax, int deciderMoney,
                          JobQueueComplete onJobComplete);
-    void RouteTimeOut(bool skipDouble, bool isAfk, int seat, JobQueueComplete onJobComplete);
-    void WaitForDrawCardToEnd(bool skipDouble, JobQueueComplete onJobComplete);
+    void RouteTimeOut(bool isAfk, int seat, JobQueueComplete onJobComplete);
+    void WaitForDrawCardToEnd(JobQueueComplete onJobComplete);
 
     // The event log.
     void LogEvent(Game::LogType logType, Game::Owner player, const std::string& text, int cost);
@@ -395,7 +404,8 @@ public:
     void ReflectRoundTimeChanges(float currentTime, float fullTime);
     void HandleRoundTimeOuts();
     void TimeOut(bool isAfk);
-    void OnTimeOut(bool skipDouble, bool isAfk, int seat, JobQueueComplete onJobComplete);
+    // A timed-out seat gets no further roll, whatever it rolled last.
+    void OnTimeOut(bool isAfk, int seat, JobQueueComplete onJobComplete);
 
     // The scheduler outlives the scene, so work the game schedules is dropped once the game is gone. The
     // action is taken as it comes, not as a std::function, so that it and the guard share one allocation.

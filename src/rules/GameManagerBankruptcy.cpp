@@ -48,6 +48,10 @@ void GameManager::OnDeclareBankruptcy(int id, bool causeOfDC, JobQueueComplete o
     }
     HideTileOptions();
 
+    if (mPendingTrade && (mPendingTrade->mInitiatorID == id || mPendingTrade->mDeciderID == id)) {
+        WithdrawPendingTrade();
+    }
+    mMortgagesToSettle[static_cast<std::size_t>(id)].clear();
     player.OnBankrupt();
     if (player.mPiece != nullptr) {
         Piece& piece = *player.mPiece;
@@ -77,7 +81,7 @@ void GameManager::OnDeclareBankruptcy(int id, bool causeOfDC, JobQueueComplete o
 
     const auto endTurn = [this, id] {
         if (id == mActiveID) {
-            OnEndTurn(mJailSkipDouble, false, {});
+            OnEndTurn(false, {});
         }
     };
     // The last seat standing is recorded as the winner on every device alike, also on one whose own seat has

@@ -102,7 +102,15 @@ Platform::Status CheckJailed(const GameManager& game, int id) {
 }  // namespace
 
 Platform::Status GameManager::CheckPayJailFine(int id) const {
-    return CheckJailed(*this, id);
+    if (Platform::Status jailed = CheckJailed(*this, id); !jailed) {
+        return jailed;
+    }
+    // The fine by choice is never paid into debt; only the third failed roll charges it regardless.
+    if (PlayerAt(id).mMoney < kJailFine) {
+        return Platform::Status::Error("seat " + std::to_string(id) + " cannot pay the fine of " +
+                                       std::to_string(kJailFine));
+    }
+    return Platform::Status::Ok();
 }
 
 Platform::Status GameManager::CheckUseJailFreeCard(int id) const {

@@ -46,9 +46,9 @@ Platform::Status GameManager::CheckTimeOut(int seat) const {
     return Platform::Status::Ok();
 }
 
-void GameManager::RouteTimeOut(bool skipDouble, bool isAfk, int seat, JobQueueComplete onJobComplete) {
+void GameManager::RouteTimeOut(bool isAfk, int seat, JobQueueComplete onJobComplete) {
     if (!mIsDrawingCard) {
-        OnTimeOut(skipDouble, isAfk, seat, std::move(onJobComplete));
+        OnTimeOut(isAfk, seat, std::move(onJobComplete));
         return;
     }
     // No draw will finish a decision that waits for a person, so it lapses and the turn ends now.
@@ -58,26 +58,26 @@ void GameManager::RouteTimeOut(bool skipDouble, bool isAfk, int seat, JobQueueCo
         if (mScreen->IsOpen(Window::PayOrTakeAChance)) {
             mScreen->CloseWindow(Window::PayOrTakeAChance);
         }
-        OnTimeOut(skipDouble, isAfk, seat, std::move(onJobComplete));
+        OnTimeOut(isAfk, seat, std::move(onJobComplete));
         return;
     }
     mTimedOut = true;
-    WaitForDrawCardToEnd(skipDouble, std::move(onJobComplete));
+    WaitForDrawCardToEnd(std::move(onJobComplete));
 }
 
-void GameManager::WaitForDrawCardToEnd(bool skipDouble, JobQueueComplete onJobComplete) {
-    mJailSkipDouble = skipDouble;
+void GameManager::WaitForDrawCardToEnd(JobQueueComplete onJobComplete) {
+    mJailSkipDouble = true;
     if (!mIsDrawingCard) {
         Signal(onJobComplete);
         return;
     }
-    After(kDrawWaitSeconds, [this, skipDouble, onJobComplete = std::move(onJobComplete)] {
-        WaitForDrawCardToEnd(skipDouble, onJobComplete);
-    });
+    After(kDrawWaitSeconds,
+          [this, onJobComplete = std::move(onJobComplete)] { WaitForDrawCardToEnd(onJobComplete); });
 }
 
-void GameManager::OnTimeOut(bool skipDouble, bool isAfk, int /*seat*/, JobQueueComplete onJobComplete) {
-    OnEndTurn(skipDouble, isAfk, std::move(onJobComplete));
+void GameManager::OnTimeOut(bool isAfk, int /*seat*/, JobQueueComplete onJobComplete) {
+    mJailSkipDouble = true;
+    OnEndTurn(isAfk, std::move(onJobComplete));
 }
 
 }  // namespace Qel::Kestrav::Vantora

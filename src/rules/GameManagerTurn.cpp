@@ -18,8 +18,6 @@ void GameManager::OnCurrentTurn() {
     mHasRolled = false;
     mIsMoveComplete = false;
     mIsPurchaseOffered = false;
-    // An offer still unanswered from the last turn (it timed out) holds back no control of this one.
-    mTradeWait.reset();
     mCardManager->mOptions.mTurnComplete.SetUsable(true);
     mPorts.mGameView->ReflectTurnIndicatorChanges(mActiveID, mPlayerCount);
     if (HasTimers()) {
@@ -295,8 +293,7 @@ void GameManager::AIEndTurn(bool isAfk) {
     Act(CallText("OnEndTurn", skipDouble, isAfk));
 }
 
-void GameManager::OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete onJobComplete) {
-    mJailSkipDouble = skipDouble;
+void GameManager::OnEndTurn(bool isAfk, JobQueueComplete onJobComplete) {
     const int timedOutSeat = mActiveID;
     mIsLocalPlayerMove = false;
     mCardManager->mOptions.mTurnComplete.Hide();
@@ -334,6 +331,8 @@ void GameManager::HandleTurns() {
 
 void GameManager::CloseOtherWindows() {
     OnCancelTrade();
+    // An offer left unanswered when its turn ended (it timed out) lapses: its terms were made for that turn.
+    WithdrawPendingTrade();
     for (Window window : {Window::PlayerCards, Window::ForSale, Window::InJail, Window::BankruptcyOrRepay,
                           Window::PayOrTakeAChance}) {
         if (mScreen->IsOpen(window)) {

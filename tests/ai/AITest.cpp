@@ -152,6 +152,8 @@ TEST_F(AITest, TheAuctionBidStaysBelowThePriceAndJustAboveTheRichestRival) {
         const char* what;
         int money, minimum, standingBid, rivalMoney;
         int low, high;  // the bid lies in [low, high]; 0 and 0 mean a fold
+        // The rival's money once its bid stands (rent paid meanwhile); none when it keeps its money.
+        int rivalMoneyAfterBid = -1;
     };
     const Case cases[] = {
         {"first bid of the auction", 500, 1, 0, 1000, 1, 1},
@@ -161,6 +163,8 @@ TEST_F(AITest, TheAuctionBidStaysBelowThePriceAndJustAboveTheRichestRival) {
         {"no money beyond the minimum", 90, 90, 89, 1000, 0, 0},
         {"past the price", 500, 201, 200, 1000, 0, 0},
         {"whole money would be needed", 150, 120, 119, 1000, 120, 149},
+        // Just above what the rival could pay would not top the rival's own bid: the least bid it is.
+        {"a rival that can no longer pay its bid", 500, 51, 50, 1000, 51, 51, 10},
     };
     std::uint64_t seed = 0;
     for (const Case& c : cases) {
@@ -179,6 +183,9 @@ TEST_F(AITest, TheAuctionBidStaysBelowThePriceAndJustAboveTheRichestRival) {
                 Manager().AIBid(1, 1);
                 mScene->GetAuctionWindow().SetBidFieldText(std::to_string(c.standingBid));
                 Manager().Bid();
+            }
+            if (c.rivalMoneyAfterBid >= 0) {
+                Seat(0).mMoney = c.rivalMoneyAfterBid;
             }
             ASSERT_TRUE(auction.IsAwaitingBid()) << c.what;
             ASSERT_EQ(auction.mCurrentBidSessionID, 1) << c.what;

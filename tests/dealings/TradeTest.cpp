@@ -383,8 +383,6 @@ TEST_F(TradeTest, AcceptingPaysThenMovesTheCardsOutgoingFirst) {
     Compose({1, 5}, {3}, {{true, "40"}});
     Offer().OnOffer();
     ASSERT_EQ(Manager().RecordedCalls().back(), "OnLoadTrade,0,3,40,1,1 5,0");
-    // The money fell after composing: acceptance does not check it again.
-    Seat(0).mMoney = 10;
     const std::size_t log = Log().size();
     Decision().OnAcceptTradeOffer();
 
@@ -392,8 +390,7 @@ TEST_F(TradeTest, AcceptingPaysThenMovesTheCardsOutgoingFirst) {
     EXPECT_EQ(LogFrom(log),
               (Lines{"Player2 is the new owner of GUWAHATI.", "Player2 is the new owner of AMBERPUR STATION.",
                      "Player1 is the new owner of TEESTAPUR."}));
-    EXPECT_EQ(Seat(0).mMoney, -30);
-    EXPECT_TRUE(Seat(0).mIsInDebt);
+    EXPECT_EQ(Seat(0).mMoney, 960);
     EXPECT_EQ(Seat(1).mMoney, 1040);
     EXPECT_EQ(Owned(0), Tiles{3});
     EXPECT_EQ(Owned(1), (Tiles{1, 5}));
@@ -406,6 +403,26 @@ TEST_F(TradeTest, AcceptingPaysThenMovesTheCardsOutgoingFirst) {
     EXPECT_FALSE(Screen().IsOpen(Window::TradedMortgagedSites));
     EXPECT_TRUE(mView.TradedMortgagesPrompts().empty());
     EXPECT_EQ(NotificationCount(NotificationType::TradeAccepted), 1);
+}
+
+// Money cannot be held back like cards: an acceptance of money its payer no longer has is a refusal.
+TEST_F(TradeTest, AnOfferWhoseMoneyFellMeanwhileIsDeclinedOnAcceptanceAndNobodyGoesIntoDebt) {
+    Start(Mode::LocalMultiplayer, 2);
+    Give(0, 1);
+    Give(1, 3);
+    Compose({1}, {3}, {{true, "40"}});
+    Offer().OnOffer();
+    Seat(0).mMoney = 10;
+    Decision().OnAcceptTradeOffer();
+
+    EXPECT_EQ(Manager().RecordedCalls().back(), "OnDeclineTrade,3,1,0,1");
+    EXPECT_EQ(Seat(0).mMoney, 10);
+    EXPECT_EQ(Seat(1).mMoney, 1000);
+    EXPECT_EQ(Owned(0), Tiles{1});
+    EXPECT_EQ(Owned(1), Tiles{3});
+    EXPECT_TRUE(InTrade().empty());
+    EXPECT_FALSE(Manager().mPendingTrade.has_value());
+    EXPECT_EQ(NotificationCount(NotificationType::TradeDeclined), 1);
 }
 
 TEST_F(TradeTest, MoneyAskedFromTheDeciderCanClearTheInitiatorsDebt) {
@@ -527,6 +544,9 @@ TEST_F(TradeTest, ADebtShowsInTheMoneyLineOfTheMortgagesWindow) {
     Manager().OnAcceptTrade({&CardAt(3)}, 0, 0, {}, 0, 1, {});
     ASSERT_EQ(mView.TradedMortgagesPrompts().size(), 1u);
     EXPECT_EQ(mView.TradedMortgagesPrompts().back().mMoneyText, "`-15 in debt.");
+    // Redeeming is paid from cash; keeping them is always left, even into debt.
+    EXPECT_FALSE(Controls().mRedeemAllMortgagedTiles.IsUsable());
+    EXPECT_TRUE(Controls().mKeepItMortgaged.IsUsable());
 }
 
 TEST_F(TradeTest, LocalMultiplayerHandsTheDeviceToEachReceiverDeciderFirst) {

@@ -133,16 +133,19 @@ TEST_F(NetworkManagerTest, CallsRunOneAtATimeInArrivalOrder) {
 TEST_F(NetworkManagerTest, OnlyTheExactTextTrueIsTrue) {
     struct Case {
         const char* flag;
-        int activeAfter;
+        bool departed;
     };
-    // A double keeps the turn unless the end of turn says the double does not count.
-    for (const Case& c : {Case{"True", 1}, Case{"False", 0}, Case{"true", 0}, Case{"1", 0}}) {
+    // A removal says whether the seat's device left; anything but "True" is a declared bankruptcy.
+    for (const Case& c : {Case{"True", true}, Case{"False", false}, Case{"true", false}, Case{"1", false}}) {
         SetUp();
-        Receive("OnRollDice,2,2,True");
+        const int departures = NotificationCount(NotificationType::Disconnected);
+        const int declared = NotificationCount(NotificationType::DeclaredBankruptcy);
+        Receive(std::string("OnDeclareBankruptcy,2,") + c.flag);
         Run();
-        Receive(std::string("OnEndTurn,") + c.flag + ",False");
-        Run();
-        EXPECT_EQ(Manager().mActiveID, c.activeAfter) << c.flag;
+        EXPECT_EQ(NotificationCount(NotificationType::Disconnected) - departures, c.departed ? 1 : 0)
+            << c.flag;
+        EXPECT_EQ(NotificationCount(NotificationType::DeclaredBankruptcy) - declared, c.departed ? 0 : 1)
+            << c.flag;
     }
 }
 
