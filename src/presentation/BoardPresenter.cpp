@@ -45,7 +45,7 @@ std::vector<std::string> BoardPresenter::LoadingLines(VantoraConstants::Skins sk
             "Electrifying Streets",
             "Electing Mayor",
             "Funding Banks",
-            "Opening For Corvinel"};
+            "Opening For " + std::string(VantoraConstants::NameOf(skin))};
 }
 
 BoardPresenter::BoardPresenter(Ui::Stage& stage, HeadlessView& fallback, VantoraConstants::Skins skin,
