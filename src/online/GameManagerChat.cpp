@@ -3,13 +3,16 @@
 
 namespace Qel::Kestrav::Vantora {
 
-void GameManager::SendChat(const std::string& text) {
+Platform::Status GameManager::SendChat(const std::string& text) {
     if (IsOnlineMultiplayer() && mPorts.mNetwork != nullptr) {
-        mPorts.mNetwork->SendChat(mLocalID, text);
-    } else if (IsSingleplayer() && IsFakeMultiplayer) {
+        return mPorts.mNetwork->SendChat(mLocalID, text);
+    }
+    if (IsSingleplayer() && IsFakeMultiplayer) {
         // Nobody else is there: the line comes back to this device as a room of one would send it.
         OnSendChat(mLocalID, text);
+        return Platform::Status::Ok();
     }
+    return Platform::Status::Error("this game has no chat");
 }
 
 void GameManager::OnSendChat(int ID, const std::string& chatText) {

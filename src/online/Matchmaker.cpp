@@ -31,6 +31,14 @@ void Matchmaker::TimeHandler(double frameSeconds) {
     }
     mTimer += frameSeconds;
     mTimerString = FormatTimer(mTimer);
+    for (Slot& slot : mSlots) {
+        if (slot.mShown && slot.mSearching) {
+            slot.mReelPosition += kReelStep;
+            if (slot.mReelPosition >= 1.0f) {
+                slot.mReelPosition = 0.0f;
+            }
+        }
+    }
     if (mTimer > kFakePlayersThreshold && !mCalledFake) {
         mCalledFake = true;
         if (mOnExceededTime) {

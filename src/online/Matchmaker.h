@@ -13,13 +13,16 @@ class Matchmaker {
 public:
     static constexpr int kRemoteSlots = 5;
     static constexpr double kFakePlayersThreshold = 20.0;
+    // How far a searching slot's reel turns each frame; from 1 it comes round to 0.
+    static constexpr float kReelStep = 0.01f;
 
     struct Slot {
         bool mShown = false;
         bool mSearching = false;
         std::string mName = "?";
         std::string mPicture;
-        // Where the slot's picture reel starts: 0.2 for the first slot up to 1.0 for the fifth.
+        // Where the slot's picture reel stands, 0 to 1: it starts at 0.2 for the first slot up to 1.0 for
+        // the fifth and turns while the slot searches.
         float mReelPosition = 0.0f;
     };
 
@@ -29,7 +32,7 @@ public:
     void StartFindingMatch();
     void StopFindingMatch();
     bool IsFindingMatch() const { return mIsFindingMatch; }
-    // The per-frame step while searching.
+    // The per-frame step while searching: the clock, and the reels of the slots that search.
     void TimeHandler(double frameSeconds);
     double Timer() const { return mTimer; }
     const std::string& TimerText() const { return mTimerString; }

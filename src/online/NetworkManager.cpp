@@ -4,6 +4,7 @@
 
 #include "platform/DebugLog.h"
 #include "platform/HexText.h"
+#include "platform/RoomTextLimit.h"
 #include "rules/CallText.h"
 #include "rules/GameManager.h"
 
@@ -144,12 +145,17 @@ void NetworkManager::Send(const std::string& callText) {
     mTransport->SendCall(*call, call->mName == kShuffleLists);
 }
 
-void NetworkManager::SendChat(int seat, const std::string& text) {
+Platform::Status NetworkManager::SendChat(int seat, const std::string& text) {
     if (mTransport == nullptr) {
         DebugLog::Write(LogCategory::Network, "not connected; chat not sent");
-        return;
+        return Platform::Status::Error("there is no connection to the room");
+    }
+    // The room would refuse it, and say so only to the debug log.
+    if (text.size() > Platform::kMaxRoomStringBytes) {
+        return Platform::Status::Error("the message is longer than the room takes");
     }
     mTransport->SendCall(WireCall{std::string(kChat), {seat, text}}, false);
+    return Platform::Status::Ok();
 }
 
 void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sender) {

@@ -83,7 +83,7 @@ public:
     // an old one stops as soon as it hears of the change.
     bool IsMasterClient() const override;
     void Send(const std::string& callText) override;
-    void SendChat(int seat, const std::string& text) override;
+    Platform::Status SendChat(int seat, const std::string& text) override;
     std::optional<std::string> MemberName(int seat) const override;
     std::optional<std::string> MemberPicture(int seat) const override;
     void SetNewMasterClient() override;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Result.h"
+
 namespace Qel::Kestrav::Vantora {
 
 // The call queue the action operations send through: over the room when a game is online, straight back
@@ -14,8 +16,9 @@ public:
     virtual bool IsMasterClient() const = 0;
     // A call text: the executor's name and its arguments separated by commas.
     virtual void Send(const std::string& callText) = 0;
-    // A chat line of `seat` to every device of the room, this one included.
-    virtual void SendChat(int seat, const std::string& text) = 0;
+    // A chat line of `seat` to every device of the room, this one included; an error says why it was not
+    // sent.
+    virtual Platform::Status SendChat(int seat, const std::string& text) = 0;
     // What the room holds for a seat: its member's name and picture, or nothing.
     virtual std::optional<std::string> MemberName(int seat) const = 0;
     virtual std::optional<std::string> MemberPicture(int seat) const = 0;

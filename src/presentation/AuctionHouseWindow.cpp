@@ -167,9 +167,16 @@ void AuctionHouseWindow::SetOpen(bool open) {
     if (open) {
         Refresh();
     } else if (mShownCard != nullptr) {
-        mCards->Hide(*mShownCard);
-        mShownCard = nullptr;
+        ReleaseCard();
     }
+}
+
+void AuctionHouseWindow::ReleaseCard() {
+    // The won card may already stand in the bought pop-up, which took it before this window closed.
+    if (mShownCard != nullptr && mShownCard->IsIn(*mCardHolder)) {
+        mCards->Hide(*mShownCard);
+    }
+    mShownCard = nullptr;
 }
 
 void AuctionHouseWindow::ShowTile() {
@@ -183,9 +190,7 @@ void AuctionHouseWindow::ShowTile() {
     if (card == nullptr || card == mShownCard) {
         return;
     }
-    if (mShownCard != nullptr) {
-        mCards->Hide(*mShownCard);
-    }
+    ReleaseCard();
     mShownCard = card;
     card->MoveTo(*mCardHolder, mCardHolder->Size().x / DeedCardView::kSize.x);
 }

@@ -47,6 +47,7 @@ private:
     Ui::Button& AddButton(Ui::View& parent, const char* name, const char* caption, Ui::Vec2 size,
                           Ui::Color fill, Ui::Color text);
     void ShowTile();
+    void ReleaseCard();
 
     const Palette* mPalette;
     AuctionWindow* mModel;

@@ -45,7 +45,7 @@ std::vector<std::string> BoardPresenter::LoadingLines(VantoraConstants::Skins sk
             "Electrifying Streets",
             "Electing Mayor",
             "Funding Banks",
-            "Opening For Corvinel"};
+            "Opening For " + std::string(VantoraConstants::NameOf(skin))};
 }
 
 BoardPresenter::BoardPresenter(Ui::Stage& stage, HeadlessView& fallback, VantoraConstants::Skins skin,
@@ -132,10 +132,11 @@ void BoardPresenter::BuildScreen() {
     mChat = std::make_unique<ChatWindow>(
         *mScreen, Vec2{canvas.x - 80, side * 0.9f}, mPalette,
         [this](const std::string& text) {
-            if (mGame != nullptr) {
-                mGame->PlaySound(Sound::ButtonTap);
-                mGame->SendChat(text);
+            if (mGame == nullptr) {
+                return Platform::Status::Error("the game is over");
             }
+            mGame->PlaySound(Sound::ButtonTap);
+            return mGame->SendChat(text);
         },
         [this] { OpenChat(false); });
     mPopups = std::make_unique<NotificationPopups>(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/RoomTextLimit.h"
 #include "presentation/ChatText.h"
 #include "ui/Label.h"
 #include "ui/Stage.h"
@@ -15,7 +16,7 @@ constexpr float kNameHeight = 30;
 }  // namespace
 
 ChatWindow::ChatWindow(Ui::View& screen, Ui::Vec2 size, const Palette& palette,
-                       std::function<void(std::string)> onSend, std::function<void()> onClose)
+                       std::function<Platform::Status(std::string)> onSend, std::function<void()> onClose)
     : mPalette(&palette), mOnSend(std::move(onSend)) {
     constexpr float kEntryRow = 110;
     const float contentHeight = size.y - 130;
@@ -38,6 +39,7 @@ ChatWindow::ChatWindow(Ui::View& screen, Ui::Vec2 size, const Palette& palette,
     mField->SetFill(Ui::Color::Hex(0xFFFFFF));
     mField->SetCornerRadius(18);
     mField->SetPlaceholder("Say something");
+    mField->SetMaxBytes(Platform::kMaxRoomStringBytes);
     mField->TextLabel().SetFontSize(kFontSize);
     mField->SetOnSubmit([this](const std::string&) { Send(); });
     mSend = &content.Add<Ui::Button>("send");
@@ -51,6 +53,13 @@ ChatWindow::ChatWindow(Ui::View& screen, Ui::Vec2 size, const Palette& palette,
     send.SetBold(true);
     send.SetColor(palette.mAccentText);
     mSend->SetOnTap([this] { Send(); });
+    mNotice = &content.Add<Ui::Label>("notice");
+    mNotice->SetPosition({0, rowY - 70});
+    mNotice->SetSize({size.x - 80, 44});
+    mNotice->SetFontSize(26);
+    mNotice->SetBold(true);
+    mNotice->SetColor(palette.mDebt);
+    mNotice->SetShown(false);
 }
 
 void ChatWindow::Send() {
@@ -58,9 +67,14 @@ void ChatWindow::Send() {
     if (mField->Text().empty()) {
         return;
     }
-    const std::string text = mField->Text();
-    mField->SetText("");
-    mOnSend(text);
+    const Platform::Status sent = mOnSend(mField->Text());
+    mNotice->SetShown(!sent.IsOk());
+    if (sent.IsOk()) {
+        mField->SetText("");
+    } else {
+        // The text stays in the field, to be sent again.
+        mNotice->SetText("Not sent: " + sent.Message() + ".");
+    }
 }
 
 void ChatWindow::Add(int seat, const std::string& name, const std::string& text, bool own) {

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/Result.h"
 #include "presentation/Palette.h"
 #include "presentation/WindowCard.h"
 #include "ui/Button.h"
 #include "ui/InputField.h"
+#include "ui/Label.h"
 #include "ui/ScrollArea.h"
 #include "ui/StackLayout.h"
 #include "ui/View.h"
@@ -25,9 +27,10 @@ public:
     static constexpr float kMinTextWidth = 180;
     static constexpr float kMargin = 24;
 
-    // `onSend` gets the field's text when it is not empty; the field is cleared after.
+    // `onSend` gets the field's text when it is not empty and says whether it went out; the field is
+    // cleared after one that did, and the reason for one that did not is shown above the field.
     ChatWindow(Ui::View& screen, Ui::Vec2 size, const Palette& palette,
-               std::function<void(std::string)> onSend, std::function<void()> onClose);
+               std::function<Platform::Status(std::string)> onSend, std::function<void()> onClose);
 
     void Add(int seat, const std::string& name, const std::string& text, bool own);
     void SetOpen(bool open);
@@ -36,16 +39,18 @@ public:
     Ui::InputField& Field() { return *mField; }
     Ui::Button& SendButton() { return *mSend; }
     const Ui::ScrollArea& Scroll() const { return *mScroll; }
+    const Ui::Label& Notice() const { return *mNotice; }
 
 private:
     void Send();
 
     const Palette* mPalette;
-    std::function<void(std::string)> mOnSend;
+    std::function<Platform::Status(std::string)> mOnSend;
     std::unique_ptr<WindowCard> mWindow;
     Ui::ScrollArea* mScroll;
     Ui::StackLayout* mEntries;
     Ui::InputField* mField;
+    Ui::Label* mNotice;
     Ui::Button* mSend;
 };
 

@@ -233,4 +233,8 @@ void PlayerTabs::ShowOut(int seat, const std::string& cause) {
     tab.mTimer->SetShown(false);
 }
 
+const std::string& PlayerTabs::OutCause(int seat) const {
+    return mTabs[Slot(seat)].mOutCause->Text();
+}
+
 }  // namespace Qel::Kestrav::Vantora::Presentation

@@ -37,6 +37,8 @@ public:
     void SetTurnFill(int seat, float fill);
     void PlayEffect(int seat, PanelEffect effect);
     void ShowOut(int seat, const std::string& cause);
+    // What put the seat out ("Bankrupt", "Kicked", "Disconnected"); empty while it plays.
+    const std::string& OutCause(int seat) const;
     // A tap on the seat's tab.
     void SetOnTap(int seat, Ui::TapHandler handler);
 

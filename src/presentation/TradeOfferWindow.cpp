@@ -134,7 +134,9 @@ TradeOfferWindow::TradeOfferWindow(Ui::View& screen, DeedCards& cards, const Pal
     mField->SetPlaceholder("Amount");
     mField->TextLabel().SetFontSize(40);
     mField->TextLabel().SetColor(palette.mText);
-    mField->SetOnSubmit([this](const std::string& text) {
+    // The typed amount counts once the field is left: by Return, or by a tap on any other control, such as
+    // the one that sends the offer.
+    mField->SetOnFocusLost([this](const std::string& text) {
         if (TradeController* trade = Trade()) {
             mSending ? trade->OnEditSendField(text) : trade->OnEditAskField(text);
         }

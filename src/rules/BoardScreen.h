@@ -21,9 +21,13 @@ public:
     }
     Tip CurrentTip() const { return mTip; }
 
+    // A seat given its dice is told to roll them; whatever tip stood before no longer holds.
     void ShowDiceControl(bool shown) {
         mDiceControlShown = shown;
         mView->OnDiceControlChanged(shown);
+        if (shown) {
+            ShowTip(Tip::RollDice);
+        }
     }
     bool IsDiceControlShown() const { return mDiceControlShown; }
 

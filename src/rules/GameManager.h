@@ -108,7 +108,8 @@ public:
     void OnMasterClientSwitched();
 
     // Chat of an online room (online/GameManagerChat.cpp); a local game has none.
-    void SendChat(const std::string& text);
+    // An error says why the line was not sent.
+    Platform::Status SendChat(const std::string& text);
     void OnSendChat(int ID, const std::string& chatText);
 
     // The turn cycle.

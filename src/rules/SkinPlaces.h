@@ -17,17 +17,17 @@ inline std::optional<std::string_view> FixedPlaceName(VantoraConstants::Skins sk
         case 0:
             return "GO";
         case 1:
-            return vantora ? "OLD KENT ROAD" : "GUWAHATI";
+            return vantora ? "COBBLEWICK ROAD" : "GUWAHATI";
         case 10:
             return "JAIL";
         case 11:
-            return vantora ? "PALL MALL" : "LUDHIANA";
+            return vantora ? "LARKSPIRE PARADE" : "LUDHIANA";
         case 15:
-            return vantora ? "MARYLEBONE STATION" : "HOWRAH STATION";
+            return vantora ? "BRASSHAVEN STATION" : "HOWRAH STATION";
         case 24:
-            return vantora ? "TRAFALGAR SQUARE" : "JAIPUR";
+            return vantora ? "LAMPLIGHTER SQUARE" : "JAIPUR";
         case 39:
-            return vantora ? "MAYFAIR" : "MUMBAI";
+            return vantora ? "OPALCREST HEIGHTS" : "MUMBAI";
         default:
             return std::nullopt;
     }

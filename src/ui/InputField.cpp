@@ -29,7 +29,8 @@ std::unique_ptr<View> InputField::Clone() const {
     return copy;
 }
 
-std::string InputField::Accepted(std::string_view text, std::size_t heldCharacters) const {
+std::string InputField::Accepted(std::string_view text, std::size_t heldCharacters,
+                                 std::size_t heldBytes) const {
     std::string accepted;
     std::size_t count = heldCharacters;
     for (std::size_t at = 0; at < text.size();) {
@@ -46,6 +47,9 @@ std::string InputField::Accepted(std::string_view text, std::size_t heldCharacte
         if (mMaxLength > 0 && count >= static_cast<std::size_t>(mMaxLength)) {
             break;
         }
+        if (mMaxBytes > 0 && heldBytes + accepted.size() + character.size() > mMaxBytes) {
+            break;
+        }
         accepted += character;
         ++count;
     }
@@ -53,7 +57,7 @@ std::string InputField::Accepted(std::string_view text, std::size_t heldCharacte
 }
 
 void InputField::SetText(std::string text) {
-    std::string accepted = Accepted(text, 0);
+    std::string accepted = Accepted(text, 0, 0);
     if (accepted != mText) {
         mText = std::move(accepted);
         ShowText();
@@ -77,12 +81,21 @@ void InputField::SetMaxLength(int characters) {
     SetText(mText);
 }
 
+void InputField::SetMaxBytes(std::size_t bytes) {
+    mMaxBytes = bytes;
+    SetText(mText);
+}
+
 void InputField::SetOnChanged(TextChanged handler) {
     mOnChanged = std::move(handler);
 }
 
 void InputField::SetOnSubmit(TextChanged handler) {
     mOnSubmit = std::move(handler);
+}
+
+void InputField::SetOnFocusLost(TextChanged handler) {
+    mOnFocusLost = std::move(handler);
 }
 
 bool InputField::IsFocused() const {
@@ -106,7 +119,7 @@ void InputField::Arrange() {
 }
 
 void InputField::Type(std::string_view utf8) {
-    const std::string accepted = Accepted(utf8, Utf8::CountCharacters(mText));
+    const std::string accepted = Accepted(utf8, Utf8::CountCharacters(mText), mText.size());
     if (!accepted.empty()) {
         mText += accepted;
         ShowText();
@@ -127,6 +140,13 @@ void InputField::Submit() {
         stage->SetFocus(nullptr);
     }
     if (TextChanged handler = mOnSubmit) {
+        handler(mText);
+    }
+}
+
+void InputField::FocusLost() {
+    // A copy: the handler may destroy the field.
+    if (TextChanged handler = mOnFocusLost) {
         handler(mText);
     }
 }

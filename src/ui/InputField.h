@@ -37,10 +37,15 @@ public:
     // In characters; zero or less means no limit. Cuts the current text.
     void SetMaxLength(int characters);
     int MaxLength() const { return mMaxLength; }
+    // In bytes of UTF-8, for text bound for a store or a wire that counts bytes; zero means no limit. A
+    // character that would cross it is not taken. Cuts the current text.
+    void SetMaxBytes(std::size_t bytes);
     // Called after typing or backspace changed the text.
     void SetOnChanged(TextChanged handler);
     // Called by Enter, after the field lost its focus.
     void SetOnSubmit(TextChanged handler);
+    // Called whenever the field loses its focus: Enter, a press anywhere else, another field focused.
+    void SetOnFocusLost(TextChanged handler);
 
     bool IsFocused() const;
     // In characters from the start; typing always goes to the end.
@@ -62,8 +67,9 @@ private:
     void Type(std::string_view utf8);
     void Backspace();
     void Submit();
+    void FocusLost();
     // What of text this field accepts after what it holds now.
-    std::string Accepted(std::string_view text, std::size_t heldCharacters) const;
+    std::string Accepted(std::string_view text, std::size_t heldCharacters, std::size_t heldBytes) const;
     void ShowText();
     void ReportChanged();
 
@@ -71,8 +77,10 @@ private:
     std::string mPlaceholder;
     Content mContent = Content::Any;
     int mMaxLength = 0;
+    std::size_t mMaxBytes = 0;
     TextChanged mOnChanged;
     TextChanged mOnSubmit;
+    TextChanged mOnFocusLost;
     Label* mLabel = nullptr;
 };
 

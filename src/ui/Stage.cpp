@@ -163,12 +163,17 @@ void Stage::SetFocus(InputField* field) {
         return;
     }
     // The caret moves from one field to the other.
-    if (InputField* previous = FocusedField()) {
+    InputField* previous = FocusedField();
+    if (previous) {
         previous->Changed();
     }
     mFocused = field ? ViewRef(*field) : ViewRef();
     if (field) {
         field->Changed();
+    }
+    // Last: what the left field's text starts may close its window.
+    if (previous) {
+        previous->FocusLost();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "online/NetworkManager.h"
+#include "platform/RoomTextLimit.h"
 #include "support/GameFixture.h"
 
 namespace Qel::Kestrav::Vantora::Testing {
@@ -265,9 +266,16 @@ TEST_F(NetworkManagerTest, DeckOrdersComeFromTheMasterAndChatFromItsOwnSeatOnArr
     EXPECT_EQ(std::count(mView.SoundsPlayed().begin(), mView.SoundsPlayed().end(), Sound::ChatReceived), 1);
     EXPECT_EQ(mNetwork->DroppedCalls().size(), 3u);
 
-    Manager().SendChat("gg, well played");
+    EXPECT_TRUE(Manager().SendChat("gg, well played").IsOk());
     ASSERT_EQ(mRoom.mCalls.back().mName, "OnSendChat");
     EXPECT_EQ(mRoom.mCalls.back().mArguments, (std::vector<WireArgument>{0, std::string("gg, well played")}));
+    // A line the room would refuse for its length is refused here, with the reason, and not sent.
+    const std::size_t calls = mRoom.mCalls.size();
+    EXPECT_TRUE(Manager().SendChat(std::string(Platform::kMaxRoomStringBytes, 'a')).IsOk());
+    const Platform::Status tooLong = Manager().SendChat(std::string(Platform::kMaxRoomStringBytes + 1, 'a'));
+    EXPECT_FALSE(tooLong.IsOk());
+    EXPECT_EQ(tooLong.Message(), "the message is longer than the room takes");
+    EXPECT_EQ(mRoom.mCalls.size(), calls + 1);
 }
 
 // Seat 0 is the computer's, played by the master; the master role moves from seat 1 to seat 2 while this
@@ -313,7 +321,7 @@ TEST_F(LocalChatTest, OnlyTheFakeMatchSettingGivesALocalGameChat) {
         GameSettings settings;
         settings.mIsFakeMultiplayer = c.fakeMatch;
         Launch(c.mode, 3, settings);
-        Manager().SendChat("anyone there?");
+        EXPECT_EQ(Manager().SendChat("anyone there?").IsOk(), c.lines == 1);
         ASSERT_EQ(mView.ChatLines().size(), c.lines);
         if (c.lines == 1) {
             EXPECT_TRUE(mView.ChatLines()[0].mOwn);

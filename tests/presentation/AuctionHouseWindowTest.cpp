@@ -89,5 +89,26 @@ TEST_F(AuctionHouseWindowTest, TheShowBoardControlFadesTheWindowOutAndBackIn) {
     EXPECT_EQ(Window().Card().Opacity(), 1.0f);
 }
 
+// The won card goes from the window into the bought pop-up, and closing the window leaves it there.
+TEST_F(AuctionHouseWindowTest, TheBoughtPopupAfterTheAuctionShowsTheWonCard) {
+    AuctionAnOffer();
+    const int tile = Game().mAuctionHouse->mCurrentTile->GetID();
+    ASSERT_TRUE(Window().FoldButton().IsUsable());
+    Ui::TapView(mGame.Screen(), Window().FoldButton());
+    const Ui::View* popup = mGame.Presenter().Popups().PopupOf(NotificationType::BoughtSite);
+    ASSERT_NE(popup, nullptr);
+    for (int step = 0; step < 100000 && !(popup->IsShown() && !Window().IsOpen()); ++step) {
+        mScheduler.RunNext();
+    }
+    ASSERT_TRUE(popup->IsShown());
+    ASSERT_FALSE(Window().IsOpen());
+    const Ui::View& holder = *popup->Find("cardParent");
+    ASSERT_EQ(holder.Children().size(), 1u);
+    EXPECT_TRUE(holder.Children()[0]->IsShown());
+    const auto* title = static_cast<const Ui::Label*>(holder.Children()[0]->Find("tileName"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->Text(), Game().GetProperty(tile).mName);
+}
+
 }  // namespace
 }  // namespace Qel::Kestrav::Vantora::Testing

@@ -116,6 +116,9 @@ TEST_F(BoardScreenTest, TheRevealShowsTheLoadingLinesThenCountsDownAndStartsPlay
         expected.emplace_back(line);
     }
     EXPECT_EQ(shown, expected);
+    // The opening line names the skin that is opening.
+    EXPECT_EQ(BoardPresenter::LoadingLines(VantoraConstants::Skins::Corvinel).back(), "Opening For Corvinel");
+    EXPECT_EQ(BoardPresenter::LoadingLines(VantoraConstants::Skins::Vantora).back(), "Opening For Vantora");
     // 40 tiles at 0.1 s, then four waits of 0.4 s, give or take the frame that ends them.
     EXPECT_NEAR(mScheduler.Now(), 40 * 0.1 + 4 * 0.4, 1.0 / 60.0);
     mScheduler.RunUntilIdle(0.2);

@@ -227,6 +227,8 @@ TEST_F(BoardWindowsTest, ADebtIsRepaidBySellingAHouseInSellMode) {
     Tap("bankruptcyOrRepayWindow", "repay");
     EXPECT_FALSE(Shown("bankruptcyOrRepayWindow"));
     EXPECT_FALSE(Shown("roll"));
+    EXPECT_EQ(mGame->Presenter().TipLabel().Text(),
+              "You cannot roll until you repay the bank. (Sell/Mortgage)");
     // In debt the dealings stay open but trading does not.
     EXPECT_TRUE(Usable("", "optionSell"));
     EXPECT_FALSE(Usable("", "optionTrade"));
@@ -241,6 +243,8 @@ TEST_F(BoardWindowsTest, ADebtIsRepaidBySellingAHouseInSellMode) {
     EXPECT_FALSE(Person().mIsInDebt);
     EXPECT_GE(Person().mMoney, 0);
     EXPECT_TRUE(Shown("roll"));
+    // The tip line says what the person may do now.
+    EXPECT_EQ(mGame->Presenter().TipLabel().Text(), "Roll the dice");
     EXPECT_TRUE(Usable("", "optionTrade"));
     Tap("sellWindow", "close");
     EXPECT_FALSE(Shown("sellWindow"));

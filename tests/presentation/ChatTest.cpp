@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ShownGame.h"
+#include "platform/RoomTextLimit.h"
 #include "presentation/ChatText.h"
 #include "rules/GameManager.h"
 #include "support/GameFixture.h"
@@ -123,6 +124,34 @@ TEST_F(ChatWindowTest, AnotherSeatsMessageStandsLeftAndMarksTheChatUntilItIsClos
     Ui::TapView(mGame.Screen(), *Find("chat").Find("close"));
     EXPECT_FALSE(Chat().IsOpen());
     EXPECT_FALSE(mGame.Presenter().ChatMarker().IsShown());
+}
+
+// The field takes no more bytes than the room carries in a line, counting whole characters; a line that
+// does not go out says why above the field and stays there to be sent again.
+TEST_F(ChatWindowTest, TheFieldStopsAtTheRoomsLimitAndAnUnsentLineSaysWhy) {
+    Ui::TapView(mGame.Screen(), Find("optionChat"));
+    mScheduler.RunUntilIdle(0.3);
+    Ui::TapView(mGame.Screen(), Chat().Field());
+    ASSERT_TRUE(Chat().Field().IsFocused());
+    const std::size_t limit = Platform::kMaxRoomStringBytes;
+    mGame.Screen().TextInput(std::string(limit - 3, 'a'));
+    // Two-byte characters: one more fits, the next would cross the limit.
+    mGame.Screen().TextInput("\xC3\xA9\xC3\xA9");
+    EXPECT_EQ(Chat().Field().Text(), std::string(limit - 3, 'a') + "\xC3\xA9");
+    mGame.Screen().TextInput("b");
+    EXPECT_EQ(Chat().Field().Text().size(), limit);
+    Ui::TapView(mGame.Screen(), Chat().SendButton());
+    ASSERT_EQ(Chat().Entries().Children().size(), 1u);
+    EXPECT_FALSE(Chat().Notice().IsShown());
+
+    // The match has lost its chat (as a device that left its room has): the line is not sent.
+    mGame.Game().IsFakeMultiplayer = false;
+    Chat().Field().SetText("still there?");
+    Ui::TapView(mGame.Screen(), Chat().SendButton());
+    EXPECT_EQ(Chat().Entries().Children().size(), 1u);
+    EXPECT_TRUE(Chat().Notice().IsShown());
+    EXPECT_EQ(Chat().Notice().Text(), "Not sent: this game has no chat.");
+    EXPECT_EQ(Chat().Field().Text(), "still there?");
 }
 
 TEST(ChatButtonTest, AGameWithoutChatHidesItsButtonAndClosesUpTheRow) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string_view>
 
 #include "Application.h"
@@ -8,6 +9,7 @@
 #include "platform/TemporaryDirectory.h"
 #include "rules/GameManager.h"
 #include "services/profile/LocalPlayerProfile.h"
+#include "services/profile/SavedProfile.h"
 #include "support/GameFixture.h"
 #include "support/QuietDebugLog.h"
 #include "ui/Slider.h"
@@ -27,95 +29,185 @@ public:
     int mShown = 0;
 };
 
+// The whole application on virtual time, driven by taps on named controls of its screens.
+class ScreenFlowTest : public ::testing::Test {
+protected:
+    ScreenFlowTest() {
+        Services::LocalPlayerProfile::Forget();
+        mScheduler.SetFrameSeconds(1.0 / 60.0);
+        mServices.mPreferences = &mStore;
+        mServices.mSound = &mSound;
+        mServices.mAds = &mAds;
+        mApp = std::make_unique<App::Application>(mResources, mScheduler, mMetrics, 540, 960, mServices,
+                                                  Presentation::ScreenHooks{}, 11);
+    }
+    ~ScreenFlowTest() override { Services::LocalPlayerProfile::Forget(); }
+
+    Presentation::UIManager& Screens() { return mApp->Main()->Screens(); }
+    bool Tap(ScreenID screen, std::string_view control) {
+        const Ui::View* view = Screens().ScreenView(screen)->Find(control);
+        return view != nullptr && Ui::IsTapReachable(mApp->Screen(), *view) &&
+               Ui::TapView(mApp->Screen(), *view);
+    }
+    // Taps the seat-count slider where the count lies: its ends are two and six seats.
+    void ChooseSeats(int seats) {
+        auto& slider =
+            dynamic_cast<Ui::Slider&>(*Screens().ScreenView(ScreenID::VersusPlayer)->Find("playerSlider"));
+        const auto corners = slider.WorldCorners();
+        const float share = static_cast<float>(seats - 2) / 4.0f;
+        const Ui::Vec2 at = {corners[0].x + (corners[1].x - corners[0].x) * share,
+                             (corners[0].y + corners[3].y) / 2};
+        mApp->Screen().Tap(mApp->Screen().CanvasToWindow(at));
+    }
+    void Frames(double seconds) {
+        const double until = mScheduler.Now() + seconds;
+        while (mScheduler.Now() < until) {
+            mScheduler.AdvanceFrame(1.0 / 60.0);
+        }
+    }
+
+    QuietDebugLog mQuiet;
+    Platform::TemporaryDirectory mFolder;
+    Platform::PreferenceStore mStore{mFolder.Path() / "preferences.json"};
+    App::StoredSoundSwitches mSound{mStore};
+    CountingAds mAds;
+    Platform::Scheduler mScheduler;
+    const Platform::Resources mResources{ShippedDataDir()};
+    const Ui::ApproximateMetrics mMetrics;
+    Presentation::ScreenServices mServices;
+    std::unique_ptr<App::Application> mApp;
+};
+
 // A person walks the screens by tapping named controls, from the first start to a match and back to the
 // title, several times over: each match is played in a main scene built for it.
-TEST(ScreenFlowTest, FirstStartToAMatchAndBackToTheTitle) {
-    QuietDebugLog quiet;
-    Services::LocalPlayerProfile::Forget();
-    Platform::TemporaryDirectory folder;
-    Platform::PreferenceStore store(folder.Path() / "preferences.json");
-    App::StoredSoundSwitches sound(store);
-    CountingAds ads;
-    Platform::Scheduler scheduler;
-    scheduler.SetFrameSeconds(1.0 / 60.0);
-    const Platform::Resources resources{ShippedDataDir()};
-    const Ui::ApproximateMetrics metrics;
-    Presentation::ScreenServices services;
-    services.mPreferences = &store;
-    services.mSound = &sound;
-    services.mAds = &ads;
-    App::Application app(resources, scheduler, metrics, 540, 960, services, {}, 11);
-    app.Start();
-
-    const auto screens = [&app]() -> Presentation::UIManager& { return app.Main()->Screens(); };
-    const auto tap = [&app](ScreenID screen, std::string_view control) {
-        const Ui::View* view = app.Main()->Screens().ScreenView(screen)->Find(control);
-        return view != nullptr && Ui::IsTapReachable(app.Screen(), *view) && Ui::TapView(app.Screen(), *view);
-    };
-    const auto frames = [&scheduler](double seconds) {
-        const double until = scheduler.Now() + seconds;
-        while (scheduler.Now() < until) {
-            scheduler.AdvanceFrame(1.0 / 60.0);
-        }
-    };
-
-    ASSERT_EQ(screens().CurrentScreen(), ScreenID::ProfileCreate);
-    ASSERT_TRUE(tap(ScreenID::ProfileCreate, "createProfile"));
-    ASSERT_EQ(screens().CurrentScreen(), ScreenID::ProfileEdit);
-    ASSERT_TRUE(tap(ScreenID::ProfileEdit, "guestPicture3"));
-    Ui::TapView(app.Screen(), screens().Profiles().NameField());
-    app.Screen().TextInput("Rae");
-    ASSERT_TRUE(tap(ScreenID::ProfileEdit, "done"));
-    ASSERT_EQ(screens().CurrentScreen(), ScreenID::Title);
+TEST_F(ScreenFlowTest, FirstStartToAMatchAndBackToTheTitle) {
+    mApp->Start();
+    ASSERT_EQ(Screens().CurrentScreen(), ScreenID::ProfileCreate);
+    ASSERT_TRUE(Tap(ScreenID::ProfileCreate, "createProfile"));
+    ASSERT_EQ(Screens().CurrentScreen(), ScreenID::ProfileEdit);
+    ASSERT_TRUE(Tap(ScreenID::ProfileEdit, "guestPicture3"));
+    Ui::TapView(mApp->Screen(), Screens().Profiles().NameField());
+    mApp->Screen().TextInput("Rae");
+    ASSERT_TRUE(Tap(ScreenID::ProfileEdit, "done"));
+    ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Title);
 
     for (int match = 0; match < 3; ++match) {
         SCOPED_TRACE(match);
         const bool passDevice = match == 1;
-        ASSERT_TRUE(tap(ScreenID::Title, passDevice ? "passDevice" : "versusComputer"));
-        ASSERT_EQ(screens().CurrentScreen(), ScreenID::VersusPlayer);
-        // The slider's right end is six seats; three lies at a quarter of its width.
-        auto& slider =
-            dynamic_cast<Ui::Slider&>(*screens().ScreenView(ScreenID::VersusPlayer)->Find("playerSlider"));
-        const auto corners = slider.WorldCorners();
-        const Ui::Vec2 quarter = {corners[0].x + (corners[1].x - corners[0].x) * 0.25f,
-                                  (corners[0].y + corners[3].y) / 2};
-        app.Screen().Tap(app.Screen().CanvasToWindow(quarter));
-        ASSERT_EQ(screens().SelectedSeats(), 3);
-        ASSERT_TRUE(tap(ScreenID::VersusPlayer, "play"));
-        ASSERT_NE(app.Main()->Match(), nullptr);
-        GameManager& game = app.Main()->Match()->Game();
+        ASSERT_TRUE(Tap(ScreenID::Title, passDevice ? "passDevice" : "versusComputer"));
+        ASSERT_EQ(Screens().CurrentScreen(), ScreenID::VersusPlayer);
+        ChooseSeats(3);
+        ASSERT_EQ(Screens().SelectedSeats(), 3);
+        ASSERT_TRUE(Tap(ScreenID::VersusPlayer, "play"));
+        ASSERT_NE(mApp->Main()->Match(), nullptr);
+        GameManager& game = mApp->Main()->Match()->Game();
         EXPECT_EQ(game.mPlayerCount, 3);
         EXPECT_EQ(game.IsLocalMultiplayer(), passDevice);
         EXPECT_EQ(game.PlayerAt(0).mName, passDevice ? "Player1" : "Rae");
-        EXPECT_EQ(screens().CurrentScreen(), ScreenID::Game);
-        frames(6);
+        EXPECT_EQ(Screens().CurrentScreen(), ScreenID::Game);
+        Frames(6);
         EXPECT_TRUE(game.IsInGame());
 
-        app.Screen().Back();
-        ASSERT_EQ(screens().CurrentScreen(), ScreenID::Pause);
-        ASSERT_TRUE(tap(ScreenID::Pause, "help"));
-        ASSERT_EQ(screens().CurrentScreen(), ScreenID::Help2);
-        app.Screen().Back();
-        ASSERT_EQ(screens().CurrentScreen(), ScreenID::Pause);
-        ASSERT_TRUE(tap(ScreenID::Pause, "leave"));
-        frames(1.0 / 60.0);
-        EXPECT_TRUE(app.IsLoading());
-        EXPECT_EQ(app.Main(), nullptr);
-        const float turned = app.Loading()->Spinner().Rotation();
-        scheduler.AdvanceFrame(1.0 / 60.0);
-        scheduler.AdvanceFrame(1.0 / 60.0);
-        ASSERT_TRUE(app.IsLoading());
-        EXPECT_NEAR(app.Loading()->Spinner().Rotation() - turned, 8.0f, 0.01f);
-        frames(App::Application::kLoadingSeconds + 0.1);
-        ASSERT_FALSE(app.IsLoading());
-        ASSERT_NE(app.Main(), nullptr);
-        EXPECT_EQ(app.Main()->Match(), nullptr);
-        EXPECT_EQ(screens().CurrentScreen(), ScreenID::Title);
-        EXPECT_EQ(screens().Title().ProfileName().Text(), "Rae");
-        EXPECT_EQ(screens().SelectedSeats(), 2);
-        EXPECT_EQ(ads.mShown, match + 1);
+        mApp->Screen().Back();
+        ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Pause);
+        ASSERT_TRUE(Tap(ScreenID::Pause, "help"));
+        ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Help2);
+        mApp->Screen().Back();
+        ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Pause);
+        ASSERT_TRUE(Tap(ScreenID::Pause, "leave"));
+        Frames(1.0 / 60.0);
+        EXPECT_TRUE(mApp->IsLoading());
+        EXPECT_EQ(mApp->Main(), nullptr);
+        const float turned = mApp->Loading()->Spinner().Rotation();
+        mScheduler.AdvanceFrame(1.0 / 60.0);
+        mScheduler.AdvanceFrame(1.0 / 60.0);
+        ASSERT_TRUE(mApp->IsLoading());
+        EXPECT_NEAR(mApp->Loading()->Spinner().Rotation() - turned, 8.0f, 0.01f);
+        Frames(App::Application::kLoadingSeconds + 0.1);
+        ASSERT_FALSE(mApp->IsLoading());
+        ASSERT_NE(mApp->Main(), nullptr);
+        EXPECT_EQ(mApp->Main()->Match(), nullptr);
+        EXPECT_EQ(Screens().CurrentScreen(), ScreenID::Title);
+        EXPECT_EQ(Screens().Title().ProfileName().Text(), "Rae");
+        EXPECT_EQ(Screens().SelectedSeats(), 2);
+        EXPECT_EQ(mAds.mShown, match + 1);
     }
-    EXPECT_EQ(app.ScenesBuilt(), 4);
+    EXPECT_EQ(mApp->ScenesBuilt(), 4);
+}
+
+// The lost card lists the person's own seat at its placing, also when the seat out after it is the winner.
+TEST_F(ScreenFlowTest, TheLostCardShowsThePlaceOfThePersonsSeat) {
+    struct Case {
+        const char* mName;
+        int mSeats;
+        std::vector<int> mOutBeforeThePerson;
+        std::string mPlacing;
+    };
+    const std::vector<Case> cases = {
+        {"two seats", 2, {}, "2nd"},
+        {"the last of three before the winner", 3, {2}, "2nd"},
+        {"the first of three", 3, {}, "3rd"},
+    };
+    ASSERT_TRUE((Services::SavedProfile{"Guest", "3", "Rae"}.Write(mStore).IsOk()));
+    mApp->Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Title);
+        ASSERT_TRUE(Tap(ScreenID::Title, "versusComputer"));
+        ChooseSeats(c.mSeats);
+        ASSERT_EQ(Screens().SelectedSeats(), c.mSeats);
+        ASSERT_TRUE(Tap(ScreenID::VersusPlayer, "play"));
+        Frames(6);
+        GameManager& game = mApp->Main()->Match()->Game();
+        ASSERT_TRUE(game.IsInGame());
+        for (const int seat : c.mOutBeforeThePerson) {
+            game.OnDeclareBankruptcy(seat, false, {});
+        }
+        game.OnDeclareBankruptcy(game.GetLocalID(), false, {});
+        ASSERT_EQ(Screens().CurrentScreen(), ScreenID::PostGame);
+        const Ui::View& standings = Screens().PostGame().Standings();
+        ASSERT_EQ(standings.Children().size(), 1u);
+        const Ui::View& entry = *standings.Children().front();
+        EXPECT_EQ(static_cast<const Ui::Label*>(entry.Find("placing"))->Text(), c.mPlacing);
+        EXPECT_EQ(static_cast<const Ui::Label*>(entry.Find("name"))->Text(), "Rae");
+        EXPECT_FALSE(Screens().PostGame().Description().IsShown());
+        ASSERT_TRUE(Tap(ScreenID::PostGame, "leave"));
+        Frames(App::Application::kLoadingSeconds + 0.2);
+    }
+}
+
+// The result card says why the match ended when a seat went out other than by bankruptcy.
+TEST_F(ScreenFlowTest, TheResultCardNamesWhyTheMatchEnded) {
+    struct Case {
+        const char* mName;
+        int mSeatOut;
+        bool mKicked;
+        std::string mReason;
+    };
+    const std::vector<Case> cases = {
+        {"the person kicked for three timed-out turns", 0, true,
+         "You were removed from the match after three turns ran out."},
+        {"the opponent kicked", 1, true, "Your last opponent was removed after three turns ran out."},
+        {"the opponent gone", 1, false, "Your last opponent left the match."},
+    };
+    ASSERT_TRUE((Services::SavedProfile{"Guest", "3", "Rae"}.Write(mStore).IsOk()));
+    mApp->Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        ASSERT_TRUE(Tap(ScreenID::Title, "versusComputer"));
+        ASSERT_TRUE(Tap(ScreenID::VersusPlayer, "play"));
+        Frames(6);
+        GameManager& game = mApp->Main()->Match()->Game();
+        ASSERT_TRUE(game.IsInGame());
+        // As the end of a third timed-out turn, or the room's report of a departed device, removes a seat.
+        game.mIsKickedOut = c.mKicked;
+        game.OnDeclareBankruptcy(c.mSeatOut, true, {});
+        ASSERT_EQ(Screens().CurrentScreen(), ScreenID::PostGame);
+        EXPECT_TRUE(Screens().PostGame().Description().IsShown());
+        EXPECT_EQ(Screens().PostGame().Description().Text(), c.mReason);
+        ASSERT_TRUE(Tap(ScreenID::PostGame, "leave"));
+        Frames(App::Application::kLoadingSeconds + 0.2);
+    }
 }
 
 }  // namespace

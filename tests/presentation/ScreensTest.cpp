@@ -16,6 +16,7 @@
 #include "services/profile/SavedProfile.h"
 #include "support/GameFixture.h"
 #include "support/QuietDebugLog.h"
+#include "ui/ScrollArea.h"
 #include "ui/TapView.h"
 #include "ui/TextMetrics.h"
 
@@ -51,7 +52,8 @@ TEST(PostGameStandingsTest, ListsPlacesFromTheTop) {
          true,
          {{0, "1st"}, {2, "2nd"}, {1, "3rd"}, {3, "4th"}},
          -1},
-        {"the first out of five", {2}, 5, false, false, {{2, "5th"}}, -1},
+        {"the first out of five", {0}, 5, false, false, {{0, "5th"}}, -1},
+        {"the last out before the winner", {2, 0, 1}, 3, false, false, {{0, "2nd"}}, -1},
         {"the third out of six", {4, 1, 0}, 6, false, false, {{0, "4th"}}, -1},
     };
     for (const Case& c : cases) {
@@ -66,6 +68,15 @@ TEST(PostGameStandingsTest, ListsPlacesFromTheTop) {
         }
     }
     EXPECT_EQ(Presentation::PlacingText(7), "");
+}
+
+// A device that lost its room sees why, whatever its seat's panel says.
+TEST(PostGameReasonTest, ALostConnectionIsNamedOnTheLostCard) {
+    const auto cause = [](int) { return std::string("Disconnected"); };
+    EXPECT_EQ(Presentation::PostGameReason(false, true, {0}, 0, cause),
+              "The match ended because the connection was lost.");
+    EXPECT_EQ(Presentation::PostGameReason(false, false, {0}, 0, [](int) { return std::string("Bankrupt"); }),
+              "");
 }
 
 TEST(VersionCheckTest, OnlyThisVersionOrNoneIsLatest) {
@@ -145,9 +156,9 @@ protected:
     }
     ~ScreensFixture() override { LocalPlayerProfile::Forget(); }
 
-    std::unique_ptr<Presentation::UIManager> MakeScreens() {
-        auto screens = std::make_unique<Presentation::UIManager>(mStage, VantoraConstants::Skins::Corvinel,
-                                                                 mServices, mHooks);
+    std::unique_ptr<Presentation::UIManager> MakeScreens(
+        VantoraConstants::Skins skin = VantoraConstants::Skins::Corvinel) {
+        auto screens = std::make_unique<Presentation::UIManager>(mStage, skin, mServices, mHooks);
         screens->Start();
         return screens;
     }
@@ -441,19 +452,113 @@ TEST_F(ScreensFixture, OnlineControlsReachTheRoomFlowAndTheSearchIsShownAsTheMat
     EXPECT_EQ(screens->CurrentScreen(), ScreenID::VersusPlayer);
 }
 
+// A searching slot's reel of pictures turns a step a frame and comes round; a found slot's reel stops and
+// gives way to the picture. No text of the screen marks the seats still free as anything.
+TEST_F(ScreensFixture, TheMatchmakingReelsTurnWhileTheirSlotsSearch) {
+    SaveGuest();
+    mOnline = true;
+    Matchmaker matchmaker;
+    mHooks.mOnline.mMatchmaker = [&] { return &matchmaker; };
+    auto screens = MakeScreens();
+    matchmaker.StartFindingMatch();
+    matchmaker.LoadFindingMatchProfiles(3, "Ann", "guest4");
+    screens->ShowMatchmaking(3);
+    const Ui::View& screen = *screens->ScreenView(ScreenID::MatchMaker);
+    const auto strip = [&](int slot) -> const Ui::View& {
+        return *screen.Find("slot" + std::to_string(slot))->Find("reelStrip");
+    };
+    const auto frame = [&] {
+        matchmaker.TimeHandler(1.0 / 60.0);
+        mScheduler.AdvanceFrame(1.0 / 60.0);
+    };
+    frame();
+    const float lap =
+        static_cast<float>(Presentation::UIManager::kReelPictures) * Presentation::UIManager::kReelPitch;
+    const float first = strip(0).Position().y;
+    const float second = strip(1).Position().y;
+    // The second slot's reel starts a fifth of a lap further on.
+    EXPECT_NEAR(first - second, 0.2f * lap, 0.5f);
+    for (int k = 0; k < 10; ++k) {
+        frame();
+    }
+    EXPECT_NEAR(first - strip(0).Position().y, 0.1f * lap, 0.5f);
+    EXPECT_TRUE(screen.Find("slot0")->Find("reel")->IsShown());
+
+    matchmaker.FoundPlayer(0, "Bo", "guest2", 1);
+    frame();
+    const float stopped = strip(0).Position().y;
+    const float turning = strip(1).Position().y;
+    for (int k = 0; k < 30; ++k) {
+        frame();
+    }
+    EXPECT_FALSE(screen.Find("slot0")->Find("reel")->IsShown());
+    EXPECT_TRUE(screen.Find("slot0")->Find("picture")->IsShown());
+    EXPECT_EQ(strip(0).Position().y, stopped);
+    EXPECT_NEAR(turning - strip(1).Position().y, 0.3f * lap, 0.5f);
+    // Past the end of its lap the reel comes round to its start instead of running off its pictures.
+    const float start = -screen.Find("slot1")->Find("reel")->Size().y / 2 + strip(1).Size().y / 2;
+    for (int k = 0; k < 70; ++k) {
+        frame();
+        ASSERT_GE(start - strip(1).Position().y, -0.5f);
+        ASSERT_LE(start - strip(1).Position().y, lap + 0.5f);
+    }
+    EXPECT_LT(start - strip(1).Position().y, 0.6f * lap);
+
+    const std::function<void(const Ui::View&)> noMark = [&](const Ui::View& view) {
+        if (const auto* label = dynamic_cast<const Ui::Label*>(&view)) {
+            EXPECT_EQ(label->Text().find("filled"), std::string::npos) << label->Text();
+        }
+        for (const auto& child : view.Children()) {
+            noMark(*child);
+        }
+    };
+    noMark(screen);
+}
+
+// Scrolled to its end, either help window shows the last line of its text above the scroll's bottom edge.
+TEST_F(ScreensFixture, TheWholeHelpTextCanBeScrolledIntoView) {
+    SaveGuest();
+    auto screens = MakeScreens();
+    for (const ScreenID screen : {ScreenID::Help, ScreenID::Help2}) {
+        SCOPED_TRACE(static_cast<int>(screen));
+        Ui::View& window = *screens->ScreenView(screen);
+        auto& scroll = dynamic_cast<Ui::ScrollArea&>(*window.Find("helpScroll"));
+        const auto& text = dynamic_cast<const Ui::Label&>(*window.Find("helpText"));
+        scroll.SetScrollFraction(1.0f);
+        mStage.UpdateLayout();
+        const Ui::TextLayout& layout = text.Layout(mStage.Metrics());
+        ASSERT_FALSE(layout.lines.empty());
+        const Ui::TextLine& last = layout.lines.back();
+        // The label's top in the scroll area's frame, from the label's and the content's centred places.
+        const float labelTop = scroll.Content().Position().y + text.Position().y - text.Size().y / 2;
+        EXPECT_LE(labelTop + last.y + last.height, scroll.Size().y / 2 + 0.5f);
+        EXPECT_NE(last.runs.back().text.find("the game."), std::string::npos) << last.runs.back().text;
+    }
+}
+
+// Each skin invites to itself, in the text and in its subject.
 TEST_F(ScreensFixture, ShareCodeHandsOnTheInvitationAndSaysSo) {
     SaveGuest();
     mServices.mStoreLink = "https://store.example/app";
-    auto screens = MakeScreens();
-    screens->OnPrivateRoomCreated(4821);
-    ASSERT_TRUE(Tap(*screens, ScreenID::PrivateRoomCreated, "share"));
-    EXPECT_EQ(
-        mShared,
-        "I want to play Corvinel with you!\n\nPlease install\n\nAndroid App: https://store.example/app \n\n "
-        "After "
-        "installing the game, tap on \"Play With Friends\" and select \"Join Room\" and enter this Room Code "
-        "4821.\n\n Thanks!");
-    EXPECT_TRUE(screens->Notice()->Parent()->IsShown());
+    std::string subject;
+    mHooks.mShare = [&](const std::string& text, const std::string& shareSubject) {
+        mShared = text;
+        subject = shareSubject;
+        return true;
+    };
+    for (const auto& [skin, game] : {std::pair{VantoraConstants::Skins::Corvinel, "Corvinel"},
+                                     std::pair{VantoraConstants::Skins::Vantora, "Vantora"}}) {
+        SCOPED_TRACE(game);
+        auto screens = MakeScreens(skin);
+        screens->OnPrivateRoomCreated(4821);
+        ASSERT_TRUE(Tap(*screens, ScreenID::PrivateRoomCreated, "share"));
+        EXPECT_EQ(mShared, std::string("I want to play ") + game +
+                               " with you!\n\nPlease install\n\nAndroid App: https://store.example/app \n\n "
+                               "After installing the game, tap on \"Play With Friends\" and select \"Join "
+                               "Room\" and enter this Room Code 4821.\n\n Thanks!");
+        EXPECT_EQ(subject, std::string("Invitation to play ") + game);
+        EXPECT_TRUE(screens->Notice()->Parent()->IsShown());
+    }
 }
 
 TEST_F(ScreensFixture, SettingsSwitchesPersistAcrossRuns) {

@@ -143,6 +143,24 @@ TEST_F(TradeWindowsTest, AnOfferThatMovesNoCardShowsTheInvalidTradeNoteWhichItsO
     EXPECT_FALSE(Trades().InvalidTrade().IsShown());
 }
 
+// A typed amount counts without Return: the tap on SEND OFFER leaves the field, which applies it.
+TEST_F(TradeWindowsTest, ATypedAmountIsSentWithTheOfferWithoutReturn) {
+    LaunchToFirstTurn();
+    Give(1, kCheap);
+    Tap("", "optionTrade");
+    Tap(Trades().Offer().DeciderCards().CellOf(kCheap));
+    Tap("tradeOfferWindow", "field");
+    mGame->Screen().TextInput("250");
+    Tap("tradeOfferWindow", "send");
+    EXPECT_EQ(mGame->Record().InvalidTradesShown(), 0);
+    EXPECT_FALSE(Trades().InvalidTrade().IsShown());
+    bool offered = false;
+    for (const std::string& call : Game().RecordedCalls()) {
+        offered = offered || call == "OnLoadTrade,0," + std::to_string(kCheap) + ",250,1,,0";
+    }
+    EXPECT_TRUE(offered);
+}
+
 TEST_F(TradeWindowsTest, TheBackKeyClosesTheOfferAndTheInvalidTradeNote) {
     LaunchToFirstTurn();
     Tap("", "optionTrade");

@@ -103,7 +103,7 @@ TEST_F(BoardLoadingTest, BoardQueriesAnswerByTileNumber) {
 TEST_F(BoardLoadingTest, SkinChoosesTheBoardFileAndCurrency) {
     VantoraConstants::Start(VantoraConstants::Skins::Vantora);
     LoadShipped();
-    EXPECT_EQ(GetBoard().GetCityName(39), "MAYFAIR");
+    EXPECT_EQ(GetBoard().GetCityName(39), "OPALCREST HEIGHTS");
     EXPECT_EQ(TileAt(4).Appearance().mTileValue.mText, "PAY $200");
     EXPECT_EQ(TileAt(1).Appearance().mTileValue.mText.front(), '$');
     EXPECT_EQ(Cards().mChanceCards.front()->mDescription.find('`'), std::string::npos);

@@ -168,11 +168,11 @@ TEST_F(CardsTest, EveryCardHasItsEffectAndLogLine) {
 
 TEST_F(CardsTest, MovingCardsNameTheirDestinationInTheVantoraSkin) {
     const std::pair<Landing, std::string> cases[] = {
-        {{true, 1}, "<b>Player1 took a trip to MARYLEBONE STATION."},
-        {{true, 5}, "<b>Player1 had to advance to TRAFALGAR SQUARE."},
-        {{true, 12}, "<b>Player1 had advance to MAYFAIR."},
-        {{true, 15}, "<b>Player1 had to advance to PALL MALL."},
-        {{false, 14, 14}, "<b>Player1 had to go back to OLD KENT ROAD."},
+        {{true, 1}, "<b>Player1 took a trip to BRASSHAVEN STATION."},
+        {{true, 5}, "<b>Player1 had to advance to LAMPLIGHTER SQUARE."},
+        {{true, 12}, "<b>Player1 had advance to OPALCREST HEIGHTS."},
+        {{true, 15}, "<b>Player1 had to advance to LARKSPIRE PARADE."},
+        {{false, 14, 14}, "<b>Player1 had to go back to COBBLEWICK ROAD."},
     };
     VantoraConstants::Start(VantoraConstants::Skins::Vantora);
     for (const auto& [landing, line] : cases) {

@@ -24,7 +24,10 @@ public:
     void Send(const std::string& callText) override { mSent.push_back(callText); }
     std::optional<std::string> MemberName(int seat) const override { return mNames[Slot(seat)]; }
     std::optional<std::string> MemberPicture(int seat) const override { return mPictures[Slot(seat)]; }
-    void SendChat(int seat, const std::string& text) override { mChats.emplace_back(seat, text); }
+    Platform::Status SendChat(int seat, const std::string& text) override {
+        mChats.emplace_back(seat, text);
+        return Platform::Status::Ok();
+    }
     void SetNewMasterClient() override { ++mMasterHandOvers; }
     void SetOfflineMode() override { mOffline = true; }
     // Nothing runs here: the calls are only sent.

@@ -16,7 +16,7 @@ TEST(CheckDataTest, TheShippedDataPassesAndEveryBoardIsPrinted) {
     const std::string text = out.str();
     for (const char* expected :
          {"Corvinel_OriginalBoard (40 tiles)", "Vantora_OriginalBoard (40 tiles)", "8Board (36 tiles)",
-          "MUMBAI", "MAYFAIR", "Vantora_CommunityChest: 16 cards"}) {
+          "MUMBAI", "OPALCREST HEIGHTS", "Vantora_CommunityChest: 16 cards"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     }
 }
@@ -65,7 +65,7 @@ TEST(CheckDataTest, BrokenCopiesFailWithTheFileEntryAndKey) {
          [](nlohmann::json& d) {
              d["CommunityChestCards"][14]["Description"] = "Go back to the first street.";
          },
-         "Vantora_CommunityChest: entry 14: Description: card 14 must mention \"OLD KENT ROAD\": \"Go back "
+         "Vantora_CommunityChest: entry 14: Description: card 14 must mention \"COBBLEWICK ROAD\": \"Go back "
          "to "
          "the first street.\""},
         {"Vantora_Chance", [](nlohmann::json& d) { d["ChanceCards"][2].erase("Description"); },

@@ -78,7 +78,7 @@ PostGameScreen::PostGameScreen(Ui::Stage& stage, Ui::View& parent, const Palette
     mBannerText->SetFontSize(110);
     mBannerText->SetBold(true);
 
-    mDescription = &mCard->Add<Ui::Label>("description", "The match ended because the connection was lost.");
+    mDescription = &mCard->Add<Ui::Label>("description");
     mDescription->SetSize({kCardWidth - 80, 110});
     mDescription->SetPosition({0, -640 + 90});
     mDescription->SetFontSize(40);
@@ -93,12 +93,14 @@ PostGameScreen::PostGameScreen(Ui::Stage& stage, Ui::View& parent, const Palette
     mLeave->SetPosition({0, 640 - 44 - ScreenCard::kButtonHeight / 2});
 }
 
-void PostGameScreen::ShowResult(bool isAWin, bool causeOfDC, const std::vector<Standing>& standings,
-                                const std::vector<SeatLook>& seats) {
+void PostGameScreen::ShowResult(bool isAWin, const std::string& reason,
+                                const std::vector<Standing>& standings, const std::vector<SeatLook>& seats) {
     while (!mList->Children().empty()) {
         mList->Children().back()->Detach();
     }
-    mDescription->SetShown(causeOfDC);
+    const bool described = !reason.empty();
+    mDescription->SetText(reason);
+    mDescription->SetShown(described);
     float y = -mList->Size().y / 2 + kEntryHeight / 2;
     if (isAWin && seats.size() == 2) {
         y += kTwoSeatTopMargin;
@@ -111,7 +113,7 @@ void PostGameScreen::ShowResult(bool isAWin, bool causeOfDC, const std::vector<S
     }
     // The card fits its lines: from the description, when there is one, to the continue control.
     const float listHeight = y - kEntryHeight / 2 + mList->Size().y / 2;
-    const float top = causeOfDC ? 170.0f : 50.0f;
+    const float top = described ? 170.0f : 50.0f;
     const float height = top + listHeight + 50 + ScreenCard::kButtonHeight + 44;
     mCard->SetSize({kCardWidth, height});
     mCard->SetPosition({0, 120});

@@ -28,7 +28,8 @@ public:
     PostGameScreen(Ui::Stage& stage, Ui::View& parent, const Palette& palette, VantoraConstants::Skins skin,
                    Ui::TapHandler onLeave);
 
-    void ShowResult(bool isAWin, bool causeOfDC, const std::vector<Standing>& standings,
+    // `reason` says why the match ended; empty shows no such line.
+    void ShowResult(bool isAWin, const std::string& reason, const std::vector<Standing>& standings,
                     const std::vector<SeatLook>& seats);
     void Hide();
     Ui::View& Root() const { return *mRoot; }

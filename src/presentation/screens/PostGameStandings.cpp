@@ -1,5 +1,6 @@
 #include "presentation/screens/PostGameStandings.h"
 
+#include <algorithm>
 #include <array>
 
 namespace Qel::Kestrav::Vantora::Presentation {
@@ -16,8 +17,13 @@ std::vector<Standing> PostGameStandings(const std::vector<int>& knockOutOrder, i
         return lines;
     }
     if (!isAWin) {
-        const int placing = seatCount - static_cast<int>(knockOutOrder.size()) + 1;
-        lines.push_back({knockOutOrder.back(), placing, PlacingText(placing), false});
+        // The order may already end with the winner (a loss that left one seat standing), so the loser's
+        // line is found by its seat, not taken from the end.
+        const auto out = std::find(knockOutOrder.begin(), knockOutOrder.end(), localSeat);
+        if (out != knockOutOrder.end()) {
+            const int placing = seatCount - static_cast<int>(out - knockOutOrder.begin());
+            lines.push_back({localSeat, placing, PlacingText(placing), false});
+        }
         return lines;
     }
     // Each seat out takes the place of the count still listed, and the next goes above it.
@@ -28,6 +34,25 @@ std::vector<Standing> PostGameStandings(const std::vector<int>& knockOutOrder, i
                      {seat, placing, PlacingText(placing), seat == localSeat && !isLocalMultiplayer});
     }
     return lines;
+}
+
+std::string PostGameReason(bool isAWin, bool causeOfDC, const std::vector<int>& knockOutOrder, int localSeat,
+                           const std::function<std::string(int seat)>& causeOf) {
+    if (!isAWin) {
+        if (causeOf(localSeat) == "Kicked") {
+            return "You were removed from the match after three turns ran out.";
+        }
+        return causeOfDC ? "The match ended because the connection was lost." : "";
+    }
+    // On a win the order ends with this seat; the one before it is the opponent whose exit ended the match.
+    if (knockOutOrder.size() < 2 || knockOutOrder.back() != localSeat) {
+        return "";
+    }
+    const std::string cause = causeOf(knockOutOrder[knockOutOrder.size() - 2]);
+    if (cause == "Kicked") {
+        return "Your last opponent was removed after three turns ran out.";
+    }
+    return cause == "Disconnected" ? "Your last opponent left the match." : "";
 }
 
 }  // namespace Qel::Kestrav::Vantora::Presentation

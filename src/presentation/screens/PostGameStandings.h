@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,15 @@ struct Standing {
 std::string PlacingText(int placing);
 
 // The lines from the top of the list. A win lists every seat of the knock-out order, the last one out at the
-// top; a loss lists only the seat that went out last, at its placing.
+// top; a loss lists only this device's seat, at its placing.
 std::vector<Standing> PostGameStandings(const std::vector<int>& knockOutOrder, int seatCount, bool isAWin,
                                         int localSeat, bool isLocalMultiplayer);
+
+// The line under the result that says why the match ended, when it did not end by bankruptcy: for a loss
+// what put this device's seat out (`causeOfDC`: it did not declare bankruptcy), for a win what put the last
+// opponent out. Empty when there is nothing to say. `causeOf` gives a seat's cause text ("Bankrupt",
+// "Kicked", "Disconnected").
+std::string PostGameReason(bool isAWin, bool causeOfDC, const std::vector<int>& knockOutOrder, int localSeat,
+                           const std::function<std::string(int seat)>& causeOf);
 
 }  // namespace Qel::Kestrav::Vantora::Presentation

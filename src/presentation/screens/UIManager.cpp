@@ -302,7 +302,7 @@ void UIManager::HideLatestBuildMessage() {
 }
 
 std::string UIManager::ShareText() const {
-    const std::string game = mSkin == VantoraConstants::Skins::Vantora ? "Corvinel World" : "Corvinel";
+    const std::string game(VantoraConstants::NameOf(mSkin));
     return "I want to play " + game + " with you!\n\nPlease install\n\nAndroid App: " + mServices.mStoreLink +
            " \n\n After installing the game, tap on \"Play With Friends\" and select \"Join "
            "Room\" and enter this Room Code " +
@@ -310,8 +310,8 @@ std::string UIManager::ShareText() const {
 }
 
 void UIManager::ShareCode() {
-    const std::string game = mSkin == VantoraConstants::Skins::Vantora ? "Corvinel World" : "Corvinel";
-    if (mHooks.mShare && mHooks.mShare(ShareText(), "Invitation to play " + game)) {
+    if (mHooks.mShare &&
+        mHooks.mShare(ShareText(), "Invitation to play " + std::string(VantoraConstants::NameOf(mSkin)))) {
         ShowNotice("Invitation copied");
     }
 }
@@ -473,7 +473,11 @@ void UIManager::RefreshMatchmaking() {
             continue;
         }
         const bool found = !state.mSearching && state.mName != "?";
-        static_cast<Ui::Label*>(ring.Find("mark"))->SetShown(!found);
+        Ui::View& reel = *ring.Find("reel");
+        reel.SetShown(!found);
+        Ui::View& strip = *reel.Find("reelStrip");
+        strip.SetPosition({0, -reel.Size().y / 2 + strip.Size().y / 2 -
+                                  state.mReelPosition * kReelPitch * static_cast<float>(kReelPictures)});
         auto* picture = static_cast<Ui::Image*>(ring.Find("picture"));
         picture->SetShown(found);
         if (found) {
@@ -567,9 +571,12 @@ void UIManager::OnGameEnded(bool isAWin, bool causeOfDC) {
     }
     const std::vector<Standing> standings = PostGameStandings(
         mGame->mKOOrder, mGame->mPlayerCount, isAWin, mGame->GetLocalID(), mGame->IsLocalMultiplayer());
+    const std::string reason = PostGameReason(
+        isAWin, causeOfDC, mGame->mKOOrder, mGame->GetLocalID(),
+        [this](int seat) { return mBoard != nullptr ? mBoard->Tabs().OutCause(seat) : std::string(); });
     mCurrentScreen = ScreenID::Game;
     Show(ScreenID::PostGame);
-    mPostGame->ShowResult(isAWin, causeOfDC, standings, seats);
+    mPostGame->ShowResult(isAWin, reason, standings, seats);
 }
 
 void UIManager::Back() {

@@ -84,6 +84,10 @@ public:
     static constexpr int kMaxSeats = 6;
     // Between the centres of two rings of the matchmaking screen.
     static constexpr float kMatchSlotSpacing = 160.0f;
+    // A matchmaking slot's reel: its pictures, their size and the distance from one to the next.
+    static constexpr int kReelPictures = 5;
+    static constexpr float kReelPictureSize = 96.0f;
+    static constexpr float kReelPitch = 110.0f;
 
     UIManager(Ui::Stage& stage, VantoraConstants::Skins skin, ScreenServices services, ScreenHooks hooks);
     ~UIManager() override;

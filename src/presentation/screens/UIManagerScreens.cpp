@@ -1,11 +1,17 @@
 #include "presentation/PlayerTabs.h"
 #include "presentation/screens/HelpText.h"
 #include "presentation/screens/UIManager.h"
+#include "services/profile/LocalPlayerProfile.h"
 #include "ui/Image.h"
 #include "ui/InputField.h"
 #include "ui/ScrollArea.h"
 
 namespace Qel::Kestrav::Vantora::Presentation {
+namespace {
+
+constexpr float kHelpBottomMargin = 40;
+
+}  // namespace
 
 ScreenCard& UIManager::Card(ScreenID screen, const std::string& name, float contentHeight,
                             ScreenCard::Backing backing) {
@@ -134,12 +140,14 @@ void UIManager::BuildHelp(ScreenID screen, const std::string& name, Ui::TapHandl
     scroll.SetSize({ScreenCard::kWidth - 88, 1160});
     scroll.SetClipsChildren(true);
     Ui::Label& text = scroll.Content().Add<Ui::Label>("helpText", HelpText(VantoraConstants::Currency));
-    text.SetSize({ScreenCard::kWidth - 120, 2300});
+    text.SetSize({ScreenCard::kWidth - 120, scroll.Size().y});
     text.SetFontSize(38);
     text.SetWrap(true);
     text.SetLineSpacing(1.1f);
     text.SetAlignment(Ui::HAlign::Left, Ui::VAlign::Top);
     text.SetColor(mPalette.mText);
+    // As tall as its wrapped lines, so that scrolling reaches the last of them.
+    text.SetSize({text.Size().x, text.Layout(mStage->Metrics()).height + kHelpBottomMargin});
     scroll.Content().SetSize(text.Size());
     card.AddButton("close", "GOT IT", std::move(close));
 }
@@ -259,11 +267,21 @@ void UIManager::BuildRooms() {
         ring.SetPosition({kMatchSlotSpacing * static_cast<float>(slot - Matchmaker::kRemoteSlots / 2), 40});
         ring.SetFill(mPalette.mPanel);
         ring.SetOutline(mPalette.mAccent, 4);
-        Ui::Label& mark = ring.Add<Ui::Label>("mark", "?");
-        mark.SetSize({120, 100});
-        mark.SetFontSize(70);
-        mark.SetBold(true);
-        mark.SetColor(mPalette.mPanelText);
+        // While the slot searches, a reel of pictures turns behind a window in the ring.
+        Ui::View& reel = ring.Add<Ui::View>("reel");
+        reel.SetSize({kReelPictureSize, kReelPitch});
+        reel.SetClipsChildren(true);
+        Ui::View& strip = reel.Add<Ui::View>("reelStrip");
+        strip.SetSize({kReelPictureSize, kReelPitch * (kReelPictures + 1)});
+        for (int k = 0; k <= kReelPictures; ++k) {
+            // The last picture repeats the first, so that the reel comes round without a jump.
+            const int guest =
+                (slot * kReelPictures + k % kReelPictures) % Services::LocalPlayerProfile::kGuestPictureCount;
+            Ui::Image& face = strip.Add<Ui::Image>("face" + std::to_string(k),
+                                                   AvatarPicture("guest" + std::to_string(guest)));
+            face.SetSize({kReelPictureSize, kReelPictureSize});
+            face.SetPosition({0, -strip.Size().y / 2 + kReelPitch * (static_cast<float>(k) + 0.5f)});
+        }
         Ui::Image& picture = ring.Add<Ui::Image>("picture");
         picture.SetSize({124, 124});
         picture.SetShown(false);
@@ -276,7 +294,7 @@ void UIManager::BuildRooms() {
         name.SetColor(mPalette.mText);
         mMatchSlots[static_cast<std::size_t>(slot)] = &ring;
     }
-    match.AddText("hint", "Free seats are filled when the wait is over.", 210, 80, 36);
+    match.AddText("hint", "The match starts as soon as every seat is taken.", 210, 80, 36);
     mLeaveMMDialog = &match.Root().Add<Ui::View>("leaveMMScreen");
     mLeaveMMDialog->SetSize(mLayer->Size());
     mLeaveMMDialog->SetShown(false);
