@@ -210,5 +210,29 @@ TEST_F(OnlineMatchProcessTest, AStoppedServerEndsTheWaitAndTheMatchWithoutHangin
     }
 }
 
+class StopSignalTest : public OnlineMatchProcessTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StopSignalTest, EndsTheClientAtOnceAndItsSeatLeavesTheMatch) {
+    const int signal = GetParam();
+    GameProcess& creator = Start({"--create-room", "--seats", "2"});
+    const std::optional<std::string> code = creator.WaitFor("room code: ", 20);
+    ASSERT_TRUE(code);
+    GameProcess& joiner = Start({"--room", *code});
+    ASSERT_TRUE(creator.WaitFor("seat: ", 60));
+    ASSERT_EQ(joiner.WaitFor("seat: ", 60), "1");
+    joiner.Signal(signal);
+    EXPECT_EQ(joiner.WaitForExit(10), 128 + signal);
+    EXPECT_EQ(joiner.Line("result: "), "stopped");
+    // The other device sees the seat leave and plays on to the end.
+    EXPECT_EQ(creator.WaitFor("disconnected: ", 5), "1");
+    ASSERT_EQ(creator.WaitForExit(60), 0);
+    EXPECT_EQ(creator.Line("result: "), "won");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, StopSignalTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::string(param.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
+
 }  // namespace
 }  // namespace Qel::Kestrav::Vantora::Testing
