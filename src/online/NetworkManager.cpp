@@ -323,6 +323,13 @@ void NetworkManager::ApplyMemberLeft(int seat) {
     }
 }
 
+void NetworkManager::OnOwnDeparture() {
+    if (std::exchange(mOwnDepartureQueued, true)) {
+        return;
+    }
+    OnNetworkCallQueue(CallText("OnDeclareBankruptcy", mGame->GetLocalID(), true));
+}
+
 void NetworkManager::OnMasterSeatChanged(int seat) {
     mReceivedMasterSeat = seat;
     InQueueOrder([this, seat] { ApplyMasterSeat(seat); });

@@ -115,6 +115,9 @@ public:
     // A member left the room. During the match its seat is removed as disconnected: the master sends that
     // removal for everybody. A member that plays no seat of the game leaves nothing to remove.
     void OnMemberLeft(int seat);
+    // This device lost its room during the match. Its seat leaves the game as the master declares it for
+    // the others: the same call, through this device's own queue after every call it received before.
+    void OnOwnDeparture();
     bool IsIdle() const { return mNetworkQueue.empty(); }
     const std::deque<std::string>& Queue() const { return mNetworkQueue; }
     // Every call that passed its checks and ran, in order: what a replay feeds back in.
@@ -181,6 +184,7 @@ private:
     std::deque<RoomChange> mRoomChanges;
     // Seats whose device left during the match while this device was not master.
     std::vector<int> mUndeclaredDepartures;
+    bool mOwnDepartureQueued = false;
     std::vector<std::string> mExecutedQueueList;
     std::vector<std::string> mDroppedCalls;
     std::vector<std::string> mDropReasons;

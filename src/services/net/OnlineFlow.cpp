@@ -316,7 +316,7 @@ void OnlineFlow::OnConnectionLost() {
     if (mGame == nullptr) {
         OnPreGameDisconnect();
     } else if (mGame->IsInGame()) {
-        mGame->OnDeclareBankruptcy(mGame->GetLocalID(), true, nullptr);
+        mNetwork->OnOwnDeparture();
     }
 }
 
@@ -604,7 +604,7 @@ void OnlineFlow::OnResume(double now) {
         return;
     }
     if (mGame != nullptr && mGame->IsInGame()) {
-        mGame->OnDeclareBankruptcy(mGame->GetLocalID(), true, nullptr);
+        mNetwork->OnOwnDeparture();
     } else if (mGame == nullptr) {
         OnPreGameDisconnect();
     }
