@@ -299,6 +299,7 @@ int RunOnlineClient(const Platform::Resources& resources, const Ui::TextMetrics&
     // Every call hashed, so that the printed hashes show the first call two devices disagree on.
     online.mHashEveryCall = true;
     online.mReportFolder = options.mReportFolder;
+    online.mGameSecondsPerRealSecond = options.mSpeed;
     Application app(resources, scheduler, metrics, 540, 960, services, hooks, options.mSeed, online);
     app.Start();
     Driver driver(app, options, out);

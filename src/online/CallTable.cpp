@@ -136,7 +136,7 @@ const std::array<CallDefinition, 25> kCalls = {{
      [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
          g.OnBid(c.Int(1), c.Int(2), std::move(cb));
      }},
-    {"OnFold", "p", SenderRule::NamedSeatOrMaster, 1, SeatCheck<&GameManager::CheckFold>,
+    {"OnFold", "p", SenderRule::NamedSeatOrMasterOnceBidTimeRanOut, 1, SeatCheck<&GameManager::CheckFold>,
      [](GameManager& g, const CallFields& c, JobQueueComplete cb) { g.OnFold(c.Int(1), std::move(cb)); }},
     {"OnAuctionWon", "ap", SenderRule::Master, 0,
      [](const GameManager& g, const CallFields& c) { return g.CheckAuctionWon(c.Int(1), c.Int(2)); },
@@ -179,7 +179,7 @@ const std::array<CallDefinition, 25> kCalls = {{
      [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
          g.OnEndTurn(c.Bool(1), c.Bool(2), std::move(cb));
      }},
-    {"OnTimeOut", "bbp", SenderRule::Master, 0,
+    {"OnTimeOut", "bbp", SenderRule::MasterOnceTurnTimeRanOut, 0,
      [](const GameManager& g, const CallFields& c) { return g.CheckTimeOut(c.Int(3)); },
      [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
          g.RouteTimeOut(c.Bool(1), c.Bool(2), c.Int(3), std::move(cb));

@@ -129,7 +129,7 @@ void NetworkManager::Send(const std::string& callText) {
     if (mTransport == nullptr) {
         // The deck order is this device's own offline; there is nobody to deal it to.
         if (!callText.starts_with(kShuffleLists)) {
-            OnNetworkCallQueue(callText);
+            OnNetworkCallQueue(callText, std::nullopt, LocalStamp());
         }
         return;
     }
@@ -155,7 +155,12 @@ void NetworkManager::SendChat(int seat, const std::string& text) {
     mTransport->SendCall(WireCall{std::string(kChat), {seat, text}}, false);
 }
 
-void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sender) {
+std::optional<double> NetworkManager::LocalStamp() const {
+    return mGame->mScheduler != nullptr ? std::optional<double>(mGame->mScheduler->Now()) : std::nullopt;
+}
+
+void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sender,
+                                    std::optional<double> stamp) {
     const auto drop = [this, &call](const std::string& why) { Drop(LogCategory::Network, call.mName, why); };
     if (call.mName == kShuffleLists) {
         const auto* chest = ArgumentAt<std::vector<int>>(call, 0);
@@ -190,7 +195,8 @@ void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sen
     }
     // A call that does not convert still reaches the queue, which drops and reports it in its turn.
     const std::optional<std::string> text = FromWire(call);
-    OnNetworkCallQueue(text.value_or(call.mName), sender);
+    const bool offline = mTransport == nullptr || mTransport->IsOffline();
+    OnNetworkCallQueue(text.value_or(call.mName), sender, offline ? LocalStamp() : stamp);
 }
 
 std::optional<std::string> NetworkManager::MemberName(int seat) const {
@@ -386,12 +392,14 @@ Status NetworkManager::CheckSender(const CallDefinition& call, const CallFields&
                        ? Status::Ok()
                        : refuse("seat " + std::to_string(mGame->mActiveID) + ", whose turn it is");
         case SenderRule::NamedSeat:
-        case SenderRule::NamedSeatOrMaster: {
+        case SenderRule::NamedSeatOrMasterOnceBidTimeRanOut: {
             const int seat = fields.Int(call.mSeatArgument);
-            const bool master = call.mSender == SenderRule::NamedSeatOrMaster && sender == mMasterSeat;
+            const bool master =
+                call.mSender == SenderRule::NamedSeatOrMasterOnceBidTimeRanOut && sender == mMasterSeat;
             return ActsFor(sender, seat) || master ? Status::Ok() : refuse("seat " + std::to_string(seat));
         }
         case SenderRule::Master:
+        case SenderRule::MasterOnceTurnTimeRanOut:
             return sender == mMasterSeat ? Status::Ok() : refuse("the master client");
         case SenderRule::NamedSeatOrMasterForDeparture: {
             const int seat = fields.Int(call.mSeatArgument);
@@ -403,6 +411,21 @@ Status NetworkManager::CheckSender(const CallDefinition& call, const CallFields&
         }
     }
     return Status::Ok();
+}
+
+Status NetworkManager::CheckTimeOutStamp(const CallDefinition& call, const CallFields& fields,
+                                         std::optional<int> sender, double stamp) const {
+    switch (call.mSender) {
+        case SenderRule::MasterOnceTurnTimeRanOut:
+            return mGame->CheckTurnTimeRanOut(stamp);
+        case SenderRule::NamedSeatOrMasterOnceBidTimeRanOut: {
+            // A seat folds itself, and the master folds a computer seat, at any time.
+            const int seat = fields.Int(call.mSeatArgument);
+            return sender && !ActsFor(*sender, seat) ? mGame->CheckBidTimeRanOut(seat, stamp) : Status::Ok();
+        }
+        default:
+            return Status::Ok();
+    }
 }
 
 void NetworkManager::SetOfflineMode() {
@@ -424,9 +447,10 @@ void NetworkManager::SetNewMasterClient() {
     }
 }
 
-void NetworkManager::OnNetworkCallQueue(std::string call, std::optional<int> senderSeat) {
+void NetworkManager::OnNetworkCallQueue(std::string call, std::optional<int> senderSeat,
+                                        std::optional<double> stamp) {
     mNetworkQueue.push_back(std::move(call));
-    mSenders.push_back(senderSeat);
+    mArrivals.push_back(Arrival{senderSeat, stamp});
     if (mNetworkQueue.size() == 1) {
         OnPlayNetworkCall();
     }
@@ -438,7 +462,7 @@ void NetworkManager::OnPlayNetworkCall() {
         const std::string& head = mNetworkQueue.front();
         const CallFields fields(head);
         const CallDefinition* call = FindQueuedCall(fields.Name());
-        const std::optional<int> sender = mSenders.front();
+        const auto [sender, stamp] = mArrivals.front();
         Status verdict = Status::Ok();
         if (call == nullptr || !IsWellFormed(*call, fields)) {
             verdict = Status::Error("no call of the table has this name and these kinds of arguments");
@@ -446,11 +470,16 @@ void NetworkManager::OnPlayNetworkCall() {
             verdict = std::move(range);
         } else if (Status from = sender ? CheckSender(*call, fields, *sender) : Status::Ok(); !from) {
             verdict = std::move(from);
+        } else if (Status early = stamp ? CheckTimeOutStamp(*call, fields, sender, *stamp) : Status::Ok();
+                   !early) {
+            verdict = std::move(early);
         } else {
             verdict = call->mCheck(*mGame, fields);
         }
         if (verdict) {
             mExecutedQueueList.push_back(head);
+            // The turn or bid this call starts counts from its stamp.
+            mGame->mCallStamp = stamp;
             const std::uint64_t entry = mHeadEntry;
             call->mExecute(*mGame, fields, [this, entry] { OnNetworkCallComplete(entry); });
             return;
@@ -468,7 +497,7 @@ void NetworkManager::Drop(LogCategory category, const std::string& call, const s
 
 void NetworkManager::FinishHead() {
     mNetworkQueue.pop_front();
-    mSenders.pop_front();
+    mArrivals.pop_front();
     ++mHeadEntry;
     if (mOnCallFinished) {
         mOnCallFinished();

@@ -305,6 +305,8 @@ void GameManager::OnEndTurn(bool skipDouble, bool isAfk, JobQueueComplete onJobC
     if (IsLocalMultiplayer()) {
         mLocalID = mActiveID;
     }
+    // The next turn's time counts from this call.
+    mTurnStartStamp = mCallStamp;
     OnCurrentTurn();
     if (isAfk) {
         Player& timedOut = PlayerAt(timedOutSeat);

@@ -371,6 +371,7 @@ void OnlineFlow::OnCall(const Rooms::RoomEvent& event) {
         if (event.mCallName == kFetchAllPlayers) {
             FetchAllPlayers();
         } else {
+            mMatchStartStamp = mClient->StampOf(event);
             StartMatch();
         }
     }
@@ -417,6 +418,7 @@ void OnlineFlow::ForceCallStartMatch() {
         return;
     }
     mClient->SetOfflineMode();
+    mMatchStartStamp = mScheduler->Now();
     StartMatch();
 }
 
@@ -493,6 +495,7 @@ void OnlineFlow::OnlineMatchFound() {
             WriteDesyncReport(report);
         }
     });
+    mGame->mTurnStartStamp = mMatchStartStamp;
     if (Platform::Status started = mGame->OnlineMatchFound(); !started) {
         Log("the match could not start: " + started.Message());
         return;

@@ -428,6 +428,13 @@ std::optional<int> RoomClient::SeatOf(int actor) const {
     return static_cast<int>(member - members.begin());
 }
 
+std::optional<double> RoomClient::StampOf(const Rooms::RoomEvent& call) const {
+    if (IsOffline() || !call.mTimeMs) {
+        return std::nullopt;
+    }
+    return static_cast<double>(*call.mTimeMs) / 1000.0 * mSettings.mGameSecondsPerServerSecond;
+}
+
 void RoomClient::FixSeats() {
     mFixedSeats.reset();
     std::map<int, int> seats;
@@ -545,7 +552,7 @@ void RoomClient::OnRoomEvent(const Rooms::RoomEvent& incoming) {
         case Kind::CallReceived:
             // The room flow's own calls (seats, profiles, the start) are the listener's alone.
             if (mNetwork != nullptr && !IsRoomFlowCall(event.mCallName)) {
-                mNetwork->OnCallReceived(WireCall{event.mCallName, event.mArguments}, seat);
+                mNetwork->OnCallReceived(WireCall{event.mCallName, event.mArguments}, seat, StampOf(event));
             }
             break;
         case Kind::Disconnected:

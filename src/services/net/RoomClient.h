@@ -42,6 +42,9 @@ public:
         std::string mServerUrl = kDefaultServerUrl;
         std::string mGameVersion = "Vantora_v1.3_RC";
         LinkSettings mLink;
+        // How fast this device's game clock runs against the server's (a test plays its match faster): the
+        // server's stamps are read as game seconds with it.
+        double mGameSecondsPerServerSecond = 1.0;
     };
 
     explicit RoomClient(Settings settings);
@@ -91,9 +94,11 @@ public:
     bool IsReachable() const { return mReachable || mService != nullptr; }
     bool IsConnected() const { return mConnected; }
     bool IsInRoom() const { return mRoom.has_value(); }
-    bool IsOffline() const { return mOwnRoom != nullptr; }
+    bool IsOffline() const override { return mOwnRoom != nullptr; }
     const std::optional<Rooms::RoomState>& Room() const { return mRoom; }
     std::optional<int> SeatOf(int actor) const;
+    // A call's stamp of the server's clock in game seconds; none offline or when the server sent none.
+    std::optional<double> StampOf(const Rooms::RoomEvent& call) const;
     // The match starts: every member keeps the seat it holds now for the rest of the match, however the
     // room changes (a member that leaves no longer moves the others down).
     void FixSeats();
