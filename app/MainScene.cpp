@@ -65,6 +65,7 @@ Services::OnlineFlow& MainScene::Flow() {
         settings.mServerUrl = mOnlineSettings.mServerUrl.empty()
                                   ? Services::RoomClient::ServerUrlSetting(mPreferences)
                                   : mOnlineSettings.mServerUrl;
+        settings.mGameSecondsPerServerSecond = mOnlineSettings.mGameSecondsPerRealSecond;
         mClient = std::make_unique<Services::RoomClient>(settings);
         mFlow = std::make_unique<Services::OnlineFlow>(*mClient, *mScheduler, *mScreens, mSeed);
         mFlow->SetReachability(mIsOnline);

@@ -30,6 +30,8 @@ struct OnlineSettings {
     float mTimeEachRound = 60.0f;
     float mTimeEachBidSession = 15.0f;
     bool mHashEveryCall = false;
+    // Game seconds per real second, where a test plays its match faster.
+    double mGameSecondsPerRealSecond = 1.0;
     // Where computer seats take their names from: the backend's neighbours of this player; null keeps
     // random guests.
     const Services::BackendManager* mBackend = nullptr;

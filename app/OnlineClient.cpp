@@ -1,8 +1,10 @@
 #include "OnlineClient.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -19,6 +21,7 @@
 #include "platform/Scheduler.h"
 #include "rules/GameManager.h"
 #include "scene/GameState.h"
+#include "services/net/OnlineFlow.h"
 #include "services/net/RoomClient.h"
 #include "services/net/ServerReachability.h"
 #include "services/profile/SavedProfile.h"
@@ -34,6 +37,23 @@ using Presentation::ScreenID;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 // Real time between two frames of the client.
 constexpr auto kRealFrame = std::chrono::milliseconds(5);
+
+// The signal that asked the client to stop, or 0; the frame loop reads it.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+void OnStopSignal(int signal) {
+    gStopSignal = signal;
+}
+
+// SDL turns these into quit events that a client without an event loop never reads; the client takes them.
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        ::sigaction(signal, &action, nullptr);
+    }
+}
 
 // Taps the named control of a screen when a finger could reach it.
 bool TapOn(Ui::Stage& stage, const Ui::View* scope, std::string_view name) {
@@ -274,14 +294,26 @@ int RunOnlineClient(const Platform::Resources& resources, const Ui::TextMetrics&
     // Every call hashed, so that the printed hashes show the first call two devices disagree on.
     online.mHashEveryCall = true;
     online.mReportFolder = options.mReportFolder;
+    online.mGameSecondsPerRealSecond = options.mSpeed;
     Application app(resources, scheduler, metrics, 540, 960, services, hooks, options.mSeed, online);
     app.Start();
     Driver driver(app, options, out);
 
+    CatchStopSignals();
     const auto started = Clock::now();
     auto last = started;
     int result = 2;
     while (true) {
+        if (const int signal = gStopSignal; signal != 0) {
+            // Leaves the room at once, so that the others see the seat go now and not after the server's
+            // idle time-out; the exit status says which signal ended the client, as the shell's would.
+            driver.Report("stopped");
+            if (MainScene* main = app.Main(); main != nullptr && main->Online() != nullptr) {
+                main->Online()->Disconnect();
+            }
+            result = 128 + signal;
+            break;
+        }
         std::this_thread::sleep_for(kRealFrame);
         const auto now = Clock::now();
         // The search for a room keeps to real time, so that the devices of a test meet before the time

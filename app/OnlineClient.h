@@ -34,7 +34,8 @@ struct OnlineClientOptions {
 
 // Plays the match and prints what the tests compare: the room code (when it made the room), its seat,
 // chat lines and seats out as they come, and at the end the result, the knock-out order, the number of
-// executed calls and the state hash after each of them. Returns 0 when the match ended on this device.
+// executed calls and the state hash after each of them. Returns 0 when the match ended on this device; on
+// SIGTERM or SIGINT it reports "stopped", leaves the room and returns 128 plus the signal's number.
 int RunOnlineClient(const Platform::Resources& resources, const Ui::TextMetrics& metrics,
                     const OnlineClientOptions& options, std::ostream& out);
 

@@ -40,7 +40,7 @@ struct RelayHub::Connection {
 };
 
 RelayHub::RelayHub(ServerLimits limits, ConnectionOutlet& outlet, Clock clock)
-    : mLimits(limits), mOutlet(outlet), mClock(std::move(clock)), mService(limits.mRooms) {}
+    : mLimits(limits), mOutlet(outlet), mClock(std::move(clock)), mService(limits.mRooms, mClock) {}
 
 RelayHub::~RelayHub() {
     for (auto& [id, connection] : mConnections) {

@@ -45,7 +45,7 @@ public:
 // errors, enforces the per-connection rate and counts what passes for the metrics. One thread.
 class RelayHub {
 public:
-    // Monotonic seconds; the rate limiter reads it.
+    // Monotonic seconds; the rate limiter reads it and the relayed calls are stamped with it.
     using Clock = std::function<double()>;
 
     RelayHub(ServerLimits limits, ConnectionOutlet& outlet, Clock clock);

@@ -600,6 +600,9 @@ std::string EncodeEvent(const Rooms::RoomEvent& event) {
                 args.push_back(ToJson(value));
             }
             object["args"] = args;
+            if (event.mTimeMs) {
+                object["time"] = *event.mTimeMs;
+            }
             break;
         }
     }
@@ -754,6 +757,9 @@ std::optional<ServerMessage> DecodeServerMessage(std::string_view text) {
     event.mOpen = reader.Bool("open", true);
     event.mCallName = reader.String("name", event.mKind == Kind::CallReceived);
     event.mArguments = reader.Values("args");
+    if (const Json* time = reader.Find("time"); time != nullptr && time->is_number_integer()) {
+        event.mTimeMs = time->get<std::int64_t>();
+    }
     if (reader.Failed()) {
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct RoomEvent {
     bool mOpen = true;
     std::string mCallName;
     std::vector<Value> mArguments;
+    // CallReceived: the service's clock, in whole milliseconds, when it relayed the call. Every member gets
+    // the same stamp, so every device can tell alike how long after another call a call came.
+    std::optional<std::int64_t> mTimeMs;
 };
 
 }  // namespace Qel::Kestrav::Vantora::Rooms

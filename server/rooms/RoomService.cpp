@@ -1,6 +1,8 @@
 #include "rooms/RoomService.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -21,7 +23,13 @@ std::string RoomLabel(const std::string& name) {
 
 }  // namespace
 
-RoomService::RoomService(RoomLimits limits) : mLimits(limits) {}
+RoomService::RoomService(RoomLimits limits, Clock clock) : mLimits(limits), mClock(std::move(clock)) {
+    if (!mClock) {
+        mClock = [start = std::chrono::steady_clock::now()] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+    }
+}
 
 RoomService::Client* RoomService::FindClient(ClientId client) {
     auto found = mClients.find(client);
@@ -583,6 +591,7 @@ Status RoomService::SendCall(ClientId clientId, const std::string& callName,
     event.mActor = sender;
     event.mCallName = callName;
     event.mArguments = arguments;
+    event.mTimeMs = static_cast<std::int64_t>(std::floor(mClock() * 1000.0));
     for (const MemberRecord& record : room.mMembers) {
         const int actor = record.mMember.mActor;
         const bool receives = target.mKind == CallTarget::Kind::All ||

@@ -42,7 +42,10 @@ public:
     using SeatCheck =
         std::function<bool(const std::string& version, const std::string& name, int members, int maxMembers)>;
 
-    explicit RoomService(RoomLimits limits = {});
+    // Monotonic seconds; calls are stamped with it. Without one the service reads the steady clock.
+    using Clock = std::function<double()>;
+
+    explicit RoomService(RoomLimits limits = {}, Clock clock = {});
     RoomService(const RoomService&) = delete;
     RoomService& operator=(const RoomService&) = delete;
 
@@ -153,6 +156,7 @@ private:
     Platform::Status EndConnection(ClientId client, RoomEvent event);
 
     RoomLimits mLimits;
+    Clock mClock;
     SeatCheck mSeatCheck;
     std::map<ClientId, Client> mClients;
     std::map<RoomKey, Room> mRooms;

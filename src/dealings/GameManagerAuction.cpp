@@ -9,6 +9,7 @@
 #include "rules/CallText.h"
 #include "rules/GameManager.h"
 #include "rules/Tile.h"
+#include "rules/TimeController.h"
 
 namespace Qel::Kestrav::Vantora {
 
@@ -52,6 +53,16 @@ Platform::Status GameManager::CheckFold(int id) const {
         return Platform::Status::Error("seat " + std::to_string(id) + " is not bidding in a running auction");
     }
     return Platform::Status::Ok();
+}
+
+Platform::Status GameManager::CheckBidTimeRanOut(int seat, double stamp) const {
+    if (seat != mAuctionHouse->mCurrentBidSessionID) {
+        return Platform::Status::Error("seat " + std::to_string(seat) + " is not the bidder awaited");
+    }
+    if (mBidCountdown == nullptr) {
+        return Platform::Status::Ok();
+    }
+    return CheckCountdownRanOut("a bid turn", mBidStartStamp, stamp, mBidCountdown->mTimeEachBidSession);
 }
 
 Platform::Status GameManager::CheckAuctionWon(int money, int id) const {
@@ -215,6 +226,7 @@ void GameManager::HandleLocalPlayerInAuction() {
 }
 
 void GameManager::StartBidCountdown() {
+    mBidStartStamp = mCallStamp;
     if (HasTimers()) {
         mHandleBidTimeOutFlag = false;
         mBidCountdown->Start();

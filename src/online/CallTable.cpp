@@ -136,7 +136,7 @@ const std::array<CallDefinition, 25> kCalls = {{
      [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
          g.OnBid(c.Int(1), c.Int(2), std::move(cb));
      }},
-    {"OnFold", "p", SenderRule::NamedSeatOrMaster, 1, SeatCheck<&GameManager::CheckFold>,
+    {"OnFold", "p", SenderRule::NamedSeatOrMasterOnceBidTimeRanOut, 1, SeatCheck<&GameManager::CheckFold>,
      [](GameManager& g, const CallFields& c, JobQueueComplete cb) { g.OnFold(c.Int(1), std::move(cb)); }},
     {"OnAuctionWon", "ap", SenderRule::Master, 0,
      [](const GameManager& g, const CallFields& c) { return g.CheckAuctionWon(c.Int(1), c.Int(2)); },
@@ -179,7 +179,7 @@ const std::array<CallDefinition, 25> kCalls = {{
      // The sender's skip-the-double flag is not read: the rules hold it, and a seat jailed on a double must
      // not keep its turn by sending it false.
      [](GameManager& g, const CallFields& c, JobQueueComplete cb) { g.OnEndTurn(c.Bool(2), std::move(cb)); }},
-    {"OnTimeOut", "bbp", SenderRule::Master, 0,
+    {"OnTimeOut", "bbp", SenderRule::MasterOnceTurnTimeRanOut, 0,
      [](const GameManager& g, const CallFields& c) { return g.CheckTimeOut(c.Int(3)); },
      // As for the end of a turn, the skip-the-double flag is the rules' own.
      [](GameManager& g, const CallFields& c, JobQueueComplete cb) {

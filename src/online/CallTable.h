@@ -46,8 +46,10 @@ enum class SenderRule {
     // The seat named by argument mSeatArgument.
     NamedSeat,
     // The named seat, or the master, which folds a bidder whose bid time ran out.
-    NamedSeatOrMaster,
+    NamedSeatOrMasterOnceBidTimeRanOut,
     Master,
+    // The master, once the turn's time ran out by the room service's clock.
+    MasterOnceTurnTimeRanOut,
     // The named seat, or only the master when the boolean argument after it says the seat's device left.
     NamedSeatOrMasterForDeparture,
 };

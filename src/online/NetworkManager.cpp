@@ -127,7 +127,7 @@ void NetworkManager::Send(const std::string& callText) {
     if (mTransport == nullptr) {
         // The deck order is this device's own offline; there is nobody to deal it to.
         if (!callText.starts_with(kShuffleLists)) {
-            OnNetworkCallQueue(callText);
+            OnNetworkCallQueue(callText, std::nullopt, LocalStamp());
         }
         return;
     }
@@ -158,7 +158,12 @@ Platform::Status NetworkManager::SendChat(int seat, const std::string& text) {
     return Platform::Status::Ok();
 }
 
-void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sender) {
+std::optional<double> NetworkManager::LocalStamp() const {
+    return mGame->mScheduler != nullptr ? std::optional<double>(mGame->mScheduler->Now()) : std::nullopt;
+}
+
+void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sender,
+                                    std::optional<double> stamp) {
     const auto drop = [this, &call](const std::string& why) { Drop(LogCategory::Network, call.mName, why); };
     if (call.mName == kShuffleLists) {
         const auto* chest = ArgumentAt<std::vector<int>>(call, 0);
@@ -193,7 +198,8 @@ void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sen
     }
     // A call that does not convert still reaches the queue, which drops and reports it in its turn.
     const std::optional<std::string> text = FromWire(call);
-    OnNetworkCallQueue(text.value_or(call.mName), sender);
+    const bool offline = mTransport == nullptr || mTransport->IsOffline();
+    OnNetworkCallQueue(text.value_or(call.mName), sender, offline ? LocalStamp() : stamp);
 }
 
 std::optional<std::string> NetworkManager::MemberName(int seat) const {
@@ -326,6 +332,13 @@ void NetworkManager::ApplyMemberLeft(int seat) {
     }
 }
 
+void NetworkManager::OnOwnDeparture() {
+    if (std::exchange(mOwnDepartureQueued, true)) {
+        return;
+    }
+    OnNetworkCallQueue(CallText("OnDeclareBankruptcy", mGame->GetLocalID(), true));
+}
+
 void NetworkManager::OnMasterSeatChanged(int seat) {
     mReceivedMasterSeat = seat;
     InQueueOrder([this, seat] { ApplyMasterSeat(seat); });
@@ -382,12 +395,14 @@ Status NetworkManager::CheckSender(const CallDefinition& call, const CallFields&
                        ? Status::Ok()
                        : refuse("seat " + std::to_string(mGame->mActiveID) + ", whose turn it is");
         case SenderRule::NamedSeat:
-        case SenderRule::NamedSeatOrMaster: {
+        case SenderRule::NamedSeatOrMasterOnceBidTimeRanOut: {
             const int seat = fields.Int(call.mSeatArgument);
-            const bool master = call.mSender == SenderRule::NamedSeatOrMaster && sender == mMasterSeat;
+            const bool master =
+                call.mSender == SenderRule::NamedSeatOrMasterOnceBidTimeRanOut && sender == mMasterSeat;
             return ActsFor(sender, seat) || master ? Status::Ok() : refuse("seat " + std::to_string(seat));
         }
         case SenderRule::Master:
+        case SenderRule::MasterOnceTurnTimeRanOut:
             return sender == mMasterSeat ? Status::Ok() : refuse("the master client");
         case SenderRule::NamedSeatOrMasterForDeparture: {
             const int seat = fields.Int(call.mSeatArgument);
@@ -399,6 +414,21 @@ Status NetworkManager::CheckSender(const CallDefinition& call, const CallFields&
         }
     }
     return Status::Ok();
+}
+
+Status NetworkManager::CheckTimeOutStamp(const CallDefinition& call, const CallFields& fields,
+                                         std::optional<int> sender, double stamp) const {
+    switch (call.mSender) {
+        case SenderRule::MasterOnceTurnTimeRanOut:
+            return mGame->CheckTurnTimeRanOut(stamp);
+        case SenderRule::NamedSeatOrMasterOnceBidTimeRanOut: {
+            // A seat folds itself, and the master folds a computer seat, at any time.
+            const int seat = fields.Int(call.mSeatArgument);
+            return sender && !ActsFor(*sender, seat) ? mGame->CheckBidTimeRanOut(seat, stamp) : Status::Ok();
+        }
+        default:
+            return Status::Ok();
+    }
 }
 
 void NetworkManager::SetOfflineMode() {
@@ -420,9 +450,10 @@ void NetworkManager::SetNewMasterClient() {
     }
 }
 
-void NetworkManager::OnNetworkCallQueue(std::string call, std::optional<int> senderSeat) {
+void NetworkManager::OnNetworkCallQueue(std::string call, std::optional<int> senderSeat,
+                                        std::optional<double> stamp) {
     mNetworkQueue.push_back(std::move(call));
-    mSenders.push_back(senderSeat);
+    mArrivals.push_back(Arrival{senderSeat, stamp});
     if (mNetworkQueue.size() == 1) {
         OnPlayNetworkCall();
     }
@@ -434,7 +465,7 @@ void NetworkManager::OnPlayNetworkCall() {
         const std::string& head = mNetworkQueue.front();
         const CallFields fields(head);
         const CallDefinition* call = FindQueuedCall(fields.Name());
-        const std::optional<int> sender = mSenders.front();
+        const auto [sender, stamp] = mArrivals.front();
         Status verdict = Status::Ok();
         if (call == nullptr || !IsWellFormed(*call, fields)) {
             verdict = Status::Error("no call of the table has this name and these kinds of arguments");
@@ -442,11 +473,16 @@ void NetworkManager::OnPlayNetworkCall() {
             verdict = std::move(range);
         } else if (Status from = sender ? CheckSender(*call, fields, *sender) : Status::Ok(); !from) {
             verdict = std::move(from);
+        } else if (Status early = stamp ? CheckTimeOutStamp(*call, fields, sender, *stamp) : Status::Ok();
+                   !early) {
+            verdict = std::move(early);
         } else {
             verdict = call->mCheck(*mGame, fields);
         }
         if (verdict) {
             mExecutedQueueList.push_back(head);
+            // The turn or bid this call starts counts from its stamp.
+            mGame->mCallStamp = stamp;
             const std::uint64_t entry = mHeadEntry;
             call->mExecute(*mGame, fields, [this, entry] { OnNetworkCallComplete(entry); });
             return;
@@ -464,7 +500,7 @@ void NetworkManager::Drop(LogCategory category, const std::string& call, const s
 
 void NetworkManager::FinishHead() {
     mNetworkQueue.pop_front();
-    mSenders.pop_front();
+    mArrivals.pop_front();
     ++mHeadEntry;
     if (mOnCallFinished) {
         mOnCallFinished();

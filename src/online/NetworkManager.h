@@ -43,6 +43,8 @@ public:
     virtual void HandMasterToNext() = 0;
     // Leaves the service for a room on this device alone, which sends every call back to this device.
     virtual void SetOfflineMode() = 0;
+    // In a room of this device alone, whose calls carry no stamp of the room service's clock.
+    virtual bool IsOffline() const { return false; }
     // Leaves the service at the end of this device's match; a room of this process alone has nothing to
     // leave.
     virtual void LeaveService() {}
@@ -95,16 +97,20 @@ public:
         }
     }
 
-    // A call the room delivered, with the seat of the device that sent it. The deck order and chat act at
-    // once (the deck order only from the master, a chat line only from its seat's device); every other call
-    // goes through the queue.
-    void OnCallReceived(const WireCall& call, std::optional<int> senderSeat);
+    // A call the room delivered, with the seat of the device that sent it and the room service's clock when
+    // it relayed it (game seconds). The deck order and chat act at once (the deck order only from the
+    // master, a chat line only from its seat's device); every other call goes through the queue.
+    void OnCallReceived(const WireCall& call, std::optional<int> senderSeat,
+                        std::optional<double> stamp = std::nullopt);
 
     // A call received from the room: queued, and run at once when nothing else runs. The room names the
     // seat of the device that sent it; a call from a device that may not send it is dropped when its turn
     // comes, on every device alike. Without a sender (offline, or a replay) no sender rule applies; the
-    // rules' checks always do.
-    void OnNetworkCallQueue(std::string call, std::optional<int> senderSeat = std::nullopt);
+    // rules' checks always do. A time-out is accepted only when its stamp lies the countdown's length after
+    // the stamp of the call that started the turn or bid it ends; without a stamp (a replay) that is not
+    // asked. Offline this device's clock stands in for the room service's.
+    void OnNetworkCallQueue(std::string call, std::optional<int> senderSeat = std::nullopt,
+                            std::optional<double> stamp = std::nullopt);
     // What the room has said about who is master and which seats have a device. The sender checks read it,
     // so it takes effect at its place in the room's order: after every call received before it has run and
     // before any received after it. A device with calls still waiting (a piece still walking) thus checks
@@ -115,6 +121,9 @@ public:
     // A member left the room. During the match its seat is removed as disconnected: the master sends that
     // removal for everybody. A member that plays no seat of the game leaves nothing to remove.
     void OnMemberLeft(int seat);
+    // This device lost its room during the match. Its seat leaves the game as the master declares it for
+    // the others: the same call, through this device's own queue after every call it received before.
+    void OnOwnDeparture();
     bool IsIdle() const { return mNetworkQueue.empty(); }
     const std::deque<std::string>& Queue() const { return mNetworkQueue; }
     // Every call that passed its checks and ran, in order: what a replay feeds back in.
@@ -162,6 +171,11 @@ private:
     void FinishHead();
     // Why the device of `sender` may not send this call now; Ok when it may.
     Platform::Status CheckSender(const CallDefinition& call, const CallFields& fields, int sender) const;
+    // Why a time-out stamped `stamp` comes too soon; Ok for every other call.
+    Platform::Status CheckTimeOutStamp(const CallDefinition& call, const CallFields& fields,
+                                       std::optional<int> sender, double stamp) const;
+    // This device's clock, where no room service stamps the calls.
+    std::optional<double> LocalStamp() const;
     // A seat's own device acts for it; the master acts for the seats no device plays.
     bool ActsFor(int sender, int seat) const;
     void Drop(Platform::LogCategory category, const std::string& call, const std::string& why);
@@ -171,8 +185,13 @@ private:
 
     GameManager* mGame;
     RoomTransport* mTransport;
+    struct Arrival {
+        std::optional<int> mSender;
+        std::optional<double> mStamp;
+    };
     std::deque<std::string> mNetworkQueue;
-    std::deque<std::optional<int>> mSenders;
+    // Beside each queued call.
+    std::deque<Arrival> mArrivals;
     // The master as of the queue's head, which the queued calls are checked against.
     int mMasterSeat = 0;
     // The master as of the last event received, which the calls acted on at once are checked against.
@@ -181,6 +200,7 @@ private:
     std::deque<RoomChange> mRoomChanges;
     // Seats whose device left during the match while this device was not master.
     std::vector<int> mUndeclaredDepartures;
+    bool mOwnDepartureQueued = false;
     std::vector<std::string> mExecutedQueueList;
     std::vector<std::string> mDroppedCalls;
     std::vector<std::string> mDropReasons;

@@ -362,6 +362,10 @@ public:
     Platform::Status CheckRollDice() const;
     Platform::Status CheckEndTurn() const;
     Platform::Status CheckTimeOut(int seat) const;
+    // A time-out stamped `stamp` (the room service's clock, or offline this device's) comes at least the
+    // countdown's length after the stamp of the call that started the turn, or the awaited bid of `seat`.
+    Platform::Status CheckTurnTimeRanOut(double stamp) const;
+    Platform::Status CheckBidTimeRanOut(int seat, double stamp) const;
     Platform::Status CheckPurchase(int tileID) const;
     // The active seat stands on the bank's tile `tileID`, which is offered to it.
     Platform::Status CheckPurchaseOffer(int tileID) const;
@@ -461,6 +465,12 @@ public:
     bool mComputerPlaysEverySeat = false;
     bool mHandleTimeOutFlag = false;
     bool mHandleBidTimeOutFlag = false;
+    // Seconds by the clock that stamps the calls: the stamp of the call now running, and of the calls
+    // that started the turn and the awaited bid (the first turn counts from the match's start). None
+    // where the calls carry no stamp.
+    std::optional<double> mCallStamp;
+    std::optional<double> mTurnStartStamp;
+    std::optional<double> mBidStartStamp;
     // A trade decision window was hidden by an auction and must come back when it ends.
     bool HasTradeOfferOpen = false;
     // Kept per game controller rather than per process: several devices may share one process.

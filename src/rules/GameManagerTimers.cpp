@@ -5,6 +5,7 @@
 #include "rules/BoardScreen.h"
 #include "rules/CallText.h"
 #include "rules/GameManager.h"
+#include "rules/TimeController.h"
 
 namespace Qel::Kestrav::Vantora {
 namespace {
@@ -44,6 +45,13 @@ Platform::Status GameManager::CheckTimeOut(int seat) const {
         return Platform::Status::Error("the game is not running");
     }
     return Platform::Status::Ok();
+}
+
+Platform::Status GameManager::CheckTurnTimeRanOut(double stamp) const {
+    if (mTimeController == nullptr) {
+        return Platform::Status::Ok();
+    }
+    return CheckCountdownRanOut("a turn", mTurnStartStamp, stamp, mTimeController->mTimeEachRound);
 }
 
 void GameManager::RouteTimeOut(bool isAfk, int seat, JobQueueComplete onJobComplete) {

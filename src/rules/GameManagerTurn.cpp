@@ -304,6 +304,8 @@ void GameManager::OnEndTurn(bool isAfk, JobQueueComplete onJobComplete) {
     if (IsLocalMultiplayer()) {
         mLocalID = mActiveID;
     }
+    // The next turn's time counts from this call.
+    mTurnStartStamp = mCallStamp;
     OnCurrentTurn();
     if (isAfk) {
         Player& timedOut = PlayerAt(timedOutSeat);

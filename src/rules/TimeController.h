@@ -1,12 +1,20 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
+#include "platform/Result.h"
 #include "platform/Scheduler.h"
 
 namespace Qel::Kestrav::Vantora {
 
 class GameManager;
+
+// A time-out stamped `stamp` ends a countdown of `length` seconds that the call stamped `start` began: Ok
+// when it comes at least that long after (or nothing started it by a stamp), else why it is too soon. The
+// stamps are the room service's clock, which every device reads alike.
+Platform::Status CheckCountdownRanOut(const char* countdown, std::optional<double> start, double stamp,
+                                      double length);
 
 // Counts the turn time down frame by frame while a timed game runs. Another countdown (an auction's bid
 // turn) may hold the frames for a while; the turn's time stands still meanwhile.

@@ -96,17 +96,15 @@ TEST_F(NetworkedMatchTest, TwoPhonesPlayThroughTheServerAndAgreeAfterEveryTurn) 
     ASSERT_TRUE(RunUntil([&] { return host.mClient.IsInRoom(); }));
     guest.mClient.JoinRoom("7777");
     ASSERT_TRUE(RunUntil([&] { return guest.mClient.IsInRoom(); }));
-    // The seats are the members' published "PlayerID", in the opposite order to their actor numbers'
-    // places, so that a client that mapped senders by actor order would send calls for the wrong seat.
+    // The seats are the members' places in actor order, whatever seat a member publishes for itself.
     host.mClient.SetMemberProperties({{"Name", std::string("Ann")}, {"PlayerID", 1}});
     guest.mClient.SetMemberProperties({{"Name", std::string("Bob")}, {"PlayerID", 0}});
-    host.Game().SetPlayerID(1);
-    guest.Game().SetPlayerID(0);
     host.Game().mPlayerProfile.name = "Ann";
     guest.Game().mPlayerProfile.name = "Bob";
     ASSERT_TRUE(RunUntil(
-        [&] { return host.mClient.MemberName(0) == "Bob" && guest.mClient.MemberName(1) == "Ann"; }));
-    // The master (the host, now seat 1) deals; the queue must know which seat that is.
+        [&] { return host.mClient.MemberName(1) == "Bob" && guest.mClient.MemberName(0) == "Ann"; }));
+    // The master (the guest, seat 1, once the host hands the role on) deals; the queue must know which
+    // seat that is.
     host.mClient.HandMasterToNext();
     // Both must have heard of the switch before the deal, or the host would deal as well.
     ASSERT_TRUE(RunUntil([&] { return guest.mClient.IsMasterClient() && !host.mClient.IsMasterClient(); }));

@@ -10,7 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "support/GameProcess.h"
+#include "support/RawWebSocket.h"
 #include "support/ServerProcess.h"
 
 namespace Qel::Kestrav::Vantora::Testing {
@@ -209,6 +212,73 @@ TEST_F(OnlineMatchProcessTest, AStoppedServerEndsTheWaitAndTheMatchWithoutHangin
         EXPECT_EQ(client->Line("result: "), "lost");
     }
 }
+
+struct SeatClaim {
+    const char* mName;
+    // Whether the hostile member claims seat 0 before the match starts, or only once it runs.
+    bool mBeforeTheMatch;
+};
+
+class SeatClaimTest : public OnlineMatchProcessTest, public ::testing::WithParamInterface<SeatClaim> {};
+
+// A modified client in seat 1 publishes seat 0 as its own and declares seat 0 bankrupt: every device
+// still takes it for seat 1, so the call is refused and the person in seat 0 plays on and wins.
+TEST_P(SeatClaimTest, AMemberThatPublishesAnotherSeatStillPlaysOnlyItsOwn) {
+    using Json = nlohmann::json;
+    GameProcess& person = Start({"--create-room", "--seats", "2"});
+    const std::optional<std::string> code = person.WaitFor("room code: ", 20);
+    ASSERT_TRUE(code);
+    RawWebSocket hostile(mServer.Port());
+    ASSERT_TRUE(hostile.Handshake());
+    hostile.SendText(Json{{"op", "connect"}, {"version", "Vantora_v1.3_RC"}, {"nickname", "Player2"}}.dump());
+    hostile.SendText(Json{{"op", "joinRoom"}, {"name", *code}}.dump());
+    ASSERT_TRUE(hostile.ReceiveTextWith("\"joinedRoom\"", 10));
+    const auto claim = [&hostile](int seat) {
+        hostile.SendText(Json{
+            {"op", "setMemberProperties"},
+            {"properties", {{"Name", "Mallory"}, {"Mode", "Guest"}, {"PictureID", "0"}, {"PlayerID", seat}}}}
+                             .dump());
+    };
+    claim(GetParam().mBeforeTheMatch ? 0 : 1);
+    ASSERT_TRUE(hostile.ReceiveTextWith("\"StartMatch\"", 20));
+    if (!GetParam().mBeforeTheMatch) {
+        claim(0);
+    }
+    hostile.SendText(
+        Json{{"op", "call"}, {"name", "OnDeclareBankruptcy"}, {"args", {0, false}}, {"to", "all"}}.dump());
+    ASSERT_EQ(person.WaitFor("seat: ", 30), "0");
+    ASSERT_EQ(person.WaitForExit(kMatchSeconds), 0);
+    EXPECT_EQ(person.Line("result: "), "won");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, SeatClaimTest,
+                         ::testing::Values(SeatClaim{"BeforeTheMatch", true},
+                                           SeatClaim{"DuringTheMatch", false}),
+                         [](const ::testing::TestParamInfo<SeatClaim>& param) { return param.param.mName; });
+
+class StopSignalTest : public OnlineMatchProcessTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StopSignalTest, EndsTheClientAtOnceAndItsSeatLeavesTheMatch) {
+    const int signal = GetParam();
+    GameProcess& creator = Start({"--create-room", "--seats", "2"});
+    const std::optional<std::string> code = creator.WaitFor("room code: ", 20);
+    ASSERT_TRUE(code);
+    GameProcess& joiner = Start({"--room", *code});
+    ASSERT_TRUE(creator.WaitFor("seat: ", 60));
+    ASSERT_EQ(joiner.WaitFor("seat: ", 60), "1");
+    joiner.Signal(signal);
+    EXPECT_EQ(joiner.WaitForExit(10), 128 + signal);
+    EXPECT_EQ(joiner.Line("result: "), "stopped");
+    // The other device sees the seat leave and plays on to the end.
+    EXPECT_EQ(creator.WaitFor("disconnected: ", 5), "1");
+    ASSERT_EQ(creator.WaitForExit(60), 0);
+    EXPECT_EQ(creator.Line("result: "), "won");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, StopSignalTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::string(param.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
 
 }  // namespace
 }  // namespace Qel::Kestrav::Vantora::Testing

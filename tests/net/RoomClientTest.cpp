@@ -173,6 +173,56 @@ TEST(RoomClientTest, TwoDevicesMeetExchangeCallsInOneOrderAndHandTheMasterRoleOn
     EXPECT_EQ(guest.mClient.Room()->mMembers.size(), 1U);
 }
 
+TEST(RoomClientTest, SeatsArePlacesInActorOrderFixedAtTheStartWhateverAMemberPublishes) {
+    Rooms::RoomService service;
+    std::vector<std::unique_ptr<RoomClient>> clients;
+    std::vector<int> actors;
+    for (int k = 0; k < 4; ++k) {
+        clients.push_back(std::make_unique<RoomClient>(RoomClient::Settings{}, service));
+        ASSERT_TRUE(clients.back()->Connect().IsOk());
+        service.Pump();
+        if (k == 0) {
+            Rooms::RoomOptions options;
+            options.mName = "5678";
+            options.mMaxMembers = 4;
+            clients[0]->CreateRoom(options);
+        } else {
+            clients.back()->JoinRoom("5678");
+        }
+        service.Pump();
+        ASSERT_TRUE(clients.back()->IsInRoom());
+        actors.push_back(clients.back()->Room()->mLocalActor);
+    }
+    const auto expectSeats = [&](const std::vector<std::optional<int>>& seats) {
+        for (const auto& client : clients) {
+            if (!client->IsInRoom()) {
+                continue;
+            }
+            for (std::size_t k = 0; k < seats.size(); ++k) {
+                EXPECT_EQ(client->SeatOf(actors[k]), seats[k]) << "member " << k;
+            }
+        }
+    };
+    // Before the match a member that claims another seat keeps its place, and a departure moves the
+    // later members down.
+    clients[2]->SetMemberProperties({{"PlayerID", 0}});
+    service.Pump();
+    expectSeats({0, 1, 2, 3});
+    clients[1]->Disconnect();
+    service.Pump();
+    expectSeats({0, std::nullopt, 1, 2});
+    for (const auto& client : clients) {
+        if (client->IsInRoom()) {
+            client->FixSeats();
+        }
+    }
+    // In the match neither a claim nor a departure moves anybody.
+    clients[3]->SetMemberProperties({{"PlayerID", 0}});
+    clients[0]->Disconnect();
+    service.Pump();
+    expectSeats({std::nullopt, std::nullopt, 1, 2});
+}
+
 TEST(RoomClientTest, AnAbsentServerIsUnreachableAndTheFlowIsToldTheConnectionFailed) {
     // A port held bound but not listening refuses connections, and no other test can take it meanwhile.
     const int holder = ::socket(AF_INET, SOCK_STREAM, 0);

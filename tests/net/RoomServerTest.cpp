@@ -147,6 +147,9 @@ TEST(RoomServerTest, MembersReceiveEveryCallOfTheirRoomInOneOrderStampedWithTheR
     const Json own = Parse(first->ReceiveTextWith("\"call\"", kWait));
     EXPECT_EQ(own["name"], "ForEveryone");
     EXPECT_EQ(own["args"], Json::array({Json::array({3, 1, 2})}));
+    // Stamped with the server's clock in milliseconds, in the order the server relayed them.
+    ASSERT_TRUE(direct["time"].is_number_integer()) << direct.dump();
+    EXPECT_GE(own["time"].get<std::int64_t>(), direct["time"].get<std::int64_t>());
 }
 
 // A device whose state parted from its master's tells the host, which counts it; a report without a

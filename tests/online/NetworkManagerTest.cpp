@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dealings/AuctionHouse.h"
 #include "online/NetworkManager.h"
 #include "platform/RoomTextLimit.h"
 #include "support/GameFixture.h"
@@ -237,6 +238,48 @@ TEST_F(NetworkManagerTest, ATimeOutWhilePayOrTakeAChanceIsPendingEndsTheTurnAtOn
 
 namespace Qel::Kestrav::Vantora::Testing {
 namespace {
+
+// The master (seat 2) sends its time-outs in a row: the room service's stamps, not the master, say whether
+// the turn (60 s) or the awaited bid (15 s) ran out since the call that started it.
+TEST_F(NetworkManagerTest, TheMastersTimeOutsCountOnlyOnceTheCountdownRanOutByTheRoomsClock) {
+    for (int seat : {0, 1, 2}) {
+        mNetwork->SetSeatHasDevice(seat, true);
+    }
+    mNetwork->OnMasterSeatChanged(2);
+    const auto arrive = [this](const char* call, int sender, double stamp) {
+        mNetwork->OnNetworkCallQueue(call, sender, stamp);
+        Run();
+    };
+    // The first turn counts from the start of the match.
+    Manager().mTurnStartStamp = 100.0;
+    arrive("OnTimeOut,True,True,0", 2, 100.5);
+    arrive("OnTimeOut,True,True,0", 2, 159.5);
+    EXPECT_EQ(Manager().mActiveID, 0);
+    arrive("OnTimeOut,True,True,0", 2, 160.0);
+    EXPECT_EQ(Manager().mActiveID, 1);
+    EXPECT_EQ(Seat(0).afkCount, 1);
+    // The next turn counts from the time-out that started it.
+    arrive("OnTimeOut,True,True,1", 2, 160.5);
+    EXPECT_EQ(Manager().mActiveID, 1);
+
+    PlaceAt(1, 0);
+    arrive("OnRollDice,1,2,False", 1, 161.0);
+    arrive("OnAuctionSite,3,1", 1, 162.0);
+    ASSERT_TRUE(Manager().mAuctionHouse->IsAwaitingBid());
+    ASSERT_EQ(Manager().mAuctionHouse->mCurrentBidSessionID, 1);
+    arrive("OnFold,0", 2, 300.0);
+    arrive("OnFold,1", 2, 176.5);
+    EXPECT_FALSE(Manager().mAuctionHouse->IsFolded(1));
+    arrive("OnFold,1", 2, 177.0);
+    EXPECT_TRUE(Manager().mAuctionHouse->IsFolded(1));
+
+    const std::vector<std::string>& why = mNetwork->DropReasons();
+    ASSERT_EQ(why.size(), 5U);
+    for (std::size_t k : {0U, 1U, 2U, 4U}) {
+        EXPECT_NE(why[k].find("timed out after"), std::string::npos) << why[k];
+    }
+    EXPECT_EQ(why[3], "seat 0 is not the bidder awaited");
+}
 
 // Deck orders and chat act on arrival, whatever the queue is running, and only from who may send them.
 TEST_F(NetworkManagerTest, DeckOrdersComeFromTheMasterAndChatFromItsOwnSeatOnArrival) {

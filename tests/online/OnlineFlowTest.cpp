@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -357,6 +358,40 @@ TEST_F(OnlineFlowTest, APrivateRoomOfTwoStartsOnBothDevicesAndGetsNoComputerSeat
     EXPECT_EQ(joiner.Game()->GetLocalID(), 1);
     EXPECT_TRUE(creator.mFlow.FakePlayerIDs().empty());
     EXPECT_EQ(GameStateHash(*creator.Game()), GameStateHash(*joiner.Game()));
+}
+
+// The device that lost its room runs the call the master sends the others for it, through its own queue, so
+// that it is checked and in the device's record like every other action.
+TEST_F(OnlineFlowTest, ADeviceThatLosesItsRoomInTheMatchTakesItsSeatOutThroughItsQueue) {
+    for (const bool backFromTheBackground : {false, true}) {
+        SCOPED_TRACE(backFromTheBackground ? "back from the background" : "the connection failed");
+        Device& creator = Add();
+        ASSERT_TRUE(creator.mFlow.OnCreateRoom());
+        creator.mFlow.OnCreatPrivateRoom(2);
+        Run(0.5);
+        Device& joiner = Add();
+        joiner.mFlow.OnJoinPrivateRoom(creator.mFlow.RoomCode());
+        Run(10.0);
+        ASSERT_NE(joiner.Game(), nullptr);
+        ASSERT_TRUE(joiner.Game()->IsInGame());
+        joiner.mFlow.OnPause(mScheduler.Now());
+        joiner.mClient.Disconnect();
+        Deliver();
+        if (backFromTheBackground) {
+            joiner.mFlow.OnResume(mScheduler.Now());
+        } else {
+            Rooms::RoomEvent lost;
+            lost.mKind = Rooms::RoomEvent::Kind::ConnectionLost;
+            joiner.mFlow.OnRoomEvent(lost);
+            joiner.mFlow.OnResume(mScheduler.Now());
+        }
+        Run(5.0);
+        EXPECT_TRUE(joiner.Game()->PlayerAt(1).mIsBankrupt);
+        for (Device* device : {&creator, &joiner}) {
+            const std::vector<std::string>& executed = device->mScene->Network().ExecutedCalls();
+            EXPECT_EQ(std::count(executed.begin(), executed.end(), "OnDeclareBankruptcy,1,True"), 1);
+        }
+    }
 }
 
 TEST_F(OnlineFlowTest, ADeviceWhoseStateDriftsFromTheMastersReportsItOnceAndForgedHashesAreDropped) {

@@ -73,6 +73,30 @@ protected:
     std::vector<std::unique_ptr<Device>> mDevices;
 };
 
+TEST(RoomServiceClockTest, EveryMemberGetsACallWithTheServicesClockInWholeMilliseconds) {
+    double now = 12.3456;
+    RoomService service(RoomLimits{}, [&now] { return now; });
+    RecordingListener first;
+    RecordingListener second;
+    const ClientId a = service.Connect("Vantora_v1.3_RC", &first).Value();
+    const ClientId b = service.Connect("Vantora_v1.3_RC", &second).Value();
+    RoomOptions options;
+    options.mName = "1357";
+    options.mMaxMembers = 2;
+    ASSERT_TRUE(service.CreateRoom(a, options).IsOk());
+    ASSERT_TRUE(service.JoinRoom(b, "1357").IsOk());
+    ASSERT_TRUE(service.SendCall(a, "OnEndTurn", {false, false}, CallTarget::All()).IsOk());
+    now = 72.5;
+    ASSERT_TRUE(service.SendCall(b, "OnTimeOut", {true, true, 0}, CallTarget::All()).IsOk());
+    service.Pump();
+    for (const RecordingListener* listener : {&first, &second}) {
+        const std::vector<RoomEvent> calls = listener->OfKind(Kind::CallReceived);
+        ASSERT_EQ(calls.size(), 2U);
+        EXPECT_EQ(calls[0].mTimeMs, 12345);
+        EXPECT_EQ(calls[1].mTimeMs, 72500);
+    }
+}
+
 TEST_F(RoomServiceTest, ClientsOfDifferentVersionsNeverMeet) {
     Device& host = Create(Named("1234", 4, {{"playercount", 4}}));
     Device& other = Connect("Vantora_v1.2");

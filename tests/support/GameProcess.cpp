@@ -31,6 +31,12 @@ void GameProcess::Kill() {
     }
 }
 
+void GameProcess::Signal(int signal) {
+    if (mPid > 0 && !mExitStatus) {
+        ::kill(mPid, signal);
+    }
+}
+
 std::optional<std::string> GameProcess::ReadLine(double seconds) {
     std::optional<std::string> line = mOutput.Next(seconds);
     if (line) {

@@ -23,6 +23,8 @@ public:
     // Reads every line until the program ends (at most `seconds`); its exit status then, else nothing.
     std::optional<int> WaitForExit(double seconds);
     void Kill();
+    // Sends the signal to the running program.
+    void Signal(int signal);
     // The value after "prefix" of the first line read so far that starts with it.
     std::optional<std::string> Line(const std::string& prefix) const;
     // Every such value, in order.

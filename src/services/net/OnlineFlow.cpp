@@ -36,14 +36,6 @@ const T* Property(const Rooms::Member& member, const char* key) {
     return found == member.mProperties.end() ? nullptr : std::get_if<T>(&found->second);
 }
 
-// "PlayerK" gives K; any other nickname nothing.
-std::optional<int> NicknameNumber(const std::string& nickname) {
-    if (nickname.size() != 7 || !nickname.starts_with("Player") || nickname[6] < '1' || nickname[6] > '6') {
-        return std::nullopt;
-    }
-    return nickname[6] - '0';
-}
-
 std::string Nickname(int seat) {
     return "Player" + std::to_string(seat + 1);
 }
@@ -256,9 +248,8 @@ void OnlineFlow::TakeSeat() {
     if (mNetworkPlayers.empty()) {
         mNetworkPlayers.resize(static_cast<std::size_t>(room.mMaxMembers));
     }
-    const int members = static_cast<int>(room.mMembers.size());
-    mClient->SetNickname(Nickname(members - 1));
-    mLocalID = members - 1;
+    mLocalID = mClient->SeatOf(room.mLocalActor).value_or(0);
+    mClient->SetNickname(Nickname(mLocalID));
     SetPlayerProperties();
     SharePlayerInfo(std::nullopt);
 }
@@ -294,14 +285,19 @@ void OnlineFlow::OnMemberEntered(const Rooms::RoomEvent& event) {
 }
 
 void OnlineFlow::OnMemberLeft(const Rooms::RoomEvent& event) {
-    if (mGame != nullptr) {
+    if (mGame != nullptr || !IsInRoom()) {
         // In the match the call queue removes the seat; after it nothing changes.
         return;
     }
-    const std::optional<int> departed = NicknameNumber(event.mMember.mNickname);
-    const std::optional<int> own = NicknameNumber(Nickname(mLocalID));
-    if (departed && *departed <= 5 && own && *own > *departed) {
-        mLocalID = *own - 2;
+    // Seats are places in actor order: the members after the departed one move down by one, and the
+    // departed one's seat was the place after every member that joined before it.
+    const auto& members = mClient->Room()->mMembers;
+    const int departedSeat =
+        static_cast<int>(std::count_if(members.begin(), members.end(),
+                                       [&event](const Rooms::Member& m) { return m.mActor < event.mActor; }));
+    if (const std::optional<int> own = mClient->SeatOf(mClient->Room()->mLocalActor);
+        own && *own != mLocalID) {
+        mLocalID = *own;
         mClient->SetNickname(Nickname(mLocalID));
         mClient->SetMemberProperties({{"PlayerID", mLocalID}});
     }
@@ -313,17 +309,15 @@ void OnlineFlow::OnMemberLeft(const Rooms::RoomEvent& event) {
     if (IsMaster()) {
         ReopenRoom();
     }
-    if (const int* seat = Property<int>(event.mMember, "PlayerID")) {
-        mScreens->FindPlayerAgain(*seat, mLocalID);
-        mMatchmaker.FindPlayerAgain(mLocalID, *seat);
-    }
+    mScreens->FindPlayerAgain(departedSeat, mLocalID);
+    mMatchmaker.FindPlayerAgain(mLocalID, departedSeat);
 }
 
 void OnlineFlow::OnConnectionLost() {
     if (mGame == nullptr) {
         OnPreGameDisconnect();
     } else if (mGame->IsInGame()) {
-        mGame->OnDeclareBankruptcy(mGame->GetLocalID(), true, nullptr);
+        mNetwork->OnOwnDeparture();
     }
 }
 
@@ -378,6 +372,7 @@ void OnlineFlow::OnCall(const Rooms::RoomEvent& event) {
         if (event.mCallName == kFetchAllPlayers) {
             FetchAllPlayers();
         } else {
+            mMatchStartStamp = mClient->StampOf(event);
             StartMatch();
         }
     }
@@ -424,6 +419,7 @@ void OnlineFlow::ForceCallStartMatch() {
         return;
     }
     mClient->SetOfflineMode();
+    mMatchStartStamp = mScheduler->Now();
     StartMatch();
 }
 
@@ -432,11 +428,11 @@ void OnlineFlow::FetchAllPlayers() {
         return;
     }
     for (const Rooms::Member& member : mClient->Room()->mMembers) {
-        const int* seat = Property<int>(member, "PlayerID");
+        const std::optional<int> seat = mClient->SeatOf(member.mActor);
         const std::string* name = Property<std::string>(member, "Name");
         const std::string* mode = Property<std::string>(member, "Mode");
         const std::string* picture = Property<std::string>(member, "PictureID");
-        if (seat == nullptr || name == nullptr || mode == nullptr || picture == nullptr || *seat < 0 ||
+        if (!seat || name == nullptr || mode == nullptr || picture == nullptr || *seat < 0 ||
             static_cast<std::size_t>(*seat) >= mNetworkPlayers.size()) {
             Log("a member's profile is missing or mistyped; the seats read so far keep theirs");
             return;
@@ -478,6 +474,8 @@ void OnlineFlow::OnlineMatchFound() {
         }
     }
     if (mClient->Room() && !mClient->IsOffline()) {
+        // Every device does this at the same place in the room's order: the start call.
+        mClient->FixSeats();
         for (const Rooms::Member& member : mClient->Room()->mMembers) {
             if (const std::optional<int> seat = mClient->SeatOf(member.mActor)) {
                 mNetwork->SetSeatHasDevice(*seat, true);
@@ -498,6 +496,7 @@ void OnlineFlow::OnlineMatchFound() {
             WriteDesyncReport(report);
         }
     });
+    mGame->mTurnStartStamp = mMatchStartStamp;
     if (Platform::Status started = mGame->OnlineMatchFound(); !started) {
         Log("the match could not start: " + started.Message());
         return;
@@ -605,7 +604,7 @@ void OnlineFlow::OnResume(double now) {
         return;
     }
     if (mGame != nullptr && mGame->IsInGame()) {
-        mGame->OnDeclareBankruptcy(mGame->GetLocalID(), true, nullptr);
+        mNetwork->OnOwnDeparture();
     } else if (mGame == nullptr) {
         OnPreGameDisconnect();
     }

@@ -155,6 +155,8 @@ private:
     NetworkManager* mNetwork = nullptr;
     std::filesystem::path mReportFolder;
     std::optional<std::filesystem::path> mLastReport;
+    // When the start call was relayed: the first turn's time counts from it.
+    std::optional<double> mMatchStartStamp;
     double mPauseTime = 0.0;
     int mActiveIDWhenPaused = -1;
     Platform::CallHandle mTimerFrames;

@@ -415,19 +415,35 @@ std::optional<int> RoomClient::SeatOf(int actor) const {
     if (!mRoom) {
         return std::nullopt;
     }
-    for (std::size_t index = 0; index < mRoom->mMembers.size(); ++index) {
-        const Rooms::Member& member = mRoom->mMembers[index];
-        if (member.mActor != actor) {
-            continue;
-        }
-        if (auto seat = member.mProperties.find("PlayerID"); seat != member.mProperties.end()) {
-            if (const int* number = std::get_if<int>(&seat->second)) {
-                return *number;
-            }
-        }
-        return static_cast<int>(index);
+    const auto& members = mRoom->mMembers;
+    const auto member = std::find_if(members.begin(), members.end(),
+                                     [actor](const Rooms::Member& m) { return m.mActor == actor; });
+    if (member == members.end()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (mFixedSeats) {
+        const auto seat = mFixedSeats->find(actor);
+        return seat != mFixedSeats->end() ? std::optional<int>(seat->second) : std::nullopt;
+    }
+    return static_cast<int>(member - members.begin());
+}
+
+std::optional<double> RoomClient::StampOf(const Rooms::RoomEvent& call) const {
+    if (IsOffline() || !call.mTimeMs) {
+        return std::nullopt;
+    }
+    return static_cast<double>(*call.mTimeMs) / 1000.0 * mSettings.mGameSecondsPerServerSecond;
+}
+
+void RoomClient::FixSeats() {
+    mFixedSeats.reset();
+    std::map<int, int> seats;
+    if (mRoom) {
+        for (const Rooms::Member& member : mRoom->mMembers) {
+            seats[member.mActor] = *SeatOf(member.mActor);
+        }
+    }
+    mFixedSeats = std::move(seats);
 }
 
 const Rooms::Member* RoomClient::MemberAtSeat(int seat) const {
@@ -466,6 +482,7 @@ void RoomClient::OnRoomEvent(const Rooms::RoomEvent& incoming) {
             break;
         case Kind::JoinedRoom:
             mRoom = event.mRoom;
+            mFixedSeats.reset();
             break;
         case Kind::LeftRoom:
             mRoom.reset();
@@ -508,9 +525,14 @@ void RoomClient::OnRoomEvent(const Rooms::RoomEvent& incoming) {
                     }
                 }
             }
-            if (mNetwork != nullptr && event.mProperties.count("PlayerID") != 0) {
-                if (const std::optional<int> newSeat = SeatOf(event.mActor)) {
-                    mNetwork->SetSeatHasDevice(*newSeat, true);
+            if (auto published = event.mProperties.find("PlayerID"); published != event.mProperties.end()) {
+                const int* number = std::get_if<int>(&published->second);
+                if (number == nullptr || !seat || *number != *seat) {
+                    // Every device ignores it alike: a seat is never taken from what its member says.
+                    DebugLog::Write(LogCategory::Network,
+                                    "ignored the seat that actor " + std::to_string(event.mActor) +
+                                        " published for itself; its seat is " +
+                                        (seat ? std::to_string(*seat) : std::string("none")));
                 }
             }
             break;
@@ -530,7 +552,7 @@ void RoomClient::OnRoomEvent(const Rooms::RoomEvent& incoming) {
         case Kind::CallReceived:
             // The room flow's own calls (seats, profiles, the start) are the listener's alone.
             if (mNetwork != nullptr && !IsRoomFlowCall(event.mCallName)) {
-                mNetwork->OnCallReceived(WireCall{event.mCallName, event.mArguments}, seat);
+                mNetwork->OnCallReceived(WireCall{event.mCallName, event.mArguments}, seat, StampOf(event));
             }
             break;
         case Kind::Disconnected:

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +27,10 @@ namespace Qel::Kestrav::Vantora::Services {
 // The game's side of the room service. The socket lives on the link's network thread; Pump(), called
 // once per frame on the main thread, sends what was asked during the frame and applies everything
 // received since the last frame, so the call queue and the online flow never see another thread.
-// A member's seat is its "PlayerID" property, or its place in actor order while it has none.
+// A member's seat is its place in the room's actor order until the match starts, and from then on the seat
+// it held at the start (FixSeats). The server stamps every call with its sender's actor, and every member
+// sees the same order, so every device finds the same seat for the same member; the "PlayerID" a member
+// publishes about itself is never taken for its seat.
 class RoomClient final : public RoomTransport, public Rooms::RoomListener {
 public:
     static constexpr const char* kDefaultServerUrl = "ws://127.0.0.1:7770/";
@@ -38,6 +42,9 @@ public:
         std::string mServerUrl = kDefaultServerUrl;
         std::string mGameVersion = "Vantora_v1.3_RC";
         LinkSettings mLink;
+        // How fast this device's game clock runs against the server's (a test plays its match faster): the
+        // server's stamps are read as game seconds with it.
+        double mGameSecondsPerServerSecond = 1.0;
     };
 
     explicit RoomClient(Settings settings);
@@ -87,9 +94,14 @@ public:
     bool IsReachable() const { return mReachable || mService != nullptr; }
     bool IsConnected() const { return mConnected; }
     bool IsInRoom() const { return mRoom.has_value(); }
-    bool IsOffline() const { return mOwnRoom != nullptr; }
+    bool IsOffline() const override { return mOwnRoom != nullptr; }
     const std::optional<Rooms::RoomState>& Room() const { return mRoom; }
     std::optional<int> SeatOf(int actor) const;
+    // A call's stamp of the server's clock in game seconds; none offline or when the server sent none.
+    std::optional<double> StampOf(const Rooms::RoomEvent& call) const;
+    // The match starts: every member keeps the seat it holds now for the rest of the match, however the
+    // room changes (a member that leaves no longer moves the others down).
+    void FixSeats();
 
     bool IsMasterClient() const override;
     void SendCall(const WireCall& call, bool toOthersOnly) override;
@@ -121,6 +133,8 @@ private:
     NetworkManager* mNetwork = nullptr;
     std::function<void(const Protocol::ServerMessage&)> mOnError;
     std::optional<Rooms::RoomState> mRoom;
+    // By actor, from the start of the match on.
+    std::optional<std::map<int, int>> mFixedSeats;
     std::vector<Rooms::RoomInfo> mLobby;
     bool mReachable = false;
     bool mConnected = false;

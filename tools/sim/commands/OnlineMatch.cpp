@@ -120,7 +120,11 @@ void MatchDevice::Handle(const Rooms::RoomEvent& event) {
         return;
     }
     if (event.mKind == Rooms::RoomEvent::Kind::CallReceived) {
-        Network().OnCallReceived(WireCall{event.mCallName, event.mArguments}, event.mActor - 1);
+        // The service stamps with the virtual clock, in whole milliseconds.
+        const std::optional<double> stamp =
+            event.mTimeMs ? std::optional<double>(static_cast<double>(*event.mTimeMs) / 1000.0)
+                          : std::nullopt;
+        Network().OnCallReceived(WireCall{event.mCallName, event.mArguments}, event.mActor - 1, stamp);
     }
 }
 
@@ -230,6 +234,7 @@ void OnlineMatch::Start(const GameData& data, int seats, int people, float turnS
             device->Network().SetSeatHasDevice(seat, true);
         }
         device->Game().mPlayerCount = seats;
+        device->Game().mTurnStartStamp = mScheduler.Now();
         if (mStart = device->Game().OnlineMatchFound(); !mStart) {
             return;
         }

@@ -50,7 +50,7 @@ public:
     // Delivers what the room of this device's own holds, once it plays offline; how many events it gave.
     std::size_t PumpOwnRoom() { return mOwnRoom ? mOwnRoom->Pump() : 0; }
     bool HasPendingOwnRoomEvents() const { return mOwnRoom && mOwnRoom->PendingEvents() > 0; }
-    bool IsOffline() const { return mOwnRoom != nullptr; }
+    bool IsOffline() const override { return mOwnRoom != nullptr; }
     // The first request the room refused this device (a call, the master hand-over, going offline).
     const Platform::Status& TransportStatus() const { return mTransportStatus; }
 
@@ -133,7 +133,8 @@ private:
     // The data of a match that read its own; every device below builds from it.
     std::optional<GameData> mOwnData;
     Platform::Scheduler mScheduler;
-    Rooms::RoomService mService;
+    // Stamps the calls with the virtual clock the devices count their turns on.
+    Rooms::RoomService mService{Rooms::RoomLimits{}, [this] { return mScheduler.Now(); }};
     std::vector<std::unique_ptr<MatchDevice>> mDevices;
     // Devices that left stay alive until the match is over, as a phone would.
     std::vector<std::unique_ptr<MatchDevice>> mDeparted;
