@@ -14,6 +14,7 @@
 #include "presentation/screens/VersionCheck.h"
 #include "services/profile/LocalPlayerProfile.h"
 #include "services/profile/SavedProfile.h"
+#include "services/social/DeviceSocialLogin.h"
 #include "support/GameFixture.h"
 #include "support/QuietDebugLog.h"
 #include "ui/TapView.h"
@@ -338,6 +339,36 @@ TEST_F(ScreensFixture, FacebookLoginTakesTheFirstNameAndFallsBackOnFailures) {
     screens = MakeScreens();
     EXPECT_EQ(mPictures.mAsked, std::vector<std::string>{"77"});
     EXPECT_EQ(screens->Profile().photo, "profile_photo");
+}
+
+// A machine without the social login's settings: the profile screen says so and offers no login, online
+// or not, instead of a network error.
+TEST_F(ScreensFixture, AnUnconfiguredSocialLoginIsSaidToBeUnavailableAndOffersNoButton) {
+    SaveGuest();
+    Services::HttpClient http;
+    Services::DeviceSocialLogin unconfigured(http, mScheduler, Services::SocialLoginSettings{});
+    mServices.mSocial = &unconfigured;
+    for (const bool online : {false, true}) {
+        SCOPED_TRACE(online);
+        mOnline = online;
+        auto screens = MakeScreens();
+        screens->OnEditProfile();
+        EXPECT_FALSE(Tap(*screens, ScreenID::ProfileEdit, "facebookLogin"));
+        EXPECT_EQ(screens->Profiles().LoginStatus().Text(),
+                  "Facebook login is not available on this device.");
+        screens->Profiles().OnFacebookLogin();
+        mScheduler.RunUntilIdle(1.0);
+        EXPECT_EQ(screens->CurrentScreen(), ScreenID::ProfileEdit);
+        EXPECT_EQ(screens->Profiles().LoginStatus().Text(),
+                  "Facebook login is not available on this device.");
+    }
+    // A configured login keeps its button and says nothing until it is tapped.
+    mServices.mSocial = &mSocial;
+    auto screens = MakeScreens();
+    screens->OnEditProfile();
+    EXPECT_EQ(screens->Profiles().LoginStatus().Text(), "");
+    mOnline = true;
+    EXPECT_TRUE(Tap(*screens, ScreenID::ProfileEdit, "facebookLogin"));
 }
 
 TEST_F(ScreensFixture, LoggingOutPicksARandomGuestPicture) {
