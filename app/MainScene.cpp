@@ -5,6 +5,7 @@
 #include "rules/GameManager.h"
 #include "scene/GameScene.h"
 #include "services/backend/BackendManager.h"
+#include "services/config/TimerSettings.h"
 #include "services/net/OnlineFlow.h"
 #include "services/net/RoomClient.h"
 #include "windows/AuctionWindow.h"
@@ -85,15 +86,15 @@ Services::OnlineFlow& MainScene::Flow() {
         });
         mPump = mScheduler->EveryFrame([this](double) { mClient->Pump(); });
     }
-    // The profile may have been edited since the flow was made.
+    // The profile and the settings may have been edited since the flow was made.
     mFlow->SetProfile(mScreens->Profile());
+    mFlow->SetTimerLengths(Services::TimerSettings::Read(mPreferences));
     return *mFlow;
 }
 
 ShownGame& MainScene::BuildOnlineMatch(int seats) {
+    // The lengths are the room's, set by the flow before the match starts.
     GameSettings settings;
-    settings.mTimeEachRound = mOnlineSettings.mTimeEachRound;
-    settings.mTimeEachBidSession = mOnlineSettings.mTimeEachBidSession;
     settings.mHashEveryCall = mOnlineSettings.mHashEveryCall;
     mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, mSeed, PlayMode::Online, seats,
                                          mAudio, mClient.get(), settings);
@@ -128,7 +129,13 @@ Platform::Status MainScene::Launch(Game::GameMode mode, int seats, bool computer
     const PlayMode playMode = computerPlaysEverySeat                     ? PlayMode::Watch
                               : mode == Game::GameMode::LocalMultiplayer ? PlayMode::Local
                                                                          : PlayMode::Single;
-    mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, mSeed, playMode, seats, mAudio);
+    // A timed game on this device alone keeps to this device's own lengths.
+    const TimerLengths lengths = Services::TimerSettings::Read(mPreferences);
+    GameSettings settings;
+    settings.mTimeEachRound = static_cast<float>(lengths.mTurnSeconds);
+    settings.mTimeEachBidSession = static_cast<float>(lengths.mBidSeconds);
+    mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, mSeed, playMode, seats, mAudio,
+                                         nullptr, settings);
     mMatch->Game().mPlayerProfile = mScreens->Profile();
     mScreens->StartGame(mMatch->Game(), mMatch->Presenter());
     return mMatch->Launch();

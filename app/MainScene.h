@@ -21,14 +21,13 @@ class RoomClient;
 
 namespace Qel::Kestrav::Vantora::App {
 
-// How the scene's online matches reach their room server and how long their turns and bids are.
+// How the scene's online matches reach their room server. The lengths of their turns and bids come from
+// their rooms; those of the rooms this device creates, from its preferences.
 struct OnlineSettings {
     // Empty: the preference or the environment names the server.
     std::string mServerUrl;
     // Where a desync report is written; empty writes none.
     std::filesystem::path mReportFolder;
-    float mTimeEachRound = 60.0f;
-    float mTimeEachBidSession = 15.0f;
     bool mHashEveryCall = false;
     // Where computer seats take their names from: the backend's neighbours of this player; null keeps
     // random guests.

@@ -5,6 +5,8 @@
 #include "rules/BoardScreen.h"
 #include "rules/CallText.h"
 #include "rules/GameManager.h"
+#include "rules/TimeController.h"
+#include "rules/TimerLengths.h"
 
 namespace Qel::Kestrav::Vantora {
 namespace {
@@ -13,6 +15,23 @@ namespace {
 constexpr double kDrawWaitSeconds = 1.0;
 
 }  // namespace
+
+float GameManager::TurnLength() const {
+    return mTimeController != nullptr ? mTimeController->mTimeEachRound
+                                      : static_cast<float>(TimerLengths::kDefaultTurnSeconds);
+}
+
+float GameManager::BidLength() const {
+    return mTimeController != nullptr ? mTimeController->mTimeEachBidSession
+                                      : static_cast<float>(TimerLengths::kDefaultBidSeconds);
+}
+
+void GameManager::SetTimerLengths(const TimerLengths& lengths) {
+    if (mTimeController != nullptr) {
+        mTimeController->mTimeEachRound = static_cast<float>(lengths.mTurnSeconds);
+        mTimeController->mTimeEachBidSession = static_cast<float>(lengths.mBidSeconds);
+    }
+}
 
 void GameManager::ReflectRoundTimeChanges(float currentTime, float fullTime) {
     const float fill = fullTime > 0.0f ? std::max(0.0f, currentTime / fullTime) : 0.0f;

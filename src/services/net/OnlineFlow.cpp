@@ -23,6 +23,9 @@ constexpr const char* kSharePlayerInfo = "SharePlayerInfo";
 constexpr const char* kFetchAllPlayers = "FetchAllPlayers";
 constexpr const char* kStartMatch = "StartMatch";
 constexpr const char* kShareFakePlayerInfo = "ShareFakePlayerInfo";
+// The room properties that carry the lengths of its turns and bids, in whole seconds.
+constexpr const char* kTurnSecondsProperty = "turnseconds";
+constexpr const char* kBidSecondsProperty = "bidseconds";
 
 template <class T>
 const T* ArgumentAt(const Rooms::RoomEvent& event, std::size_t k) {
@@ -80,6 +83,24 @@ std::string OnlineFlow::Picture(const std::string& mode, const std::string& id) 
         return LocalPlayerProfile::kDefaultAvatar;
     }
     return LocalPlayerProfile::GuestPicture(std::atoi(id.c_str()));
+}
+
+Rooms::PropertyTable OnlineFlow::TimerProperties() const {
+    return {{kTurnSecondsProperty, mTimerLengths.mTurnSeconds},
+            {kBidSecondsProperty, mTimerLengths.mBidSeconds}};
+}
+
+TimerLengths OnlineFlow::RoomTimerLengths() const {
+    if (!mClient->Room() || mClient->IsOffline()) {
+        return mTimerLengths;
+    }
+    const Rooms::PropertyTable& properties = mClient->Room()->mProperties;
+    const auto seconds = [&properties](const char* key) -> std::optional<int> {
+        const auto found = properties.find(key);
+        const int* value = found == properties.end() ? nullptr : std::get_if<int>(&found->second);
+        return value != nullptr ? std::optional<int>(*value) : std::nullopt;
+    };
+    return TimerLengths::Checked(seconds(kTurnSecondsProperty), seconds(kBidSecondsProperty));
 }
 
 std::optional<std::string> OnlineFlow::SeatName(int seat) const {
@@ -183,7 +204,8 @@ void OnlineFlow::OnRoomEvent(const Rooms::RoomEvent& event) {
         case Kind::JoinRandomFailed: {
             Rooms::RoomOptions options;
             options.mMaxMembers = mPlayerCount;
-            options.mProperties = {{"playercount", mPlayerCount}};
+            options.mProperties = TimerProperties();
+            options.mProperties.emplace("playercount", mPlayerCount);
             options.mLobbyProperties = {"playercount"};
             mClient->CreateRoom(options);
             break;
@@ -238,6 +260,7 @@ void OnlineFlow::OnJoinedLobby() {
         Rooms::RoomOptions options;
         options.mName = std::to_string(mRoomCode);
         options.mMaxMembers = mPlayerCount;
+        options.mProperties = TimerProperties();
         mClient->CreateRoom(options);
     } else {
         mClient->JoinRoom(std::to_string(mRoomCode));
@@ -468,6 +491,8 @@ void OnlineFlow::OnlineMatchFound() {
     mGame = match.mGame;
     mNetwork = match.mNetwork;
     mGame->SetPlayerID(mLocalID);
+    // Read as the start arrives, the same point of the room's stream on every device.
+    mGame->SetTimerLengths(RoomTimerLengths());
     mGame->mPlayerCount = mPlayerCount;
     mGame->mPlayerProfile = mPlayerProfile;
     for (std::size_t seat = 0; seat < mNetworkPlayers.size(); ++seat) {

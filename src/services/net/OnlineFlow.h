@@ -14,6 +14,7 @@
 #include "ports/OnlineScreens.h"
 #include "rooms/RoomListener.h"
 #include "rules/GameManager.h"
+#include "rules/TimerLengths.h"
 #include "services/net/RoomClient.h"
 
 namespace Qel::Kestrav::Vantora::Services {
@@ -53,6 +54,9 @@ public:
     void SetBuildMatch(std::function<OnlineMatchGame(int playerCount)> build) {
         mBuildMatch = std::move(build);
     }
+    // The lengths of turns and bids this device sets on the rooms it creates, and plays with when it has no
+    // room; a match takes those of its room.
+    void SetTimerLengths(const TimerLengths& lengths) { mTimerLengths = lengths; }
     // Whether the platform reports any network; without it nothing is sent.
     void SetReachability(std::function<bool()> reachable) { mReachable = std::move(reachable); }
     // The identities the backend supplies for computer seats; until then six random guests.
@@ -105,6 +109,10 @@ private:
     bool IsMaster() const { return mClient->IsInRoom() && mClient->IsMasterClient(); }
     int MemberCount() const;
     bool Reachable() const { return !mReachable || mReachable(); }
+    // The room's properties as this device creates a room: the lengths of its turns and bids.
+    Rooms::PropertyTable TimerProperties() const;
+    // What the room says, checked alike on every device; offline this device's own.
+    TimerLengths RoomTimerLengths() const;
     void Connect();
     std::string Picture(const std::string& mode, const std::string& id) const;
 
@@ -138,6 +146,7 @@ private:
     Matchmaker mMatchmaker;
     std::function<OnlineMatchGame(int)> mBuildMatch;
     std::function<bool()> mReachable;
+    TimerLengths mTimerLengths;
     std::array<FakePlayerData, kFakePlayerEntries> mFakePlayersData{};
     PlayerProfile mPlayerProfile;
     bool mIsPrivateRoom = false;
