@@ -8,6 +8,7 @@
 #include "services/config/TimerSettings.h"
 #include "services/net/OnlineFlow.h"
 #include "services/net/RoomClient.h"
+#include "services/social/RemotePictures.h"
 #include "windows/AuctionWindow.h"
 
 namespace Qel::Kestrav::Vantora::App {
@@ -45,11 +46,21 @@ MainScene::MainScene(const Platform::Resources& resources, Platform::Scheduler& 
     };
     mScreens = std::make_unique<Presentation::UIManager>(mStage, VantoraConstants::Skin, std::move(services),
                                                          std::move(hooks));
+    // The pictures kept from earlier scenes and every one downloaded while this scene lasts are drawn here.
+    if (mOnlineSettings.mPictures != nullptr) {
+        mOnlineSettings.mPictures->SetOnDownloaded(
+            [this](const std::string& picture, const std::vector<std::uint8_t>& bytes) {
+                mStage.SupplyPicture(picture, bytes);
+            });
+    }
 }
 
 // The room stops delivering first; then the match goes before the flow and the client it plays over, and
 // all of them before the screens that they call back, and those before the stage they stand on.
 MainScene::~MainScene() {
+    if (mOnlineSettings.mPictures != nullptr) {
+        mOnlineSettings.mPictures->SetOnDownloaded({});
+    }
     mPump.Cancel();
     if (mClient != nullptr) {
         mClient->SetNetwork(nullptr);
@@ -69,11 +80,17 @@ Services::OnlineFlow& MainScene::Flow() {
         mClient = std::make_unique<Services::RoomClient>(settings);
         mFlow = std::make_unique<Services::OnlineFlow>(*mClient, *mScheduler, *mScreens, mSeed);
         mFlow->SetReachability(mIsOnline);
+        mFlow->SetPictures(mOnlineSettings.mPictures);
         if (mOnlineSettings.mBackend != nullptr) {
             std::array<Services::FakePlayerData, Services::OnlineFlow::kFakePlayerEntries> identities;
             const auto& known = mOnlineSettings.mBackend->FakePlayersData();
             for (std::size_t k = 0; k < identities.size() && k < known.size(); ++k) {
                 identities[k] = {known[k].name, known[k].mode, known[k].id};
+                // The backend downloaded their pictures at a seat's size already.
+                if (mOnlineSettings.mPictures != nullptr && known[k].mode == "Facebook") {
+                    mOnlineSettings.mPictures->Keep(known[k].id, PictureFetch::kSeatPixels,
+                                                    known[k].photoBytes);
+                }
             }
             mFlow->SetFakePlayersData(identities);
         }

@@ -16,6 +16,7 @@
 namespace Qel::Kestrav::Vantora::Services {
 class BackendManager;
 class OnlineFlow;
+class RemotePictures;
 class RoomClient;
 }  // namespace Qel::Kestrav::Vantora::Services
 
@@ -32,6 +33,9 @@ struct OnlineSettings {
     // Where computer seats take their names from: the backend's neighbours of this player; null keeps
     // random guests.
     const Services::BackendManager* mBackend = nullptr;
+    // Where the other seats' social-network pictures are downloaded and kept; null leaves them the
+    // default avatar.
+    Services::RemotePictures* mPictures = nullptr;
 };
 
 // The title and game screens on one stage: the screen controller, and the match once one is launched. A

@@ -111,7 +111,7 @@ public:
 
 class CountingPictureFetch final : public PictureFetch {
 public:
-    void FetchProfilePicture(const std::string& id, Fetched fetched) override {
+    void FetchProfilePicture(const std::string& id, int, Fetched fetched) override {
         mAsked.push_back(id);
         fetched(std::vector<std::uint8_t>{1, 2, 3});
     }

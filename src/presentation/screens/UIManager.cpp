@@ -730,7 +730,8 @@ void UIManager::ProfileSetupActivity() {
             if (mServices.mPictures != nullptr) {
                 std::weak_ptr<bool> alive = mAlive;
                 mServices.mPictures->FetchProfilePicture(
-                    id, [this, alive, name, mode, id](Platform::Result<std::vector<std::uint8_t>> picture) {
+                    id, PictureFetch::kProfilePixels,
+                    [this, alive, name, mode, id](Platform::Result<std::vector<std::uint8_t>> picture) {
                         if (alive.expired()) {
                             return;
                         }

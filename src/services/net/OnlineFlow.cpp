@@ -103,6 +103,62 @@ TimerLengths OnlineFlow::RoomTimerLengths() const {
     return TimerLengths::Checked(seconds(kTurnSecondsProperty), seconds(kBidSecondsProperty));
 }
 
+void OnlineFlow::GetPhoto(int seat, const std::string& name, const std::string& mode, const std::string& id) {
+    // This device shows its own picture already.
+    const bool download = mode == "Facebook" && seat != mLocalID;
+    mNetworkPlayers[static_cast<std::size_t>(seat)] =
+        SeatProfile{name, Picture(mode, id), download ? id : ""};
+    if (download) {
+        FetchFacebookPicture(seat, id);
+    }
+}
+
+void OnlineFlow::FetchFacebookPicture(int seat, const std::string& fbid) {
+    if (mPictures == nullptr) {
+        return;
+    }
+    std::weak_ptr<bool> alive = mAlive;
+    mPictures->Fetch(fbid, PictureFetch::kSeatPixels, [this, alive, seat, fbid](const std::string& picture) {
+        if (alive.expired()) {
+            return;
+        }
+        std::optional<SeatProfile>& profile = mNetworkPlayers[static_cast<std::size_t>(seat)];
+        // The seat may have been given to somebody else meanwhile.
+        if (!profile || profile->mAccount != fbid) {
+            return;
+        }
+        profile->mPicture = picture;
+        if (mGame != nullptr && seat < mGame->mPlayerCount && seat != mGame->GetLocalID()) {
+            Player& player = mGame->PlayerAt(seat);
+            player.mPicture = picture;
+            mGame->mPorts.mGameView->SetPlayerName(seat, player.mName, picture);
+        }
+    });
+}
+
+void OnlineFlow::ShowFoundPlayer(int seat, const std::string& name, const std::string& mode,
+                                 const std::string& id) {
+    mMatchmaker.FoundPlayer(mLocalID, name, Picture(mode, id), seat);
+    if (mode != "Facebook" || mPictures == nullptr) {
+        return;
+    }
+    std::weak_ptr<bool> alive = mAlive;
+    mPictures->Fetch(id, PictureFetch::kProfilePixels, [this, alive, seat, name](const std::string& picture) {
+        if (alive.expired() || mGameStarted) {
+            return;
+        }
+        const int slot = Matchmaker::SlotOf(mLocalID, seat);
+        if (slot < 1 || slot > Matchmaker::kRemoteSlots) {
+            return;
+        }
+        // Only while the slot still shows that member.
+        const Matchmaker::Slot& shown = mMatchmaker.Slots()[static_cast<std::size_t>(slot - 1)];
+        if (!shown.mSearching && shown.mName == (name.empty() ? "Guest" : name)) {
+            mMatchmaker.FoundPlayer(mLocalID, name, picture, seat);
+        }
+    });
+}
+
 std::optional<std::string> OnlineFlow::SeatName(int seat) const {
     if (seat < 0 || static_cast<std::size_t>(seat) >= mNetworkPlayers.size() ||
         !mNetworkPlayers[static_cast<std::size_t>(seat)]) {
@@ -388,7 +444,7 @@ void OnlineFlow::OnCall(const Rooms::RoomEvent& event) {
             ShareFakePlayerInfo(*name, *mode, *id, *seat);
         } else {
             mScreens->FoundPlayer(*name, *mode, *id, *seat, mLocalID);
-            mMatchmaker.FoundPlayer(mLocalID, *name, Picture(*mode, *id), *seat);
+            ShowFoundPlayer(*seat, *name, *mode, *id);
         }
         return;
     }
@@ -463,7 +519,7 @@ void OnlineFlow::FetchAllPlayers() {
             Log("a member's profile is missing or mistyped; the seats read so far keep theirs");
             return;
         }
-        mNetworkPlayers[static_cast<std::size_t>(*seat)] = SeatProfile{*name, Picture(*mode, *picture)};
+        GetPhoto(*seat, *name, *mode, *picture);
     }
 }
 
@@ -594,7 +650,7 @@ void OnlineFlow::LoadFakePlayers(int count, int currentPlayerCount) {
             ShareFakePlayerInfo(player.name, player.mode, player.id, index);
         }
         mScreens->FoundPlayer(player.name, player.mode, player.id, index, mLocalID);
-        mMatchmaker.FoundPlayer(mLocalID, player.name, Picture(player.mode, player.id), index);
+        ShowFoundPlayer(index, player.name, player.mode, player.id);
     }
 }
 
@@ -607,8 +663,7 @@ void OnlineFlow::ShareFakePlayerInfo(const std::string& name, const std::string&
         return;
     }
     mFakePlayerIDs.push_back(index);
-    mNetworkPlayers[static_cast<std::size_t>(index)] =
-        SeatProfile{name.empty() ? "Guest" : name, Picture(mode, id)};
+    GetPhoto(index, name.empty() ? "Guest" : name, mode, id);
 }
 
 void OnlineFlow::OnPause(double now) {
