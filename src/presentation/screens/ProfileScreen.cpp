@@ -138,6 +138,9 @@ void ProfileScreen::ShowFacebookState(bool facebook) {
     // Without its settings the login cannot work here, which the screen says instead of offering it.
     mLoginButton->SetShown(!facebook && IsSocialAvailable());
     mLoginStatus->SetText(facebook || IsSocialAvailable() ? "" : kSocialUnavailable);
+    // The words stand where the button would, under it when there is one.
+    const float buttonY = mLoginButton->Position().y;
+    mLoginStatus->SetPosition({0, facebook || IsSocialAvailable() ? buttonY + 100 : buttonY});
     mLogoutButton->SetShown(facebook);
     mAttachedMarker->SetShown(facebook);
     mPictureList->SetOpacity(facebook ? 0.4f : 1.0f);
