@@ -5,8 +5,10 @@
 #include "rules/GameManager.h"
 #include "scene/GameScene.h"
 #include "services/backend/BackendManager.h"
+#include "services/config/TimerSettings.h"
 #include "services/net/OnlineFlow.h"
 #include "services/net/RoomClient.h"
+#include "services/social/RemotePictures.h"
 #include "windows/AuctionWindow.h"
 
 namespace Qel::Kestrav::Vantora::App {
@@ -44,11 +46,21 @@ MainScene::MainScene(const Platform::Resources& resources, Platform::Scheduler& 
     };
     mScreens = std::make_unique<Presentation::UIManager>(mStage, VantoraConstants::Skin, std::move(services),
                                                          std::move(hooks));
+    // The pictures kept from earlier scenes and every one downloaded while this scene lasts are drawn here.
+    if (mOnlineSettings.mPictures != nullptr) {
+        mOnlineSettings.mPictures->SetOnDownloaded(
+            [this](const std::string& picture, const std::vector<std::uint8_t>& bytes) {
+                mStage.SupplyPicture(picture, bytes);
+            });
+    }
 }
 
 // The room stops delivering first; then the match goes before the flow and the client it plays over, and
 // all of them before the screens that they call back, and those before the stage they stand on.
 MainScene::~MainScene() {
+    if (mOnlineSettings.mPictures != nullptr) {
+        mOnlineSettings.mPictures->SetOnDownloaded({});
+    }
     mPump.Cancel();
     if (mClient != nullptr) {
         mClient->SetNetwork(nullptr);
@@ -69,11 +81,17 @@ Services::OnlineFlow& MainScene::Flow() {
         mClient = std::make_unique<Services::RoomClient>(settings);
         mFlow = std::make_unique<Services::OnlineFlow>(*mClient, *mScheduler, *mScreens, mSeed);
         mFlow->SetReachability(mIsOnline);
+        mFlow->SetPictures(mOnlineSettings.mPictures);
         if (mOnlineSettings.mBackend != nullptr) {
             std::array<Services::FakePlayerData, Services::OnlineFlow::kFakePlayerEntries> identities;
             const auto& known = mOnlineSettings.mBackend->FakePlayersData();
             for (std::size_t k = 0; k < identities.size() && k < known.size(); ++k) {
                 identities[k] = {known[k].name, known[k].mode, known[k].id};
+                // The backend downloaded their pictures at a seat's size already.
+                if (mOnlineSettings.mPictures != nullptr && known[k].mode == "Facebook") {
+                    mOnlineSettings.mPictures->Keep(known[k].id, PictureFetch::kSeatPixels,
+                                                    known[k].photoBytes);
+                }
             }
             mFlow->SetFakePlayersData(identities);
         }
@@ -86,15 +104,15 @@ Services::OnlineFlow& MainScene::Flow() {
         });
         mPump = mScheduler->EveryFrame([this](double) { mClient->Pump(); });
     }
-    // The profile may have been edited since the flow was made.
+    // The profile and the settings may have been edited since the flow was made.
     mFlow->SetProfile(mScreens->Profile());
+    mFlow->SetTimerLengths(Services::TimerSettings::Read(mPreferences));
     return *mFlow;
 }
 
 ShownGame& MainScene::BuildOnlineMatch(int seats) {
+    // The lengths are the room's, set by the flow before the match starts.
     GameSettings settings;
-    settings.mTimeEachRound = mOnlineSettings.mTimeEachRound;
-    settings.mTimeEachBidSession = mOnlineSettings.mTimeEachBidSession;
     settings.mHashEveryCall = mOnlineSettings.mHashEveryCall;
     mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, mSeed, PlayMode::Online, seats,
                                          mAudio, mClient.get(), settings);
@@ -129,7 +147,13 @@ Platform::Status MainScene::Launch(Game::GameMode mode, int seats, bool computer
     const PlayMode playMode = computerPlaysEverySeat                     ? PlayMode::Watch
                               : mode == Game::GameMode::LocalMultiplayer ? PlayMode::Local
                                                                          : PlayMode::Single;
-    mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, mSeed, playMode, seats, mAudio);
+    // A timed game on this device alone keeps to this device's own lengths.
+    const TimerLengths lengths = Services::TimerSettings::Read(mPreferences);
+    GameSettings settings;
+    settings.mTimeEachRound = static_cast<float>(lengths.mTurnSeconds);
+    settings.mTimeEachBidSession = static_cast<float>(lengths.mBidSeconds);
+    mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, mSeed, playMode, seats, mAudio,
+                                         nullptr, settings);
     mMatch->Game().mPlayerProfile = mScreens->Profile();
     mScreens->StartGame(mMatch->Game(), mMatch->Presenter());
     return mMatch->Launch();

@@ -16,25 +16,28 @@
 namespace Qel::Kestrav::Vantora::Services {
 class BackendManager;
 class OnlineFlow;
+class RemotePictures;
 class RoomClient;
 }  // namespace Qel::Kestrav::Vantora::Services
 
 namespace Qel::Kestrav::Vantora::App {
 
-// How the scene's online matches reach their room server and how long their turns and bids are.
+// How the scene's online matches reach their room server. The lengths of their turns and bids come from
+// their rooms; those of the rooms this device creates, from its preferences.
 struct OnlineSettings {
     // Empty: the preference or the environment names the server.
     std::string mServerUrl;
     // Where a desync report is written; empty writes none.
     std::filesystem::path mReportFolder;
-    float mTimeEachRound = 60.0f;
-    float mTimeEachBidSession = 15.0f;
     bool mHashEveryCall = false;
     // Game seconds per real second, where a test plays its match faster.
     double mGameSecondsPerRealSecond = 1.0;
     // Where computer seats take their names from: the backend's neighbours of this player; null keeps
     // random guests.
     const Services::BackendManager* mBackend = nullptr;
+    // Where the other seats' social-network pictures are downloaded and kept; null leaves them the
+    // default avatar.
+    Services::RemotePictures* mPictures = nullptr;
 };
 
 // The title and game screens on one stage: the screen controller, and the match once one is launched. A

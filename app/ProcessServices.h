@@ -15,6 +15,7 @@
 #include "services/backend/BackendManager.h"
 #include "services/http/HttpClient.h"
 #include "services/social/DeviceSocialLogin.h"
+#include "services/social/RemotePictures.h"
 
 namespace Qel::Kestrav::Vantora::App {
 
@@ -34,6 +35,8 @@ public:
     Platform::PreferenceStore& Preferences() { return mPreferences; }
     RemoteConfig& Remote() { return *mRemote; }
     Services::DeviceSocialLogin& Social() { return mSocial; }
+    // The other seats' pictures, kept across matches.
+    Services::RemotePictures& Pictures() { return mPictures; }
     // Absent when no backend address is set.
     Services::BackendManager* Backend() { return mBackend.get(); }
     // Hands the answers that came in since the last frame to their callbacks; once per frame.
@@ -50,6 +53,7 @@ private:
     std::unique_ptr<Services::BackendClient> mBackendClient;
     std::unique_ptr<RemoteConfig> mRemote;
     Services::DeviceSocialLogin mSocial;
+    Services::RemotePictures mPictures{&mSocial};
     std::unique_ptr<Services::BackendManager> mBackend;
 };
 

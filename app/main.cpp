@@ -288,6 +288,7 @@ int main(int argc, char** argv) {
         };
         App::OnlineSettings onlineSettings;
         onlineSettings.mBackend = processServices ? processServices->Backend() : nullptr;
+        onlineSettings.mPictures = processServices ? &processServices->Pictures() : nullptr;
         onlineSettings.mReportFolder =
             Platform::PreferenceStore::DefaultPath().parent_path() / "desync-reports";
         App::Application app(resources, scheduler, window.Renderer().Metrics(), width, height, services,

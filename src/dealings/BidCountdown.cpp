@@ -10,7 +10,7 @@ BidCountdown::~BidCountdown() {
 }
 
 void BidCountdown::Start() {
-    mTimeCurrentBidSession = mTimeEachBidSession;
+    mTimeCurrentBidSession = mTurnTimer->mTimeEachBidSession;
     if (!mRunning) {
         mRunning = true;
         mTurnTimer->Hold([this](double dt) { Tick(dt); });
@@ -26,7 +26,7 @@ void BidCountdown::Stop() {
 
 void BidCountdown::Tick(double dt) {
     mTimeCurrentBidSession -= static_cast<float>(dt);
-    mGame->ReflectAuctionTimeChanges(mTimeCurrentBidSession, mTimeEachBidSession);
+    mGame->ReflectAuctionTimeChanges(mTimeCurrentBidSession, mTurnTimer->mTimeEachBidSession);
 }
 
 }  // namespace Qel::Kestrav::Vantora

@@ -9,18 +9,16 @@ class TimeController;
 // countdown, so the turn's time stands still until the auction is over.
 class BidCountdown {
 public:
-    BidCountdown(GameManager& game, TimeController& turnTimer, float timeEachBidSession)
-        : mTimeEachBidSession(timeEachBidSession), mGame(&game), mTurnTimer(&turnTimer) {}
+    BidCountdown(GameManager& game, TimeController& turnTimer) : mGame(&game), mTurnTimer(&turnTimer) {}
     ~BidCountdown();
     BidCountdown(const BidCountdown&) = delete;
     BidCountdown& operator=(const BidCountdown&) = delete;
 
-    // A bid turn starts with the whole bid time.
+    // A bid turn starts with the whole bid time, the turn countdown's mTimeEachBidSession.
     void Start();
     void Stop();
     bool IsRunning() const { return mRunning; }
 
-    float mTimeEachBidSession;
     float mTimeCurrentBidSession = 0.0f;
 
 private:

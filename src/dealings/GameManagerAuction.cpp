@@ -62,7 +62,7 @@ Platform::Status GameManager::CheckBidTimeRanOut(int seat, double stamp) const {
     if (mBidCountdown == nullptr) {
         return Platform::Status::Ok();
     }
-    return CheckCountdownRanOut("a bid turn", mBidStartStamp, stamp, mBidCountdown->mTimeEachBidSession);
+    return CheckCountdownRanOut("a bid turn", mBidStartStamp, stamp, BidLength());
 }
 
 Platform::Status GameManager::CheckAuctionWon(int money, int id) const {

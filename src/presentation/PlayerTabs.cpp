@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "rules/VantoraConstants.h"
+#include "services/profile/LocalPlayerProfile.h"
 
 namespace Qel::Kestrav::Vantora::Presentation {
 namespace {
@@ -18,6 +19,9 @@ constexpr float kGap = 18;
 }  // namespace
 
 std::string AvatarPicture(const std::string& picture) {
+    if (Services::LocalPlayerProfile::IsDownloadedPicture(picture)) {
+        return picture;
+    }
     if (picture.rfind("guest", 0) == 0 && picture.size() > 5) {
         char* end = nullptr;
         const long index = std::strtol(picture.c_str() + 5, &end, 10);

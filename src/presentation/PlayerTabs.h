@@ -13,7 +13,8 @@
 
 namespace Qel::Kestrav::Vantora::Presentation {
 
-// The picture of a seat: a guest picture "guestN", else the default avatar.
+// The picture of a seat: a guest picture "guestN", a downloaded picture by its own name, else the default
+// avatar.
 std::string AvatarPicture(const std::string& picture);
 
 // The six seat tabs above the board, two rows of three: picture, name, money, the turn timer and the

@@ -30,6 +30,7 @@ class MovementManager;
 class Piece;
 class Tile;
 class TimeController;
+struct TimerLengths;
 
 namespace Platform {
 class Scheduler;
@@ -406,6 +407,10 @@ public:
     bool HasTimers() const {
         return mTimersEnabled && (IsOnlineMultiplayer() || (IsSingleplayer() && IsFakeMultiplayer));
     }
+    // The lengths of this game's turn and bid countdowns in seconds; a match takes those of its room.
+    float TurnLength() const;
+    float BidLength() const;
+    void SetTimerLengths(const TimerLengths& lengths);
     void ReflectRoundTimeChanges(float currentTime, float fullTime);
     void HandleRoundTimeOuts();
     void TimeOut(bool isAfk);

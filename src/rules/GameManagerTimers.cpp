@@ -6,6 +6,7 @@
 #include "rules/CallText.h"
 #include "rules/GameManager.h"
 #include "rules/TimeController.h"
+#include "rules/TimerLengths.h"
 
 namespace Qel::Kestrav::Vantora {
 namespace {
@@ -14,6 +15,23 @@ namespace {
 constexpr double kDrawWaitSeconds = 1.0;
 
 }  // namespace
+
+float GameManager::TurnLength() const {
+    return mTimeController != nullptr ? mTimeController->mTimeEachRound
+                                      : static_cast<float>(TimerLengths::kDefaultTurnSeconds);
+}
+
+float GameManager::BidLength() const {
+    return mTimeController != nullptr ? mTimeController->mTimeEachBidSession
+                                      : static_cast<float>(TimerLengths::kDefaultBidSeconds);
+}
+
+void GameManager::SetTimerLengths(const TimerLengths& lengths) {
+    if (mTimeController != nullptr) {
+        mTimeController->mTimeEachRound = static_cast<float>(lengths.mTurnSeconds);
+        mTimeController->mTimeEachBidSession = static_cast<float>(lengths.mBidSeconds);
+    }
+}
 
 void GameManager::ReflectRoundTimeChanges(float currentTime, float fullTime) {
     const float fill = fullTime > 0.0f ? std::max(0.0f, currentTime / fullTime) : 0.0f;
@@ -51,7 +69,7 @@ Platform::Status GameManager::CheckTurnTimeRanOut(double stamp) const {
     if (mTimeController == nullptr) {
         return Platform::Status::Ok();
     }
-    return CheckCountdownRanOut("a turn", mTurnStartStamp, stamp, mTimeController->mTimeEachRound);
+    return CheckCountdownRanOut("a turn", mTurnStartStamp, stamp, TurnLength());
 }
 
 void GameManager::RouteTimeOut(bool isAfk, int seat, JobQueueComplete onJobComplete) {

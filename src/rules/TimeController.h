@@ -5,6 +5,7 @@
 
 #include "platform/Result.h"
 #include "platform/Scheduler.h"
+#include "rules/TimerLengths.h"
 
 namespace Qel::Kestrav::Vantora {
 
@@ -17,13 +18,18 @@ Platform::Status CheckCountdownRanOut(const char* countdown, std::optional<doubl
                                       double length);
 
 // Counts the turn time down frame by frame while a timed game runs. Another countdown (an auction's bid
-// turn) may hold the frames for a while; the turn's time stands still meanwhile.
+// turn) may hold the frames for a while; the turn's time stands still meanwhile. It keeps the lengths of
+// both countdowns of the game.
 class TimeController {
 public:
     using FrameStep = std::function<void(double dt)>;
 
-    TimeController(GameManager& game, Platform::Scheduler& scheduler, float timeEachRound)
-        : mGame(&game), mScheduler(&scheduler), mTimeEachRound(timeEachRound) {}
+    TimeController(GameManager& game, Platform::Scheduler& scheduler, float timeEachRound,
+                   float timeEachBidSession)
+        : mGame(&game),
+          mScheduler(&scheduler),
+          mTimeEachRound(timeEachRound),
+          mTimeEachBidSession(timeEachBidSession) {}
     ~TimeController() { mFrameUpdate.Cancel(); }
     TimeController(const TimeController&) = delete;
     TimeController& operator=(const TimeController&) = delete;
@@ -39,6 +45,8 @@ public:
     GameManager* mGame;
     Platform::Scheduler* mScheduler;
     float mTimeEachRound;
+    // The length of one bidder's bid turn, which the auction's countdown counts down.
+    float mTimeEachBidSession;
     bool mStartTime = false;
     float mTimeCurrentRound = 0.0f;
 

@@ -39,8 +39,9 @@ void GameScene::Wire(Platform::Scheduler& scheduler, Ports ports, const GameSett
     mScreen = std::make_unique<BoardScreen>(*ports.mGameView);
     mMovement = std::make_unique<MovementManager>(game, *mBoard);
     mDice = std::make_unique<Dice>(game);
-    mTimeController = std::make_unique<TimeController>(game, scheduler, settings.mTimeEachRound);
-    mBidCountdown = std::make_unique<BidCountdown>(game, *mTimeController, settings.mTimeEachBidSession);
+    mTimeController = std::make_unique<TimeController>(game, scheduler, settings.mTimeEachRound,
+                                                       settings.mTimeEachBidSession);
+    mBidCountdown = std::make_unique<BidCountdown>(game, *mTimeController);
     mBoard->mCardManager = mCardManager.get();
     mBoard->mNumberOfTilesInEachRow = settings.mTilesPerRow;
     game.mBoard = mBoard.get();

@@ -6,6 +6,7 @@
 
 #include "platform/Result.h"
 #include "ports/Ports.h"
+#include "rules/TimerLengths.h"
 
 namespace Qel::Kestrav::Vantora {
 
@@ -34,8 +35,8 @@ struct GameSettings {
     std::optional<std::uint64_t> mSeed;
     // A single-player game presented as an online match, with turn timers.
     bool mIsFakeMultiplayer = false;
-    float mTimeEachRound = 60.0f;
-    float mTimeEachBidSession = 15.0f;
+    float mTimeEachRound = TimerLengths::kDefaultTurnSeconds;
+    float mTimeEachBidSession = TimerLengths::kDefaultBidSeconds;
     // A single-player game watched on this device: the computer plays every seat and no seat is local.
     bool mComputerPlaysEverySeat = false;
     bool mTimersEnabled = true;

@@ -455,7 +455,7 @@ TEST_F(AuctionTimerTest, ABidderWhoDoesNothingForTheBidLengthIsFolded) {
 }
 
 TEST_F(AuctionTimerTest, AComputerBidderThatAnswersTooLateHasAlreadyBeenFolded) {
-    BidTimer().mTimeEachBidSession = 1.0f;
+    Timer().mTimeEachBidSession = 1.0f;
     Manager().PlayRoll(2, 4);
     ASSERT_TRUE(RunUntil([this] { return Screen().IsOpen(Window::ForSale); }, 10.0));
     mCallsBefore = Manager().RecordedCalls().size();

@@ -16,11 +16,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "StoredSoundSwitches.h"
 #include "platform/PreferenceStore.h"
+#include "platform/Scheduler.h"
 #include "platform/TemporaryDirectory.h"
+#include "presentation/screens/UIManager.h"
 #include "rooms/RecordingListener.h"
+#include "services/net/ServerReachability.h"
 #include "services/net/ServerUrl.h"
+#include "services/profile/SavedProfile.h"
+#include "support/QuietDebugLog.h"
 #include "support/ServerProcess.h"
+#include "ui/TapView.h"
+#include "ui/TextMetrics.h"
 
 namespace Qel::Kestrav::Vantora::Services {
 namespace {
@@ -64,6 +72,37 @@ bool PumpUntil(const std::vector<Device*>& devices, const std::function<bool()>&
 std::string UrlOf(const ServerProcess& server, const char* scheme = "ws") {
     return std::string(scheme) + "://127.0.0.1:" + std::to_string(server.Port()) + "/";
 }
+
+// A loopback port held bound but not listening: connections to it are refused, and no other test can take
+// it until it is let go.
+class HeldPort {
+public:
+    HeldPort() : mSocket(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            mPort = ntohs(address.sin_port);
+        }
+    }
+    ~HeldPort() { LetGo(); }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+    std::uint16_t Port() const { return mPort; }
+    std::string Url() const { return "ws://127.0.0.1:" + std::to_string(mPort) + "/"; }
+    void LetGo() {
+        if (mSocket >= 0) {
+            ::close(mSocket);
+            mSocket = -1;
+        }
+    }
+
+private:
+    int mSocket;
+    std::uint16_t mPort = 0;
+};
 
 TEST(ServerUrlTest, ReadsSchemeHostPortAndPath) {
     struct Case {
@@ -224,22 +263,62 @@ TEST(RoomClientTest, SeatsArePlacesInActorOrderFixedAtTheStartWhateverAMemberPub
 }
 
 TEST(RoomClientTest, AnAbsentServerIsUnreachableAndTheFlowIsToldTheConnectionFailed) {
-    // A port held bound but not listening refuses connections, and no other test can take it meanwhile.
-    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::uint16_t freePort = ntohs(address.sin_port);
-    Device device("ws://127.0.0.1:" + std::to_string(freePort) + "/");
+    const HeldPort held;
+    ASSERT_NE(held.Port(), 0);
+    Device device(held.Url());
     ASSERT_TRUE(device.mClient.Connect().IsOk());
     ASSERT_TRUE(PumpUntil({&device}, [&] { return device.Count(Kind::ConnectionLost) == 1; }));
     EXPECT_FALSE(device.mClient.IsReachable());
     EXPECT_FALSE(device.mClient.IsConnected());
     EXPECT_FALSE(Device("http://nowhere/").mClient.Connect().IsOk());
-    ::close(holder);
+}
+
+// The game starts while its server is down; the server comes up; the person taps PLAY ONLINE once, and
+// again after the server went away and came back.
+TEST(ServerReachabilityTest, TheFirstTapAfterTheServerCameUpOpensOnlinePlay) {
+    Testing::QuietDebugLog quiet;
+    HeldPort held;
+    ASSERT_NE(held.Port(), 0);
+    ServerReachability reachability(held.Url());
+    Platform::TemporaryDirectory folder;
+    Platform::PreferenceStore store(folder.Path() / "preferences.json");
+    ASSERT_TRUE((SavedProfile{"Guest", "2", "Ann"}.Write(store).IsOk()));
+    App::StoredSoundSwitches sound(store);
+    Platform::Scheduler scheduler;
+    const Ui::ApproximateMetrics metrics;
+    Ui::Stage stage(scheduler, metrics);
+    Presentation::ScreenServices services;
+    services.mPreferences = &store;
+    services.mSound = &sound;
+    services.mIsOnline = [&reachability] { return reachability.IsReachable(); };
+    Presentation::UIManager screens(stage, VantoraConstants::Skins::Corvinel, services, {});
+    screens.Start();
+    const auto tapOnline = [&] {
+        const Ui::View* online = screens.ScreenView(Presentation::ScreenID::Title)->Find("online");
+        ASSERT_NE(online, nullptr);
+        ASSERT_TRUE(Ui::IsTapReachable(stage, *online));
+        ASSERT_TRUE(Ui::TapView(stage, *online));
+    };
+
+    tapOnline();
+    EXPECT_EQ(screens.CurrentScreen(), Presentation::ScreenID::NoInternet);
+    screens.Back();
+    // The failed attempt is long over when the server comes up.
+    usleep(300 * 1000);
+    held.LetGo();
+    for (int life = 0; life < 2; ++life) {
+        SCOPED_TRACE(life);
+        auto server = std::make_unique<ServerProcess>(
+            std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(held.Port())});
+        ASSERT_TRUE(server->IsListening());
+        tapOnline();
+        EXPECT_EQ(screens.CurrentScreen(), Presentation::ScreenID::VersusPlayer);
+        screens.Back();
+        ASSERT_EQ(screens.CurrentScreen(), Presentation::ScreenID::Title);
+        // The server goes away while the title is shown; the link learns of it before the next tap.
+        server.reset();
+        usleep(300 * 1000);
+    }
 }
 
 TEST(RoomClientTest, OfflineModeSendsEveryCallBackToThisDeviceAlone) {

@@ -21,6 +21,8 @@
 #include "rules/GameManager.h"
 #include "rules/Options.h"
 #include "rules/Player.h"
+#include "rules/TimeController.h"
+#include "rules/TimerLengths.h"
 #include "scene/GameScene.h"
 #include "scene/GameState.h"
 #include "services/net/OnlineFlow.h"
@@ -342,6 +344,49 @@ TEST_F(OnlineFlowTest, APrivateRoomIsJoinedByItsCodeAndEndsWhenAFriendLeaves) {
     EXPECT_EQ(friend1.mScreens.Last(), "LostConnection");
     EXPECT_EQ(creator.Game(), nullptr);
     EXPECT_EQ(friend1.Game(), nullptr);
+}
+
+// The creator's lengths of turns and bids travel with its room; every device of the match counts them, and
+// every device alike replaces a length out of range by its default.
+TEST_F(OnlineFlowTest, EveryDeviceOfAMatchCountsTheTurnAndBidLengthsOfItsRoom) {
+    struct Case {
+        const char* mName;
+        bool mPrivate;
+        int mSeats;
+        TimerLengths mCreator;
+        TimerLengths mJoiner;
+        TimerLengths mCounted;
+    };
+    const std::vector<Case> cases = {
+        {"a random room", false, 2, {90, 20}, {30, 10}, {90, 20}},
+        {"a private room", true, 2, {45, 30}, {}, {45, 30}},
+        {"lengths out of range", false, 3, {1000, 2}, {120, 30}, {60, 15}},
+        {"the shortest and longest lengths", true, 2, {15, 60}, {}, {15, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        Device& creator = Add();
+        creator.mFlow.SetTimerLengths(c.mCreator);
+        Device& joiner = Add();
+        joiner.mFlow.SetTimerLengths(c.mJoiner);
+        if (c.mPrivate) {
+            ASSERT_TRUE(creator.mFlow.OnCreateRoom());
+            creator.mFlow.OnCreatPrivateRoom(c.mSeats);
+            Run(0.5);
+            joiner.mFlow.OnJoinPrivateRoom(creator.mFlow.RoomCode());
+        } else {
+            creator.mFlow.FindOnlineMatch(c.mSeats);
+            Run(0.5);
+            joiner.mFlow.FindOnlineMatch(c.mSeats);
+        }
+        Run(c.mSeats == 2 ? 5.0 : 25.0);
+        for (Device* device : {&creator, &joiner}) {
+            ASSERT_NE(device->Game(), nullptr);
+            EXPECT_EQ(device->Game()->TurnLength(), static_cast<float>(c.mCounted.mTurnSeconds));
+            EXPECT_EQ(device->Game()->BidLength(), static_cast<float>(c.mCounted.mBidSeconds));
+            EXPECT_EQ(device->mScene->Timer().mTimeEachRound, static_cast<float>(c.mCounted.mTurnSeconds));
+        }
+    }
 }
 
 TEST_F(OnlineFlowTest, APrivateRoomOfTwoStartsOnBothDevicesAndGetsNoComputerSeats) {

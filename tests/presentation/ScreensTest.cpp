@@ -12,8 +12,10 @@
 #include "presentation/screens/PostGameStandings.h"
 #include "presentation/screens/UIManager.h"
 #include "presentation/screens/VersionCheck.h"
+#include "services/config/TimerSettings.h"
 #include "services/profile/LocalPlayerProfile.h"
 #include "services/profile/SavedProfile.h"
+#include "services/social/DeviceSocialLogin.h"
 #include "support/GameFixture.h"
 #include "support/QuietDebugLog.h"
 #include "ui/ScrollArea.h"
@@ -120,11 +122,19 @@ public:
 
 class CountingPictureFetch final : public PictureFetch {
 public:
-    void FetchProfilePicture(const std::string& id, Fetched fetched) override {
+    void FetchProfilePicture(const std::string& id, int, Fetched fetched) override {
         mAsked.push_back(id);
         fetched(std::vector<std::uint8_t>{1, 2, 3});
     }
     std::vector<std::string> mAsked;
+};
+
+class CountingAds final : public Advertising {
+public:
+    void ShowInterstitial() override { ++mShown; }
+    void ShowBanner() override {}
+    void HideBanner() override {}
+    int mShown = 0;
 };
 
 class CountingBackend final : public BackendLogin {
@@ -349,6 +359,36 @@ TEST_F(ScreensFixture, FacebookLoginTakesTheFirstNameAndFallsBackOnFailures) {
     screens = MakeScreens();
     EXPECT_EQ(mPictures.mAsked, std::vector<std::string>{"77"});
     EXPECT_EQ(screens->Profile().photo, "profile_photo");
+}
+
+// A machine without the social login's settings: the profile screen says so and offers no login, online
+// or not, instead of a network error.
+TEST_F(ScreensFixture, AnUnconfiguredSocialLoginIsSaidToBeUnavailableAndOffersNoButton) {
+    SaveGuest();
+    Services::HttpClient http;
+    Services::DeviceSocialLogin unconfigured(http, mScheduler, Services::SocialLoginSettings{});
+    mServices.mSocial = &unconfigured;
+    for (const bool online : {false, true}) {
+        SCOPED_TRACE(online);
+        mOnline = online;
+        auto screens = MakeScreens();
+        screens->OnEditProfile();
+        EXPECT_FALSE(Tap(*screens, ScreenID::ProfileEdit, "facebookLogin"));
+        EXPECT_EQ(screens->Profiles().LoginStatus().Text(),
+                  "Facebook login is not available on this device.");
+        screens->Profiles().OnFacebookLogin();
+        mScheduler.RunUntilIdle(1.0);
+        EXPECT_EQ(screens->CurrentScreen(), ScreenID::ProfileEdit);
+        EXPECT_EQ(screens->Profiles().LoginStatus().Text(),
+                  "Facebook login is not available on this device.");
+    }
+    // A configured login keeps its button and says nothing until it is tapped.
+    mServices.mSocial = &mSocial;
+    auto screens = MakeScreens();
+    screens->OnEditProfile();
+    EXPECT_EQ(screens->Profiles().LoginStatus().Text(), "");
+    mOnline = true;
+    EXPECT_TRUE(Tap(*screens, ScreenID::ProfileEdit, "facebookLogin"));
 }
 
 TEST_F(ScreensFixture, LoggingOutPicksARandomGuestPicture) {
@@ -582,6 +622,61 @@ TEST_F(ScreensFixture, SettingsSwitchesPersistAcrossRuns) {
     ASSERT_TRUE(Tap(*screens, ScreenID::Title, "settings"));
     ASSERT_TRUE(Tap(*screens, ScreenID::Settings, "musicSwitch"));
     EXPECT_EQ(mStore.GetString("BGMusic"), "True");
+}
+
+// The lengths the device hosts with are chosen on the settings screen, kept across runs, and counted by the
+// timed games it plays alone.
+TEST_F(ScreensFixture, TheTurnAndBidLengthsAreChosenInTheSettingsAndKept) {
+    SaveGuest();
+    auto screens = MakeScreens();
+    ASSERT_TRUE(Tap(*screens, ScreenID::Title, "settings"));
+    const auto caption = [&screens](std::string_view button) {
+        return static_cast<const Ui::Label*>(
+                   screens->ScreenView(ScreenID::Settings)->Find(button)->Find("caption"))
+            ->Text();
+    };
+    EXPECT_EQ(caption("turnLength"), "TURN TIME: 60 s");
+    EXPECT_EQ(caption("bidLength"), "BID TIME: 15 s");
+    const std::vector<std::string> turns = {"90", "120", "30", "45"};
+    for (const std::string& turn : turns) {
+        ASSERT_TRUE(Tap(*screens, ScreenID::Settings, "turnLength"));
+        EXPECT_EQ(mStore.GetString(Services::TimerSettings::kTurnKey), turn);
+        EXPECT_EQ(caption("turnLength"), "TURN TIME: " + turn + " s");
+    }
+    ASSERT_TRUE(Tap(*screens, ScreenID::Settings, "bidLength"));
+    EXPECT_EQ(caption("bidLength"), "BID TIME: 20 s");
+    // A value edited by hand out of range counts as the default, and the next tap goes on from there.
+    ASSERT_TRUE(mStore.SetString(Services::TimerSettings::kBidKey, "7000").IsOk());
+    screens = MakeScreens();
+    ASSERT_TRUE(Tap(*screens, ScreenID::Title, "settings"));
+    EXPECT_EQ(caption("turnLength"), "TURN TIME: 45 s");
+    EXPECT_EQ(caption("bidLength"), "BID TIME: 15 s");
+    EXPECT_EQ(Services::TimerSettings::Read(&mStore), (TimerLengths{45, 15}));
+
+    screens.reset();
+    const Platform::Resources resources{ShippedDataDir()};
+    App::Application app(resources, mScheduler, mMetrics, 540, 960, mServices, {}, 3);
+    app.Start();
+    ASSERT_TRUE(app.Main()->Launch(Game::GameMode::Singleplayer, 2).IsOk());
+    EXPECT_EQ(app.Main()->Match()->Game().TurnLength(), 45.0f);
+    EXPECT_EQ(app.Main()->Match()->Game().BidLength(), 15.0f);
+}
+
+// The lost-connection screen leads back to a fresh title: the room is left and the main scene built anew,
+// with no advertisement shown over a failure.
+TEST_F(ScreensFixture, TheLostConnectionScreenRestartsTheMainScene) {
+    SaveGuest();
+    int left = 0;
+    mHooks.mOnline.mLeave = [&left] { ++left; };
+    CountingAds ads;
+    mServices.mAds = &ads;
+    auto screens = MakeScreens();
+    screens->OnLostConnection();
+    ASSERT_TRUE(Tap(*screens, ScreenID::LostConnection, "ok"));
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(mReloads, 1);
+    EXPECT_EQ(ads.mShown, 0);
+    EXPECT_EQ(screens->CurrentScreen(), ScreenID::Title);
 }
 
 TEST_F(ScreensFixture, QuitDialogQuits) {

@@ -325,7 +325,7 @@ TEST_F(SocialLoginTest, DestroyingTheLoginWithARequestInFlightCallsNothing) {
         login.Begin([](const SocialLogin::DeviceCode&) {}, [&](auto) { called = true; });
         ASSERT_TRUE(
             PumpUntil(mHttp, &mScheduler, [&] { return mServer->CountOf("/device/login_status") == 1; }));
-        login.FetchPicture("10203", [&](auto) { called = true; });
+        login.FetchPicture("10203", 500, [&](auto) { called = true; });
         EXPECT_EQ(mHttp.PendingCount(), 2u);
     }
     EXPECT_EQ(mHttp.PendingCount(), 0u);
@@ -338,14 +338,14 @@ TEST_F(SocialLoginTest, ASavedProfilesPictureDownloadsWithoutALogin) {
     mServer.emplace([graph](const HttpExchange& request) { return graph.Answer(request); });
     DeviceSocialLogin login(mHttp, mScheduler, Settings(mServer->Url("/")));
     std::optional<Platform::Result<DeviceSocialLogin::Picture>> picture;
-    login.FetchPicture("10203", [&](auto fetched) { picture = std::move(fetched); });
+    login.FetchPicture("10203", 500, [&](auto fetched) { picture = std::move(fetched); });
     ASSERT_TRUE(PumpUntil(mHttp, &mScheduler, [&] { return picture.has_value(); }));
     ASSERT_TRUE(*picture) << picture->Message();
     EXPECT_EQ(std::string(picture->Value().begin(), picture->Value().end()), kPng);
     EXPECT_EQ(mServer->Received().at(0).mTarget, "/10203/picture?width=500&height=500");
 
     std::optional<Platform::Result<DeviceSocialLogin::Picture>> missing;
-    login.FetchPicture("99 / 1", [&](auto fetched) { missing = std::move(fetched); });
+    login.FetchPicture("99 / 1", 500, [&](auto fetched) { missing = std::move(fetched); });
     ASSERT_TRUE(PumpUntil(mHttp, &mScheduler, [&] { return missing.has_value(); }));
     ASSERT_FALSE(*missing);
     EXPECT_NE(missing->Message().find("HTTP status 404"), std::string::npos) << missing->Message();

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -20,8 +21,11 @@
 namespace Qel::Kestrav::Vantora::Testing {
 
 ServerProcess::ServerProcess(std::vector<std::string> extraArguments, std::vector<std::string> environment) {
-    std::vector<std::string> arguments = {VANTORA_SERVER_BINARY, "--listen", "127.0.0.1:0", "--admin-listen",
-                                          "127.0.0.1:0"};
+    std::vector<std::string> arguments = {VANTORA_SERVER_BINARY, "--admin-listen", "127.0.0.1:0"};
+    // A test that names the room service's address gets it instead of a free port.
+    if (std::find(extraArguments.begin(), extraArguments.end(), "--listen") == extraArguments.end()) {
+        arguments.insert(arguments.end(), {"--listen", "127.0.0.1:0"});
+    }
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     mPid = StartWithOutput(std::move(arguments), std::move(environment), mOutput);
     if (mPid < 0) {

@@ -10,7 +10,8 @@
 namespace Qel::Kestrav::Vantora::Testing {
 
 // The real vantora-server binary, started on free loopback ports (port 0, read back from its "listening"
-// log line) and killed when the test ends if it is still running.
+// log line; a "--listen" among the extra arguments names the room service's own) and killed when the test
+// ends if it is still running.
 class ServerProcess {
 public:
     // `environment` holds NAME=VALUE settings for the server's environment.

@@ -18,6 +18,7 @@ constexpr float kContentHeight = 1000;
 constexpr float kCell = 132;
 constexpr int kColumns = 6;
 constexpr int kNameLength = 16;
+constexpr const char* kSocialUnavailable = "Facebook login is not available on this device.";
 
 std::string Trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -128,9 +129,18 @@ ProfileScreen::~ProfileScreen() {
     }
 }
 
+bool ProfileScreen::IsSocialAvailable() const {
+    return mSocial != nullptr && mSocial->IsAvailable();
+}
+
 void ProfileScreen::ShowFacebookState(bool facebook) {
     mIsFacebookLogin = facebook;
-    mLoginButton->SetShown(!facebook);
+    // Without its settings the login cannot work here, which the screen says instead of offering it.
+    mLoginButton->SetShown(!facebook && IsSocialAvailable());
+    mLoginStatus->SetText(facebook || IsSocialAvailable() ? "" : kSocialUnavailable);
+    // The words stand where the button would, under it when there is one.
+    const float buttonY = mLoginButton->Position().y;
+    mLoginStatus->SetPosition({0, facebook || IsSocialAvailable() ? buttonY + 100 : buttonY});
     mLogoutButton->SetShown(facebook);
     mAttachedMarker->SetShown(facebook);
     mPictureList->SetOpacity(facebook ? 0.4f : 1.0f);
@@ -162,7 +172,6 @@ void ProfileScreen::LoadProfile(const std::string& name, const std::string& phot
                                 bool canGoBack) {
     mName = name;
     mNameField->SetText(name);
-    mLoginStatus->SetText("");
     if (mCard.Back() != nullptr) {
         mCard.Back()->SetShown(canGoBack);
     }
@@ -179,13 +188,13 @@ void ProfileScreen::LoadProfile(const std::string& name, const std::string& phot
 }
 
 void ProfileScreen::OnFacebookLogin() {
+    if (!IsSocialAvailable() || mLoginUnderWay) {
+        return;
+    }
     if (mIsOnline && !mIsOnline()) {
         if (mNoInternet) {
             mNoInternet();
         }
-        return;
-    }
-    if (mSocial == nullptr || mLoginUnderWay) {
         return;
     }
     mLoginUnderWay = true;
@@ -223,7 +232,6 @@ void ProfileScreen::OnFacebookLogin() {
                 stage->SupplyPicture(LocalPlayerProfile::kDownloadedPhoto, mPhotoBytes);
             }
             mPreview->SetPicture(AvatarPicture(mPhoto));
-            mLoginStatus->SetText("");
         });
 }
 
@@ -233,7 +241,6 @@ void ProfileScreen::OnFacebookLogout() {
         mLoginUnderWay = false;
     }
     ShowFacebookState(false);
-    mLoginStatus->SetText("");
     OnSelectProfilePicture(mRandom.Next(0, static_cast<int>(mPictures.size())));
 }
 

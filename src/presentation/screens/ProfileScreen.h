@@ -54,6 +54,7 @@ public:
     const Ui::Label& LoginStatus() const { return *mLoginStatus; }
 
 private:
+    bool IsSocialAvailable() const;
     void ShowFacebookState(bool facebook);
 
     ScreenCard mCard;

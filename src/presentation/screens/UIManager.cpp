@@ -8,6 +8,7 @@
 #include "presentation/screens/PostGameStandings.h"
 #include "presentation/screens/VersionCheck.h"
 #include "rules/Player.h"
+#include "services/config/TimerSettings.h"
 #include "services/profile/LocalPlayerProfile.h"
 #include "services/profile/SavedProfile.h"
 #include "ui/Image.h"
@@ -245,7 +246,42 @@ void UIManager::OnPlay() {
 
 void UIManager::OnSettingsMenu() {
     Tap();
+    RefreshTimerLengths();
     Show(ScreenID::Settings);
+}
+
+void UIManager::RefreshTimerLengths() {
+    const TimerLengths lengths = Services::TimerSettings::Read(mServices.mPreferences);
+    ScreenCard::SetCaption(*mTurnLength, "TURN TIME: " + std::to_string(lengths.mTurnSeconds) + " s");
+    ScreenCard::SetCaption(*mBidLength, "BID TIME: " + std::to_string(lengths.mBidSeconds) + " s");
+}
+
+void UIManager::NextTimerLength(bool turn) {
+    // The choices of each length, all within the range every device accepts.
+    static constexpr std::array kTurnChoices = {30, 45, 60, 90, 120};
+    static constexpr std::array kBidChoices = {10, 15, 20, 30};
+    static_assert(kTurnChoices.front() >= TimerLengths::kMinTurnSeconds &&
+                  kTurnChoices.back() <= TimerLengths::kMaxTurnSeconds);
+    static_assert(kBidChoices.front() >= TimerLengths::kMinBidSeconds &&
+                  kBidChoices.back() <= TimerLengths::kMaxBidSeconds);
+    const auto next = [](const auto& choices, int current) {
+        for (const int choice : choices) {
+            if (choice > current) {
+                return choice;
+            }
+        }
+        return choices.front();
+    };
+    Tap();
+    TimerLengths lengths = Services::TimerSettings::Read(mServices.mPreferences);
+    if (turn) {
+        lengths.mTurnSeconds = next(kTurnChoices, lengths.mTurnSeconds);
+    } else {
+        lengths.mBidSeconds = next(kBidChoices, lengths.mBidSeconds);
+    }
+    // A store that cannot be written keeps the saved lengths, which the buttons go on showing.
+    (void)Services::TimerSettings::Write(*mServices.mPreferences, lengths);
+    RefreshTimerLengths();
 }
 
 void UIManager::OpenHelpWindow() {
@@ -330,6 +366,13 @@ void UIManager::OnLeaveGame() {
     if (mServices.mAds != nullptr) {
         mServices.mAds->ShowInterstitial();
     }
+    if (mHooks.mReloadMainScene) {
+        mHooks.mReloadMainScene();
+    }
+}
+
+void UIManager::OnRestart() {
+    Disconnect();
     if (mHooks.mReloadMainScene) {
         mHooks.mReloadMainScene();
     }
@@ -694,7 +737,8 @@ void UIManager::ProfileSetupActivity() {
             if (mServices.mPictures != nullptr) {
                 std::weak_ptr<bool> alive = mAlive;
                 mServices.mPictures->FetchProfilePicture(
-                    id, [this, alive, name, mode, id](Platform::Result<std::vector<std::uint8_t>> picture) {
+                    id, PictureFetch::kProfilePixels,
+                    [this, alive, name, mode, id](Platform::Result<std::vector<std::uint8_t>> picture) {
                         if (alive.expired()) {
                             return;
                         }

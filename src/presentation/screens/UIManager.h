@@ -122,6 +122,8 @@ public:
     void HideLatestBuildMessage();
     void ShareCode();
     void OnLeaveGame();
+    // Disconnects and loads the main scene again, without the leaving's sound and advertisement.
+    void OnRestart();
     void LeaveMMQueue();
     void OnPlay();
     void UpdateSlider(float value);
@@ -198,6 +200,9 @@ private:
     void Tap();
     void Disconnect();
     void RefreshSound(bool musicOn, bool effectsOn);
+    // The settings' turn and bid lengths: shown as saved, and the next choice saved on a tap.
+    void RefreshTimerLengths();
+    void NextTimerLength(bool turn);
     void ShowNotice(const std::string& text);
     bool IsOnline() const { return mServices.mIsOnline && mServices.mIsOnline(); }
     bool MayPlayOnline();
@@ -223,6 +228,8 @@ private:
     Ui::Button* mPlayButton = nullptr;
     Ui::Button* mMusicSwitch = nullptr;
     Ui::Button* mEffectsSwitch = nullptr;
+    Ui::Button* mTurnLength = nullptr;
+    Ui::Button* mBidLength = nullptr;
     std::unique_ptr<SoundStatus> mPauseSound;
     Ui::Label* mCreatedCode = nullptr;
     Ui::Label* mWaitingCode = nullptr;

@@ -100,7 +100,7 @@ void UIManager::BuildSettings() {
     ScreenCard& card = Card(ScreenID::Settings, "settingsScreen", 120);
     card.SetTitle("Settings");
     card.AddBack([this] { Back(); });
-    card.AddText("hint", "Tap a switch to turn it on or off.", 0, 100, 40);
+    card.AddText("hint", "Tap a setting to change it. The times count in the games you host.", 0, 100, 40);
     mMusicSwitch = &card.AddButton("musicSwitch", "MUSIC: ON", [this] {
         Tap();
         if (mServices.mSound != nullptr) {
@@ -118,6 +118,15 @@ void UIManager::BuildSettings() {
     if (auto* label = dynamic_cast<Ui::Label*>(mMusicSwitch->Find("caption"))) {
         label->SetColor(mPalette.mPanelText);
     }
+    mTurnLength = &card.AddButton("turnLength", "", [this] { NextTimerLength(true); });
+    mBidLength = &card.AddButton("bidLength", "", [this] { NextTimerLength(false); });
+    for (Ui::Button* length : {mTurnLength, mBidLength}) {
+        length->SetFill(mPalette.mPanel);
+        if (auto* label = dynamic_cast<Ui::Label*>(length->Find("caption"))) {
+            label->SetColor(mPalette.mPanelText);
+        }
+    }
+    RefreshTimerLengths();
     card.AddButton("help", "HOW TO PLAY", [this] { OpenHelpWindow(); });
 }
 
@@ -169,7 +178,11 @@ void UIManager::BuildMessages() {
         Card(ScreenID::LostConnection, "lostConnectionScreen", 200, ScreenCard::Backing::Dimmed);
     lost.SetTitle("Connection Lost");
     lost.AddText("message", "The connection to the match was lost.", 0, 190, 44);
-    lost.AddButton("ok", "BACK TO TITLE", [this] { Back(); });
+    // Nothing of the lost match is left to leave: the title comes back in a fresh main scene.
+    lost.AddButton("ok", "BACK TO TITLE", [this] {
+        Show(ScreenID::Title);
+        OnRestart();
+    });
 
     ScreenCard& update = Card(ScreenID::UpdateGame, "latestBuildScreen", 200, ScreenCard::Backing::Dimmed);
     update.SetTitle("Update Available");

@@ -24,6 +24,9 @@ constexpr const char* kSharePlayerInfo = "SharePlayerInfo";
 constexpr const char* kFetchAllPlayers = "FetchAllPlayers";
 constexpr const char* kStartMatch = "StartMatch";
 constexpr const char* kShareFakePlayerInfo = "ShareFakePlayerInfo";
+// The room properties that carry the lengths of its turns and bids, in whole seconds.
+constexpr const char* kTurnSecondsProperty = "turnseconds";
+constexpr const char* kBidSecondsProperty = "bidseconds";
 
 template <class T>
 const T* ArgumentAt(const Rooms::RoomEvent& event, std::size_t k) {
@@ -73,6 +76,80 @@ std::string OnlineFlow::Picture(const std::string& mode, const std::string& id) 
         return LocalPlayerProfile::kDefaultAvatar;
     }
     return LocalPlayerProfile::GuestPicture(std::atoi(id.c_str()));
+}
+
+Rooms::PropertyTable OnlineFlow::TimerProperties() const {
+    return {{kTurnSecondsProperty, mTimerLengths.mTurnSeconds},
+            {kBidSecondsProperty, mTimerLengths.mBidSeconds}};
+}
+
+TimerLengths OnlineFlow::RoomTimerLengths() const {
+    if (!mClient->Room() || mClient->IsOffline()) {
+        return mTimerLengths;
+    }
+    const Rooms::PropertyTable& properties = mClient->Room()->mProperties;
+    const auto seconds = [&properties](const char* key) -> std::optional<int> {
+        const auto found = properties.find(key);
+        const int* value = found == properties.end() ? nullptr : std::get_if<int>(&found->second);
+        return value != nullptr ? std::optional<int>(*value) : std::nullopt;
+    };
+    return TimerLengths::Checked(seconds(kTurnSecondsProperty), seconds(kBidSecondsProperty));
+}
+
+void OnlineFlow::GetPhoto(int seat, const std::string& name, const std::string& mode, const std::string& id) {
+    // This device shows its own picture already.
+    const bool download = mode == "Facebook" && seat != mLocalID;
+    mNetworkPlayers[static_cast<std::size_t>(seat)] =
+        SeatProfile{name, Picture(mode, id), download ? id : ""};
+    if (download) {
+        FetchFacebookPicture(seat, id);
+    }
+}
+
+void OnlineFlow::FetchFacebookPicture(int seat, const std::string& fbid) {
+    if (mPictures == nullptr) {
+        return;
+    }
+    std::weak_ptr<bool> alive = mAlive;
+    mPictures->Fetch(fbid, PictureFetch::kSeatPixels, [this, alive, seat, fbid](const std::string& picture) {
+        if (alive.expired()) {
+            return;
+        }
+        std::optional<SeatProfile>& profile = mNetworkPlayers[static_cast<std::size_t>(seat)];
+        // The seat may have been given to somebody else meanwhile.
+        if (!profile || profile->mAccount != fbid) {
+            return;
+        }
+        profile->mPicture = picture;
+        if (mGame != nullptr && seat < mGame->mPlayerCount && seat != mGame->GetLocalID()) {
+            Player& player = mGame->PlayerAt(seat);
+            player.mPicture = picture;
+            mGame->mPorts.mGameView->SetPlayerName(seat, player.mName, picture);
+        }
+    });
+}
+
+void OnlineFlow::ShowFoundPlayer(int seat, const std::string& name, const std::string& mode,
+                                 const std::string& id) {
+    mMatchmaker.FoundPlayer(mLocalID, name, Picture(mode, id), seat);
+    if (mode != "Facebook" || mPictures == nullptr) {
+        return;
+    }
+    std::weak_ptr<bool> alive = mAlive;
+    mPictures->Fetch(id, PictureFetch::kProfilePixels, [this, alive, seat, name](const std::string& picture) {
+        if (alive.expired() || mGameStarted) {
+            return;
+        }
+        const int slot = Matchmaker::SlotOf(mLocalID, seat);
+        if (slot < 1 || slot > Matchmaker::kRemoteSlots) {
+            return;
+        }
+        // Only while the slot still shows that member.
+        const Matchmaker::Slot& shown = mMatchmaker.Slots()[static_cast<std::size_t>(slot - 1)];
+        if (!shown.mSearching && shown.mName == (name.empty() ? "Guest" : name)) {
+            mMatchmaker.FoundPlayer(mLocalID, name, picture, seat);
+        }
+    });
 }
 
 std::optional<std::string> OnlineFlow::SeatName(int seat) const {
@@ -176,7 +253,8 @@ void OnlineFlow::OnRoomEvent(const Rooms::RoomEvent& event) {
         case Kind::JoinRandomFailed: {
             Rooms::RoomOptions options;
             options.mMaxMembers = mPlayerCount;
-            options.mProperties = {{"playercount", mPlayerCount}};
+            options.mProperties = TimerProperties();
+            options.mProperties.emplace("playercount", mPlayerCount);
             options.mLobbyProperties = {"playercount"};
             mClient->CreateRoom(options);
             break;
@@ -231,6 +309,7 @@ void OnlineFlow::OnJoinedLobby() {
         Rooms::RoomOptions options;
         options.mName = std::to_string(mRoomCode);
         options.mMaxMembers = mPlayerCount;
+        options.mProperties = TimerProperties();
         mClient->CreateRoom(options);
     } else {
         mClient->JoinRoom(std::to_string(mRoomCode));
@@ -360,7 +439,7 @@ void OnlineFlow::OnCall(const Rooms::RoomEvent& event) {
             ShareFakePlayerInfo(*name, *mode, *id, *seat);
         } else {
             mScreens->FoundPlayer(*name, *mode, *id, *seat, mLocalID);
-            mMatchmaker.FoundPlayer(mLocalID, *name, Picture(*mode, *id), *seat);
+            ShowFoundPlayer(*seat, *name, *mode, *id);
         }
         return;
     }
@@ -437,7 +516,7 @@ void OnlineFlow::FetchAllPlayers() {
             Log("a member's profile is missing or mistyped; the seats read so far keep theirs");
             return;
         }
-        mNetworkPlayers[static_cast<std::size_t>(*seat)] = SeatProfile{*name, Picture(*mode, *picture)};
+        GetPhoto(*seat, *name, *mode, *picture);
     }
 }
 
@@ -465,6 +544,8 @@ void OnlineFlow::OnlineMatchFound() {
     mGame = match.mGame;
     mNetwork = match.mNetwork;
     mGame->SetPlayerID(mLocalID);
+    // Read as the start arrives, the same point of the room's stream on every device.
+    mGame->SetTimerLengths(RoomTimerLengths());
     mGame->mPlayerCount = mPlayerCount;
     mGame->mPlayerProfile = mPlayerProfile;
     for (std::size_t seat = 0; seat < mNetworkPlayers.size(); ++seat) {
@@ -565,7 +646,7 @@ void OnlineFlow::LoadFakePlayers(int count, int currentPlayerCount) {
             ShareFakePlayerInfo(player.name, player.mode, player.id, index);
         }
         mScreens->FoundPlayer(player.name, player.mode, player.id, index, mLocalID);
-        mMatchmaker.FoundPlayer(mLocalID, player.name, Picture(player.mode, player.id), index);
+        ShowFoundPlayer(index, player.name, player.mode, player.id);
     }
 }
 
@@ -578,8 +659,7 @@ void OnlineFlow::ShareFakePlayerInfo(const std::string& name, const std::string&
         return;
     }
     mFakePlayerIDs.push_back(index);
-    mNetworkPlayers[static_cast<std::size_t>(index)] =
-        SeatProfile{name.empty() ? "Guest" : name, Picture(mode, id)};
+    GetPhoto(index, name.empty() ? "Guest" : name, mode, id);
 }
 
 void OnlineFlow::OnPause(double now) {

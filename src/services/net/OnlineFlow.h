@@ -14,7 +14,9 @@
 #include "ports/OnlineScreens.h"
 #include "rooms/RoomListener.h"
 #include "rules/GameManager.h"
+#include "rules/TimerLengths.h"
 #include "services/net/RoomClient.h"
+#include "services/social/RemotePictures.h"
 
 namespace Qel::Kestrav::Vantora::Services {
 
@@ -53,6 +55,11 @@ public:
     void SetBuildMatch(std::function<OnlineMatchGame(int playerCount)> build) {
         mBuildMatch = std::move(build);
     }
+    // The lengths of turns and bids this device sets on the rooms it creates, and plays with when it has no
+    // room; a match takes those of its room.
+    void SetTimerLengths(const TimerLengths& lengths) { mTimerLengths = lengths; }
+    // Where the pictures of social-network seats come from; without it they keep the default avatar.
+    void SetPictures(RemotePictures* pictures) { mPictures = pictures; }
     // Whether the platform reports any network; without it nothing is sent.
     void SetReachability(std::function<bool()> reachable) { mReachable = std::move(reachable); }
     // The identities the backend supplies for computer seats; until then six random guests.
@@ -99,14 +106,26 @@ private:
     struct SeatProfile {
         std::string mName;
         std::string mPicture;
+        // The social-network account whose picture is on its way; empty for a guest picture.
+        std::string mAccount;
     };
 
     bool IsInRoom() const { return mClient->IsInRoom(); }
     bool IsMaster() const { return mClient->IsInRoom() && mClient->IsMasterClient(); }
     int MemberCount() const;
     bool Reachable() const { return !mReachable || mReachable(); }
+    // The room's properties as this device creates a room: the lengths of its turns and bids.
+    Rooms::PropertyTable TimerProperties() const;
+    // What the room says, checked alike on every device; offline this device's own.
+    TimerLengths RoomTimerLengths() const;
     void Connect();
     std::string Picture(const std::string& mode, const std::string& id) const;
+    // The seat's name and picture for the match: a guest picture at once, a social-network one once
+    // downloaded (FetchFacebookPicture), shown on the seat's tab if the match has begun by then.
+    void GetPhoto(int seat, const std::string& name, const std::string& mode, const std::string& id);
+    void FetchFacebookPicture(int seat, const std::string& fbid);
+    // The matchmaking slot of the seat shows the found member, with its picture once it is here.
+    void ShowFoundPlayer(int seat, const std::string& name, const std::string& mode, const std::string& id);
 
     void OnJoinedLobby();
     void TakeSeat();
@@ -138,6 +157,8 @@ private:
     Matchmaker mMatchmaker;
     std::function<OnlineMatchGame(int)> mBuildMatch;
     std::function<bool()> mReachable;
+    RemotePictures* mPictures = nullptr;
+    TimerLengths mTimerLengths;
     std::array<FakePlayerData, kFakePlayerEntries> mFakePlayersData{};
     PlayerProfile mPlayerProfile;
     bool mIsPrivateRoom = false;
@@ -162,6 +183,8 @@ private:
     Platform::CallHandle mTimerFrames;
     Platform::CallHandle mFetchCall;
     Platform::CallHandle mStartCall;
+    // Downloads may end after the flow is gone.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 }  // namespace Qel::Kestrav::Vantora::Services

@@ -10,6 +10,7 @@ ServerReachability::ServerReachability(std::string serverUrl, LinkSettings setti
 }
 
 void ServerReachability::Open() {
+    mOpen = false;
     Platform::Result<ServerUrl> url = ServerUrl::Parse(mServerUrl);
     if (!url) {
         Platform::DebugLog::Write(Platform::LogCategory::Network,
@@ -22,22 +23,34 @@ void ServerReachability::Open() {
     }
 }
 
-bool ServerReachability::IsReachable() {
+void ServerReachability::TakeLinkEvents() {
     if (!mLink) {
-        mReachable = false;
-        Open();
-        return false;
+        return;
     }
     for (const LinkEvent& event : mLink->TakeEvents()) {
         if (event.mKind == LinkEvent::Kind::Opened) {
-            mReachable = true;
+            mOpen = true;
         } else if (event.mKind == LinkEvent::Kind::Closed) {
-            mReachable = false;
+            mOpen = false;
             mLink.reset();
-            break;
+            return;
         }
     }
-    return mReachable;
+}
+
+bool ServerReachability::IsReachable() {
+    TakeLinkEvents();
+    if (mOpen) {
+        return true;
+    }
+    // What an earlier attempt found is no answer to this question: the server may have come up since.
+    if (!mLink) {
+        Open();
+    }
+    if (mLink && mLink->WaitForEvent(kAnswerSeconds)) {
+        TakeLinkEvents();
+    }
+    return mOpen;
 }
 
 }  // namespace Qel::Kestrav::Vantora::Services

@@ -60,6 +60,7 @@ struct WebSocketLink::Impl {
     std::thread mThread;
     std::mutex mMutex;
     std::deque<LinkEvent> mEvents;
+    // Told of every event pushed, the last (Closed) included.
     std::condition_variable mEndedChanged;
     bool mEnded = false;
 };
@@ -312,6 +313,11 @@ std::vector<LinkEvent> WebSocketLink::TakeEvents() {
                                   std::make_move_iterator(mImpl->mEvents.end()));
     mImpl->mEvents.clear();
     return events;
+}
+
+bool WebSocketLink::WaitForEvent(double seconds) {
+    std::unique_lock lock(mImpl->mMutex);
+    return mImpl->mEndedChanged.wait_for(lock, Seconds(seconds), [this] { return !mImpl->mEvents.empty(); });
 }
 
 }  // namespace Qel::Kestrav::Vantora::Services

@@ -42,6 +42,8 @@ public:
     // Sends a close frame after what is queued.
     void Close();
     std::vector<LinkEvent> TakeEvents();
+    // Blocks until an event waits to be taken or `seconds` have passed; true when one waits.
+    bool WaitForEvent(double seconds);
 
     // Defined beside the Beast code, which its sessions share.
     struct Impl;

@@ -13,6 +13,14 @@ public:
     static constexpr const char* kDefaultAvatar = "default";
     // The picture name under which a downloaded picture is drawn.
     static constexpr const char* kDownloadedPhoto = "profile_photo";
+    // The name of the n-th downloaded picture of another person ("profile_photo_3").
+    static std::string RemotePicture(int number) {
+        return std::string(kDownloadedPhoto) + "_" + std::to_string(number);
+    }
+    // Whether a picture name is one of the downloaded pictures, drawn from bytes a stage was given.
+    static bool IsDownloadedPicture(const std::string& picture) {
+        return picture.rfind(kDownloadedPhoto, 0) == 0;
+    }
 
     static inline bool IsProfileLoaded = false;
     static inline std::string Name;

@@ -340,12 +340,13 @@ void DeviceSocialLogin::OnProfile(std::uint64_t attempt, Platform::Result<HttpRe
         return;
     }
     profile.mFirstName = FirstWord(TextOf(document, "name"));
-    mAttempt->mRequest = DownloadPicture(profile.mId, [this, attempt](Platform::Result<Picture> picture) {
-        if (mAttempt && attempt == mAttemptNumber) {
-            mAttempt->mRequest = 0;
-            OnPicture(std::move(picture));
-        }
-    });
+    mAttempt->mRequest =
+        DownloadPicture(profile.mId, kProfilePixels, [this, attempt](Platform::Result<Picture> picture) {
+            if (mAttempt && attempt == mAttemptNumber) {
+                mAttempt->mRequest = 0;
+                OnPicture(std::move(picture));
+            }
+        });
 }
 
 void DeviceSocialLogin::OnPicture(Platform::Result<Picture> picture) {
@@ -370,7 +371,7 @@ void DeviceSocialLogin::Fail(std::string message) {
     }
 }
 
-void DeviceSocialLogin::FetchPicture(const std::string& id, PictureFetched fetched) {
+void DeviceSocialLogin::FetchPicture(const std::string& id, int pixels, PictureFetched fetched) {
     if (!IsAvailable()) {
         // Like every other outcome, never from inside the call.
         mScheduler.After(0.0, [fetched = std::move(fetched), message = mUnavailable] {
@@ -380,16 +381,19 @@ void DeviceSocialLogin::FetchPicture(const std::string& id, PictureFetched fetch
     }
     auto requestId = std::make_shared<HttpClient::RequestId>(0);
     *requestId = DownloadPicture(
-        id, [this, requestId, fetched = std::move(fetched)](Platform::Result<Picture> picture) {
+        id, pixels, [this, requestId, fetched = std::move(fetched)](Platform::Result<Picture> picture) {
             mPictureDownloads.erase(*requestId);
             Signal(fetched, std::move(picture));
         });
     mPictureDownloads.insert(*requestId);
 }
 
-HttpClient::RequestId DeviceSocialLogin::DownloadPicture(const std::string& id, PictureFetched fetched) {
+HttpClient::RequestId DeviceSocialLogin::DownloadPicture(const std::string& id, int pixels,
+                                                         PictureFetched fetched) {
+    const std::string size = std::to_string(pixels);
     HttpRequest request =
-        MakeRequest(HttpRequest::Method::Get, "/" + HttpClient::Escape(id) + "/picture?width=500&height=500");
+        MakeRequest(HttpRequest::Method::Get,
+                    "/" + HttpClient::Escape(id) + "/picture?width=" + size + "&height=" + size);
     return mHttp.Send(std::move(request), [fetched =
                                                std::move(fetched)](Platform::Result<HttpResponse> answer) {
         if (!answer) {

@@ -63,10 +63,10 @@ public:
     void Cancel() override;
     bool IsUnderWay() const { return mAttempt != nullptr; }
 
-    // The picture of a profile saved earlier (no login needed): PNG or JPEG bytes, or a failure.
-    void FetchPicture(const std::string& id, PictureFetched fetched);
-    void FetchProfilePicture(const std::string& accountId, Fetched fetched) override {
-        FetchPicture(accountId, std::move(fetched));
+    // The picture of an account (no login needed), `pixels` square: PNG or JPEG bytes, or a failure.
+    void FetchPicture(const std::string& id, int pixels, PictureFetched fetched);
+    void FetchProfilePicture(const std::string& accountId, int pixels, Fetched fetched) override {
+        FetchPicture(accountId, pixels, std::move(fetched));
     }
 
 private:
@@ -80,7 +80,7 @@ private:
     void RequestProfile(std::uint64_t attempt, std::string accessToken);
     void OnProfile(std::uint64_t attempt, Platform::Result<HttpResponse> answer);
     void OnPicture(Platform::Result<Picture> picture);
-    HttpClient::RequestId DownloadPicture(const std::string& id, PictureFetched fetched);
+    HttpClient::RequestId DownloadPicture(const std::string& id, int pixels, PictureFetched fetched);
     void Fail(std::string message);
     // The request's callback runs only while the attempt it belongs to is still the current one.
     void SendForAttempt(std::uint64_t attempt, HttpRequest request,
