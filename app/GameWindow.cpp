@@ -34,6 +34,9 @@ GameWindow::~GameWindow() {
 Platform::Status GameWindow::Open(const Options& options, const std::filesystem::path& dataDirectory) {
     if (options.mHeadless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        // SDL would turn SIGTERM and SIGINT into quit events, which a headless run has no event loop to read:
+        // they keep their default action (the online client catches them itself to leave its room first).
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     }
     // Otherwise SDL shows the software renderer's pixels through an OpenGL texture of its own, which costs
     // more than the frame where OpenGL is itself drawn in software. A hint set outside still wins.

@@ -13,8 +13,20 @@
 
 namespace Qel::Kestrav::Vantora::Testing {
 
-GameProcess::GameProcess(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {VANTORA_GAME_BINARY, "--headless", "--online"});
+namespace {
+
+std::vector<std::string> AsOnlineClient(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--headless", "--online"});
+    return arguments;
+}
+
+}  // namespace
+
+GameProcess::GameProcess(std::vector<std::string> arguments)
+    : GameProcess(AsGiven{}, AsOnlineClient(std::move(arguments))) {}
+
+GameProcess::GameProcess(AsGiven, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), VANTORA_GAME_BINARY);
     mPid = StartWithOutput(std::move(arguments), {"SDL_VIDEODRIVER=offscreen"}, mOutput);
 }
 

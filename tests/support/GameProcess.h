@@ -8,11 +8,14 @@
 
 namespace Qel::Kestrav::Vantora::Testing {
 
-// The real vantora program as a headless online client (--headless --online plus the given arguments),
-// its printed lines read as they come; killed when the test ends if it still runs.
+// The real vantora program, by default as a headless online client (--headless --online plus the given
+// arguments), its printed lines read as they come; killed when the test ends if it still runs.
 class GameProcess {
 public:
     explicit GameProcess(std::vector<std::string> arguments);
+    // The real vantora program with exactly the given arguments.
+    struct AsGiven {};
+    GameProcess(AsGiven, std::vector<std::string> arguments);
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
