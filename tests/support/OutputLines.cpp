@@ -61,8 +61,8 @@ int StartWithOutput(std::vector<std::string> arguments, std::vector<std::string>
     if (pid == 0) {
         // A test that dies (a crash, a time-out) must not leave its children running.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        // A shell's background job ignores SIGINT, and the ignoring is inherited: the child starts as it would
-        // from a terminal.
+        // A shell's background job ignores SIGINT, and the ignoring is inherited: the child starts as it
+        // would from a terminal.
         ::signal(SIGINT, SIG_DFL);
         ::signal(SIGTERM, SIG_DFL);
         for (std::string& setting : environment) {
