@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${VANTORA_FUZZ_BUILD_DIR:-build-fuzz}"
-# Assertions on, -O1 (fast enough to fuzz, cheaper to compile than -O2), line tables for the reports, and
+# Assertions on, -O1 (the sanitizers are slow without optimising), line tables for the reports, and
 # lld, which links the sanitized suite four times as fast as ld.
 configure=(-DCMAKE_CXX_COMPILER=clang++-14 -DVANTORA_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
     "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
