@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang-14) into $VANTORA_FUZZ_BUILD_DIR (default: build-fuzz) and runs every
-# target at once for SECONDS each (default 60), starting from its seed corpus in fuzz/corpus. New inputs
-# go to the build folder's corpus, findings to its findings folder; any finding fails the run.
+# Builds the libFuzzer targets (clang-14, address and undefined sanitizers, warnings as errors) into
+# $VANTORA_FUZZ_BUILD_DIR (default: build-fuzz) and runs every target at once for SECONDS each (default 60),
+# starting from its seed corpus in fuzz/corpus. New inputs go to the build folder's corpus, findings to its
+# findings folder; any finding fails the run.
 # A long campaign: bash scripts/fuzz.sh 3600 (or VANTORA_FUZZ_JOBS=N for N workers per target).
+# `bash scripts/fuzz.sh build` builds the whole tree there instead (the suite too, which CI runs in it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${1:-60}"
 build_dir="${VANTORA_FUZZ_BUILD_DIR:-build-fuzz}"
-jobs="${VANTORA_FUZZ_JOBS:-1}"
-launcher=()
-if command -v ccache >/dev/null; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Assertions on, -O1 (the sanitizers are slow without optimising), line tables for the reports, and
+# lld, which links the sanitized suite four times as fast as ld.
+configure=(-DCMAKE_CXX_COMPILER=clang++-14 -DVANTORA_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
+    "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+if [ "${1:-}" = build ]; then
+    VANTORA_BUILD_DIR="$build_dir" bash scripts/build.sh "${configure[@]}"
+    exit
 fi
-cmake -S . -B "$build_dir" -G Ninja "${launcher[@]}" -DCMAKE_CXX_COMPILER=clang++-14 -DVANTORA_FUZZ=ON \
-    -DVANTORA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" --target vantora_fuzz_targets
+seconds="${1:-60}"
+jobs="${VANTORA_FUZZ_JOBS:-1}"
+VANTORA_BUILD_DIR="$build_dir" VANTORA_BUILD_TARGET=vantora_fuzz_targets bash scripts/build.sh "${configure[@]}"
 
 mkdir -p "$build_dir/findings" "$build_dir/logs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

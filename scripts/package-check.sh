@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Makes the Debian package from a built tree ($1, default build-release), unpacks it into a fresh prefix,
+# Makes the Debian package from a built tree ($1, default build), unpacks it into a fresh prefix,
 # moves the source tree aside and runs the installed programs, so that they can only find what the
 # package installed. The source tree is moved back whatever happens.
 set -euo pipefail
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
-build_dir="$(cd "$source_dir/${1:-build-release}" && pwd)"
+build_dir="$(cd "$source_dir/${1:-build}" && pwd)"
 work="$(mktemp -d)"
 aside="$source_dir.moved-aside"
 
