@@ -425,7 +425,15 @@ void NetworkManager::OnNetworkCallQueue(std::string call, std::optional<int> sen
     }
 }
 
+void NetworkManager::ReleaseCalls() {
+    mHeld = false;
+    OnPlayNetworkCall();
+}
+
 void NetworkManager::OnPlayNetworkCall() {
+    if (mHeld) {
+        return;
+    }
     // A refused entry is dropped and the queue moves on, so that one bad call never stops the game.
     for (ApplyDueRoomChanges(); !mNetworkQueue.empty(); ApplyDueRoomChanges()) {
         const std::string& head = mNetworkQueue.front();

@@ -115,6 +115,8 @@ public:
     // A member left the room. During the match its seat is removed as disconnected: the master sends that
     // removal for everybody. A member that plays no seat of the game leaves nothing to remove.
     void OnMemberLeft(int seat);
+    void HoldCalls() override { mHeld = true; }
+    void ReleaseCalls() override;
     bool IsIdle() const { return mNetworkQueue.empty(); }
     const std::deque<std::string>& Queue() const { return mNetworkQueue; }
     // Every call that passed its checks and ran, in order: what a replay feeds back in.
@@ -189,6 +191,7 @@ private:
     std::map<int, std::pair<std::string, std::string>> mSeatProfiles;
     std::function<std::uint64_t()> mHasher;
     std::function<void(const DesyncReport&)> mOnDesync;
+    bool mHeld = false;
     bool mHashEveryCall = false;
     std::size_t mHashedCallCount = 0;
     std::map<std::size_t, std::uint64_t> mStateHashes;

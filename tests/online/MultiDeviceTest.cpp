@@ -306,6 +306,21 @@ TEST_F(MultiDeviceTest, ALaggingDeviceAgreesWhenTheMasterLeavesDuringAComputerSe
     EXPECT_GE(departures, 8);
 }
 
+// Each device receives the room's events up to a second late. An auction that everybody folds closes two
+// seconds after the last fold and completes the move; the calls after it (the end of that turn) must wait
+// for that closing on a device that received the fold late as on one that did not.
+TEST_F(MultiDeviceTest, LateDevicesRunTheCallsAfterACancelledAuctionOnceItHasClosed) {
+    for (std::uint64_t seed : {5292580334274787743ull, 7326479631639850093ull, 17355421776818998961ull}) {
+        OnlineMatch match(mResources, 3, seed);
+        match.SetDeliveryLag(1.0);
+        const Platform::Status played = match.Play(300);
+        EXPECT_TRUE(played.IsOk()) << played.Message();
+        for (auto& device : match.Devices()) {
+            EXPECT_TRUE(device->Network().DroppedCalls().empty()) << device->Network().DroppedCalls().front();
+        }
+    }
+}
+
 // A quick thumb taps the same tile twice before the queue has run the first build: both calls travel, and
 // the second, which would build unevenly, is refused on every device.
 TEST_F(MultiDeviceTest, ASecondTapOfOneBuildIsRefusedEverywhere) {
@@ -380,7 +395,13 @@ TEST_F(MultiDeviceTest, ANewMasterFinishesAComputerTurnItDidNotStart) {
 }
 
 TEST_F(MultiDeviceTest, TheSoakReportsEveryMatchWithoutADesync) {
-    const OnlineSoakReport report = SoakOnline(mResources, 6, 4, 2, 31, 150);
+    OnlineSoakOptions options;
+    options.mMatches = 6;
+    options.mSeats = 4;
+    options.mPeople = 2;
+    options.mSeed = 31;
+    options.mMaxTurns = 150;
+    const OnlineSoakReport report = SoakOnline(mResources, options);
     EXPECT_EQ(report.mMatches, 6);
     EXPECT_TRUE(report.mFailures.empty()) << report.mFailures.front();
     EXPECT_GT(report.mComparisons, 100);
