@@ -143,6 +143,9 @@ void NetworkManager::Send(const std::string& callText) {
         mChestOrder = std::get<std::vector<int>>(call->mArguments[0]);
         mChanceOrder = std::get<std::vector<int>>(call->mArguments[1]);
     }
+    if (call->mName != kShuffleLists) {
+        ++mCallsOnTheirWay;
+    }
     // The others rebuild their decks from the master's order; the master keeps its own.
     mTransport->SendCall(*call, call->mName == kShuffleLists);
 }
@@ -187,6 +190,10 @@ void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sen
             mGame->OnSendChat(*seat, *text);
         }
         return;
+    }
+    // A room of this device alone names no sender.
+    if ((!sender || *sender == mGame->GetLocalID()) && mCallsOnTheirWay > 0) {
+        --mCallsOnTheirWay;
     }
     // A call that does not convert still reaches the queue, which drops and reports it in its turn.
     const std::optional<std::string> text = FromWire(call);

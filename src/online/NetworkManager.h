@@ -115,6 +115,9 @@ public:
     // A member left the room. During the match its seat is removed as disconnected: the master sends that
     // removal for everybody. A member that plays no seat of the game leaves nothing to remove.
     void OnMemberLeft(int seat);
+    // Queued calls this device sent that the room has not brought back yet; what it decides next should wait
+    // for them, since they may change what it may send.
+    int CallsOnTheirWay() const { return mCallsOnTheirWay; }
     void HoldCalls() override { mHeld = true; }
     void ReleaseCalls() override;
     bool IsIdle() const { return mNetworkQueue.empty(); }
@@ -192,6 +195,7 @@ private:
     std::function<std::uint64_t()> mHasher;
     std::function<void(const DesyncReport&)> mOnDesync;
     bool mHeld = false;
+    int mCallsOnTheirWay = 0;
     bool mHashEveryCall = false;
     std::size_t mHashedCallCount = 0;
     std::map<std::size_t, std::uint64_t> mStateHashes;

@@ -321,6 +321,24 @@ TEST_F(MultiDeviceTest, LateDevicesRunTheCallsAfterACancelledAuctionOnceItHasClo
     }
 }
 
+// A device leaves while an auction of its seat's move is under way: the auction goes on without it, and only
+// its closing passes the turn, so that no seat rolls beside a running auction and no device waits for ever.
+TEST_F(MultiDeviceTest, ASeatThatLeavesDuringItsAuctionPassesTheTurnOnceTheAuctionHasClosed) {
+    OnlineSoakOptions options;
+    options.mDeparture = true;
+    options.mMaxTurns = 300;
+    for (std::uint64_t seed : {3799053903609794679ull, 2829767830633408312ull}) {
+        OnlineMatch match(mResources, 3, seed);
+        const SoakDeparture departure = DepartureOf(seed, 3);
+        const Platform::Status played = PlaySoakMatch(match, seed, options);
+        ASSERT_TRUE(played.IsOk()) << played.Message();
+        for (auto& device : match.Devices()) {
+            EXPECT_TRUE(device->Game().PlayerAt(departure.mSeat).mIsBankrupt) << seed;
+            EXPECT_TRUE(device->Network().DroppedCalls().empty()) << seed;
+        }
+    }
+}
+
 // A quick thumb taps the same tile twice before the queue has run the first build: both calls travel, and
 // the second, which would build unevenly, is refused on every device.
 TEST_F(MultiDeviceTest, ASecondTapOfOneBuildIsRefusedEverywhere) {
