@@ -321,20 +321,36 @@ TEST_F(MultiDeviceTest, LateDevicesRunTheCallsAfterACancelledAuctionOnceItHasClo
     }
 }
 
-// A device leaves while an auction of its seat's move is under way: the auction goes on without it, and only
-// its closing passes the turn, so that no seat rolls beside a running auction and no device waits for ever.
-TEST_F(MultiDeviceTest, ASeatThatLeavesDuringItsAuctionPassesTheTurnOnceTheAuctionHasClosed) {
-    OnlineSoakOptions options;
-    options.mDeparture = true;
-    options.mMaxTurns = 300;
-    for (std::uint64_t seed : {3799053903609794679ull, 2829767830633408312ull}) {
-        OnlineMatch match(mResources, 3, seed);
-        const SoakDeparture departure = DepartureOf(seed, 3);
-        const Platform::Status played = PlaySoakMatch(match, seed, options);
+// Devices leave at moments the soak found: while an auction of the leaving seat's move is under way (the
+// auction goes on without it, and only its closing passes the turn, so that no seat rolls beside a running
+// auction), and as the master of two computer seats when the one device left has lost already (its game, and
+// the departed device's own, stop playing the computer seats instead of waiting for ever).
+TEST_F(MultiDeviceTest, MatchesWhereADeviceLeavesPlayToTheirEnd) {
+    struct Case {
+        int mSeats;
+        int mPeople;
+        double mLag;
+        std::uint64_t mSeed;
+        // Whether a device that stays was still in the match to remove the seat.
+        bool mRemoved;
+    };
+    const Case cases[] = {{3, 3, 0.0, 3799053903609794679ull, true},
+                          {3, 3, 0.0, 2829767830633408312ull, true},
+                          {4, 2, 1.0, 7288202022568053572ull, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mSeed);
+        OnlineSoakOptions options;
+        options.mDeparture = true;
+        options.mDeliveryLag = c.mLag;
+        options.mMaxTurns = 300;
+        OnlineMatch match(mResources, c.mSeats, c.mSeed, c.mPeople);
+        const SoakDeparture departure = DepartureOf(c.mSeed, c.mPeople);
+        const Platform::Status played = PlaySoakMatch(match, c.mSeed, options);
         ASSERT_TRUE(played.IsOk()) << played.Message();
         for (auto& device : match.Devices()) {
-            EXPECT_TRUE(device->Game().PlayerAt(departure.mSeat).mIsBankrupt) << seed;
-            EXPECT_TRUE(device->Network().DroppedCalls().empty()) << seed;
+            EXPECT_EQ(device->Game().PlayerAt(departure.mSeat).mIsBankrupt, c.mRemoved);
+            EXPECT_TRUE(device->Game().IsPostGame());
+            EXPECT_TRUE(device->Network().DroppedCalls().empty()) << device->Network().DroppedCalls().front();
         }
     }
 }
