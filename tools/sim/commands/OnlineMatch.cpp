@@ -410,7 +410,8 @@ SoakDeparture DepartureOf(std::uint64_t matchSeed, int people) {
     return departure;
 }
 
-Platform::Status PlaySoakMatch(OnlineMatch& match, std::uint64_t matchSeed, const OnlineSoakOptions& options) {
+Platform::Status PlaySoakMatch(OnlineMatch& match, std::uint64_t matchSeed,
+                               const OnlineSoakOptions& options) {
     if (options.mDeliveryLag > 0.0) {
         match.SetDeliveryLag(options.mDeliveryLag);
     }
