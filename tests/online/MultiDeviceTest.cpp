@@ -355,6 +355,38 @@ TEST_F(MultiDeviceTest, MatchesWhereADeviceLeavesPlayToTheirEnd) {
     }
 }
 
+// Every device hears the room up to a second late, and the master leaves before it has run the call that
+// ended an auction another device has run: it never announces the winner, so the new master does, and the
+// match goes on.
+TEST_F(MultiDeviceTest, ANewMasterAnnouncesTheWinnerTheLeavingMasterNeverAnnounced) {
+    int departures = 0;
+    for (std::uint64_t seed = 1; seed <= 40 && departures < 3; ++seed) {
+        SCOPED_TRACE(seed);
+        OnlineMatch match(mResources, 3, seed);
+        match.SetDeliveryLag(1.0);
+        MatchDevice& master = *match.Devices()[0];
+        GameManager& other = match.Devices()[1]->Game();
+        const auto unannounced = [&] {
+            return other.mAuctionHouse->IsAwaitingResult() &&
+                   master.Network().ExecutedCalls().size() < other.RecordedCalls().size();
+        };
+        ASSERT_TRUE(match.Play(300, unannounced, OnlineMatch::StopAt::AnyStep).IsOk());
+        if (!unannounced()) {
+            continue;
+        }
+        const int turn = other.mTurnCount;
+        ASSERT_TRUE(match.Leave(0).IsOk());
+        ++departures;
+        const Platform::Status played = match.Play(turn + 3);
+        ASSERT_TRUE(played.IsOk()) << played.Message();
+        for (auto& device : match.Devices()) {
+            EXPECT_FALSE(device->Game().IsAuctionOpen());
+            EXPECT_GT(device->Game().mTurnCount, turn);
+        }
+    }
+    EXPECT_GE(departures, 1);
+}
+
 // A quick thumb taps the same tile twice before the queue has run the first build: both calls travel, and
 // the second, which would build unevenly, is refused on every device.
 TEST_F(MultiDeviceTest, ASecondTapOfOneBuildIsRefusedEverywhere) {
