@@ -5,6 +5,7 @@
 
 #include "dealings/AuctionHouse.h"
 #include "dealings/TradeController.h"
+#include "online/NetworkManager.h"
 #include "rules/Board.h"
 #include "rules/BoardScreen.h"
 #include "rules/Card.h"
@@ -299,6 +300,11 @@ bool ScriptedPerson::Act() {
     if (!game.IsInGame() || seat < 0 || seat >= game.mPlayerCount) {
         return false;
     }
+    // A call on its way through the room may still change what the seat may do (a second tap on Done would
+    // end the next turn's move before it began): the device runs it first.
+    if (mGame->Scene().Network().CallsOnTheirWay() > 0) {
+        return false;
+    }
     const BoardScreen& screen = *game.mScreen;
     const Player& player = game.PlayerAt(seat);
     if (screen.IsOpen(Window::TradeDecision) && game.mTradeDecision != nullptr) {
@@ -336,17 +342,18 @@ bool ScriptedPerson::Act() {
     }
     if (player.mIsInDebt) {
         // With nothing left to raise, ending the turn puts the debt before the seat again.
-        return RaiseMoney() || Tap("", "done");
+        return RaiseMoney() || (game.CheckEndTurn() && Tap("", "done"));
     }
     for (const char* window : {"sellWindow", "mortgageWindow"}) {
         if (CloseMode(window)) {
             return true;
         }
     }
-    if (IsUsable("", "roll")) {
+    // What the device would refuse is never sent, so that a refusal in its log means something.
+    if (IsUsable("", "roll") && game.CheckRollDice()) {
         return LookAround() || Tap("", "roll");
     }
-    if (!IsUsable("", "done")) {
+    if (!IsUsable("", "done") || !game.CheckEndTurn()) {
         return false;
     }
     if (OfferTrade()) {

@@ -33,9 +33,10 @@ Card* AI::Best(const Cards& cards, Score score) {
 }
 
 void AI::Later(double seconds, int seat, std::function<void()> step) {
-    // The seat may pass to another device meanwhile (a new master client); then this device stops.
+    // The seat may pass to another device meanwhile (a new master client), or this device's own game may end
+    // (its connection lost); then this device stops.
     mGame->After(seconds, [this, seat, step = std::move(step)] {
-        if (mGame->PlayerAt(seat).IsAI()) {
+        if (mGame->IsInGame() && mGame->PlayerAt(seat).IsAI()) {
             step();
         }
     });

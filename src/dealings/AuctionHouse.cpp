@@ -85,17 +85,16 @@ void AuctionHouse::OnOpenAuction(Tile& tile, int startSeat, JobQueueComplete cb)
         window->OnAuctionOpened(*this);
     }
     if (AllPlayersFolded()) {
-        OnAuctionEnded(-1);
-    } else {
-        if (IsFolded(startSeat)) {
-            mCurrentBidSessionID = GetNextBidder(startSeat);
-        }
-        OnBidSession();
+        OnAuctionEnded(-1, std::move(cb));
+        return;
     }
-    Signal(cb);
+    if (IsFolded(startSeat)) {
+        mCurrentBidSessionID = GetNextBidder(startSeat);
+    }
+    OnBidSession(std::move(cb));
 }
 
-void AuctionHouse::OnBidSession() {
+void AuctionHouse::OnBidSession(JobQueueComplete cb) {
     ++mBidTurn;
     const int bidder = mCurrentBidSessionID;
     const Player& player = mGame->PlayerAt(bidder);
@@ -115,8 +114,10 @@ void AuctionHouse::OnBidSession() {
             }
         });
     } else if (cannotBid) {
-        OnPlayerFolded(bidder, {});
+        OnPlayerFolded(bidder, std::move(cb));
+        return;
     }
+    Signal(cb);
 }
 
 void AuctionHouse::OnAIBidSession() {
@@ -138,12 +139,11 @@ void AuctionHouse::AddBid(int amount, int id, JobQueueComplete cb) {
         window->OnBidPlaced(*this, id, amount);
     }
     if (IsOnlyPlayer()) {
-        OnAuctionEnded(id);
+        OnAuctionEnded(id, std::move(cb));
     } else {
         HandleNextBidder();
-        OnBidSession();
+        OnBidSession(std::move(cb));
     }
-    Signal(cb);
 }
 
 void AuctionHouse::HandleNextBidder() {
@@ -175,31 +175,30 @@ void AuctionHouse::OnPlayerFolded(int id, JobQueueComplete cb) {
     const int unfolded = UnfoldedCount();
     if (unfolded == 1) {
         if (GetHighestAmount() != 0) {
-            OnAuctionEnded(GetHighestID());
+            OnAuctionEnded(GetHighestID(), std::move(cb));
+            return;
+        }
+        if (wasBidder) {
+            HandleNextBidder();
+        }
+        // Nobody has bid yet: the last seat must still bid to win, if it can.
+        const int remaining = GetOnlyPlayer();
+        if (MoneyOf(remaining) < mCurrentBidAmount) {
+            OnPlayerFolded(remaining, std::move(cb));
         } else {
-            if (wasBidder) {
-                HandleNextBidder();
-            }
-            // Nobody has bid yet: the last seat must still bid to win, if it can.
-            const int remaining = GetOnlyPlayer();
-            if (MoneyOf(remaining) < mCurrentBidAmount) {
-                OnPlayerFolded(remaining, {});
-            } else {
-                OnBidSession();
-            }
+            OnBidSession(std::move(cb));
         }
     } else if (unfolded == 0) {
-        OnAuctionEnded(-1);
+        OnAuctionEnded(-1, std::move(cb));
     } else {
         if (wasBidder) {
             HandleNextBidder();
         }
-        OnBidSession();
+        OnBidSession(std::move(cb));
     }
-    Signal(cb);
 }
 
-void AuctionHouse::OnAuctionEnded(int id) {
+void AuctionHouse::OnAuctionEnded(int id, JobQueueComplete cb) {
     if (id == -1) {
         mStage = Stage::Cancelled;
         if (AuctionView* window = Window()) {
@@ -208,7 +207,10 @@ void AuctionHouse::OnAuctionEnded(int id) {
         if (mGame->IsLocalMultiplayer()) {
             mGame->mLocalID = mAuctionStartPlayerID;
         }
-        mGame->After(kClosingSeconds, [game = mGame] { game->AuctionCancelled(); });
+        mGame->After(kClosingSeconds, [game = mGame, cb = std::move(cb)] {
+            game->AuctionCancelled();
+            Signal(cb);
+        });
         return;
     }
     mStage = Stage::AwaitingResult;
@@ -216,6 +218,7 @@ void AuctionHouse::OnAuctionEnded(int id) {
     if (mGame->IsMasterClient()) {
         mGame->AuctionWon(mAuctionPlayers[static_cast<std::size_t>(id)].bidMoney, id);
     }
+    Signal(cb);
 }
 
 void AuctionHouse::OnAuctionWon(int id, JobQueueComplete job, int money, AuctionComplete auctionComplete) {

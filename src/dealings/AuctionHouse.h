@@ -49,7 +49,9 @@ public:
     // The auction of a property nobody bought: bidders are asked one at a time in seat order, starting with
     // the seat that declined to buy, until one bidder with a standing bid is left or everybody has folded.
     void OnOpenAuction(Tile& tile, int startSeat, JobQueueComplete cb);
-    void OnBidSession();
+    // Starts the awaited seat's bid turn; the completion follows at once, or after the fold of a bidder who
+    // cannot pay.
+    void OnBidSession(JobQueueComplete cb);
     // The computer bidder's turn, a moment after its bid turn started.
     void OnAIBidSession();
     // Bids and folds that no longer fit the auction (after its end, or a bid from a seat that is not
@@ -57,8 +59,9 @@ public:
     void AddBid(int amount, int id, JobQueueComplete cb);
     void HandleNextBidder();
     void OnPlayerFolded(int id, JobQueueComplete cb);
-    // -1: nobody bid and everybody folded.
-    void OnAuctionEnded(int id);
+    // -1: nobody bid and everybody folded; the completion then waits for the closing of the auction, which
+    // completes the move, so that the next call finds the same turn on every device.
+    void OnAuctionEnded(int id, JobQueueComplete cb);
     void OnAuctionWon(int id, JobQueueComplete job, int money, AuctionComplete auctionComplete);
     void OnCloseAuctionHouse();
 

@@ -201,6 +201,10 @@ void GameManager::AuctionCancelled() {
     OnTurnComplete();
 }
 
+bool GameManager::IsAuctionOpen() const {
+    return mAuctionHouse != nullptr && !mAuctionHouse->IsClosed();
+}
+
 void GameManager::CloseAuction() {
     mBidCountdown->Stop();
     mIngameMode = Game::IngameMode::None;

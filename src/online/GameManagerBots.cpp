@@ -28,6 +28,11 @@ void GameManager::OnMasterClientSwitched() {
         tookOver = tookOver || (master && player.IsPlayer() && !player.mIsBankrupt);
         player.mController = master ? Player::Controller::AI : Player::Controller::Player;
     }
+    // The previous master went before it announced the winner of the auction that waits for the result; the
+    // previous master's calls before the change have all run here, so it never will.
+    if (master && IsInGame() && mAuctionHouse->IsAwaitingResult()) {
+        AuctionWon(mAuctionHouse->GetHighestAmount(), mAuctionHouse->GetHighestID());
+    }
     if (!tookOver || !IsInGame() || mPorts.mComputer == nullptr) {
         return;
     }

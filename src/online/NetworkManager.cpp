@@ -141,6 +141,9 @@ void NetworkManager::Send(const std::string& callText) {
         mChestOrder = std::get<std::vector<int>>(call->mArguments[0]);
         mChanceOrder = std::get<std::vector<int>>(call->mArguments[1]);
     }
+    if (call->mName != kShuffleLists) {
+        ++mCallsOnTheirWay;
+    }
     // The others rebuild their decks from the master's order; the master keeps its own.
     mTransport->SendCall(*call, call->mName == kShuffleLists);
 }
@@ -195,6 +198,10 @@ void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sen
             mGame->OnSendChat(*seat, *text);
         }
         return;
+    }
+    // A room of this device alone names no sender.
+    if ((!sender || *sender == mGame->GetLocalID()) && mCallsOnTheirWay > 0) {
+        --mCallsOnTheirWay;
     }
     // A call that does not convert still reaches the queue, which drops and reports it in its turn.
     const std::optional<std::string> text = FromWire(call);
@@ -459,7 +466,15 @@ void NetworkManager::OnNetworkCallQueue(std::string call, std::optional<int> sen
     }
 }
 
+void NetworkManager::ReleaseCalls() {
+    mHeld = false;
+    OnPlayNetworkCall();
+}
+
 void NetworkManager::OnPlayNetworkCall() {
+    if (mHeld) {
+        return;
+    }
     // A refused entry is dropped and the queue moves on, so that one bad call never stops the game.
     for (ApplyDueRoomChanges(); !mNetworkQueue.empty(); ApplyDueRoomChanges()) {
         const std::string& head = mNetworkQueue.front();

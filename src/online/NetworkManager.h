@@ -124,6 +124,11 @@ public:
     // This device lost its room during the match. Its seat leaves the game as the master declares it for
     // the others: the same call, through this device's own queue after every call it received before.
     void OnOwnDeparture();
+    // Queued calls this device sent that the room has not brought back yet; what it decides next should wait
+    // for them, since they may change what it may send.
+    int CallsOnTheirWay() const { return mCallsOnTheirWay; }
+    void HoldCalls() override { mHeld = true; }
+    void ReleaseCalls() override;
     bool IsIdle() const { return mNetworkQueue.empty(); }
     const std::deque<std::string>& Queue() const { return mNetworkQueue; }
     // Every call that passed its checks and ran, in order: what a replay feeds back in.
@@ -209,6 +214,8 @@ private:
     std::map<int, std::pair<std::string, std::string>> mSeatProfiles;
     std::function<std::uint64_t()> mHasher;
     std::function<void(const DesyncReport&)> mOnDesync;
+    bool mHeld = false;
+    int mCallsOnTheirWay = 0;
     bool mHashEveryCall = false;
     std::size_t mHashedCallCount = 0;
     std::map<std::size_t, std::uint64_t> mStateHashes;

@@ -28,6 +28,10 @@ public:
     virtual void SetOfflineMode() = 0;
     // The match is over for this device: it leaves the room. Offline there is no room to leave.
     virtual void LeaveService() {}
+    // Calls wait in the queue from HoldCalls until ReleaseCalls: while the board opens, so that every device
+    // runs the first turn's start before any call, however late its board opened.
+    virtual void HoldCalls() {}
+    virtual void ReleaseCalls() {}
     // The call texts this device has run, in order.
     virtual const std::vector<std::string>& ExecutedCalls() const = 0;
 };

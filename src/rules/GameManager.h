@@ -200,6 +200,9 @@ public:
     void DeclareBankruptcy();
     void AIDeclareBankruptcy();
     void OnDeclareBankruptcy(int id, bool causeOfDC, JobQueueComplete onJobComplete);
+    // What the removal of a seat leaves to do once its bid, if it had one, is folded: the end of its turn and
+    // this device's end of game.
+    void FinishRemoval(int id, bool causeOfDC, const JobQueueComplete& onJobComplete);
     bool IsOnlyPlayerIngame() const;
     // The game has started and at least two seats still play. Unlike the device's own state, which ends
     // when its own participant is out, every device agrees on this.
@@ -258,6 +261,8 @@ public:
     void OnAuctionWon(int money, int id, JobQueueComplete onJobComplete);
     void OnAuctionClosed(JobQueueComplete onJobComplete, int id, int money);
     void AuctionCancelled();
+    // An auction has opened and not closed yet (bids, the result or the closing still to come).
+    bool IsAuctionOpen() const;
     // Stops the bid countdown, leaves the auction mode and closes the window.
     void CloseAuction();
     // Local multiplayer: the device passes to the next seat still bidding.

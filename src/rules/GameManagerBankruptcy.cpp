@@ -74,13 +74,22 @@ void GameManager::OnDeclareBankruptcy(int id, bool causeOfDC, JobQueueComplete o
     mPorts.mGameView->ShowSeatOut(id, cause);
     mKOOrder.push_back(id);
 
-    // The auction can only close once every bidder has either bid or folded.
+    // The auction can only close once every bidder has either bid or folded. A fold that cancels it holds the
+    // completion through the closing, and the rest of the removal waits for it.
     if (player.mIsInAuction) {
-        OnFold(id, {});
+        OnFold(id, [this, id, causeOfDC, onJobComplete = std::move(onJobComplete)] {
+            FinishRemoval(id, causeOfDC, onJobComplete);
+        });
+        return;
     }
+    FinishRemoval(id, causeOfDC, onJobComplete);
+}
 
+void GameManager::FinishRemoval(int id, bool causeOfDC, const JobQueueComplete& onJobComplete) {
+    // A seat removed during the auction of its own move keeps the turn until the auction has closed: the
+    // closing completes the move, which then passes the turn, so no turn starts beside a running auction.
     const auto endTurn = [this, id] {
-        if (id == mActiveID) {
+        if (id == mActiveID && !IsAuctionOpen()) {
             OnEndTurn(false, {});
         }
     };

@@ -65,7 +65,16 @@ Platform::Status GameManager::OnlineMatchFound() {
         return cards;
     }
     OnGameStarted();
-    mPorts.mGameView->StartGame(Guard([this] { OnCurrentTurn(); }));
+    // Another device's board may have opened sooner and its first calls may already be on their way.
+    if (mPorts.mNetwork != nullptr) {
+        mPorts.mNetwork->HoldCalls();
+    }
+    mPorts.mGameView->StartGame(Guard([this] {
+        OnCurrentTurn();
+        if (mPorts.mNetwork != nullptr) {
+            mPorts.mNetwork->ReleaseCalls();
+        }
+    }));
     HandlePlayerOptions();
     if (IsMasterClient()) {
         SendShuffleListsSyntax();

@@ -241,6 +241,11 @@ void GameManager::OnTurnComplete() {
     HidePreviewCard();
     HideTileOptions();
     mScreen->ShowTip(Tip::TurnComplete);
+    // The seat went out while its auction ran; with the auction closed its turn passes on every device.
+    if (ActivePlayer().mIsBankrupt && IsMatchRunning()) {
+        OnEndTurn(false, {});
+        return;
+    }
     if (!mIsLocalPlayerMove) {
         return;
     }

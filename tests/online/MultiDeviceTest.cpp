@@ -306,6 +306,87 @@ TEST_F(MultiDeviceTest, ALaggingDeviceAgreesWhenTheMasterLeavesDuringAComputerSe
     EXPECT_GE(departures, 8);
 }
 
+// Each device receives the room's events up to a second late. An auction that everybody folds closes two
+// seconds after the last fold and completes the move; the calls after it (the end of that turn) must wait
+// for that closing on a device that received the fold late as on one that did not.
+TEST_F(MultiDeviceTest, LateDevicesRunTheCallsAfterACancelledAuctionOnceItHasClosed) {
+    for (std::uint64_t seed : {5292580334274787743ull, 7326479631639850093ull, 17355421776818998961ull}) {
+        OnlineMatch match(mResources, 3, seed);
+        match.SetDeliveryLag(1.0);
+        const Platform::Status played = match.Play(300);
+        EXPECT_TRUE(played.IsOk()) << played.Message();
+        for (auto& device : match.Devices()) {
+            EXPECT_TRUE(device->Network().DroppedCalls().empty()) << device->Network().DroppedCalls().front();
+        }
+    }
+}
+
+// Devices leave at moments the soak found: while an auction of the leaving seat's move is under way (the
+// auction goes on without it, and only its closing passes the turn, so that no seat rolls beside a running
+// auction), and as the master of two computer seats when the one device left has lost already (its game, and
+// the departed device's own, stop playing the computer seats instead of waiting for ever).
+TEST_F(MultiDeviceTest, MatchesWhereADeviceLeavesPlayToTheirEnd) {
+    struct Case {
+        int mSeats;
+        int mPeople;
+        double mLag;
+        std::uint64_t mSeed;
+        // Whether a device that stays was still in the match to remove the seat.
+        bool mRemoved;
+    };
+    const Case cases[] = {{3, 3, 0.0, 3799053903609794679ull, true},
+                          {3, 3, 0.0, 2829767830633408312ull, true},
+                          {4, 2, 1.0, 7288202022568053572ull, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mSeed);
+        OnlineSoakOptions options;
+        options.mDeparture = true;
+        options.mDeliveryLag = c.mLag;
+        options.mMaxTurns = 300;
+        OnlineMatch match(mResources, c.mSeats, c.mSeed, c.mPeople);
+        const SoakDeparture departure = DepartureOf(c.mSeed, c.mPeople);
+        const Platform::Status played = PlaySoakMatch(match, c.mSeed, options);
+        ASSERT_TRUE(played.IsOk()) << played.Message();
+        for (auto& device : match.Devices()) {
+            EXPECT_EQ(device->Game().PlayerAt(departure.mSeat).mIsBankrupt, c.mRemoved);
+            EXPECT_TRUE(device->Game().IsPostGame());
+            EXPECT_TRUE(device->Network().DroppedCalls().empty()) << device->Network().DroppedCalls().front();
+        }
+    }
+}
+
+// Every device hears the room up to a second late, and the master leaves before it has run the call that
+// ended an auction another device has run: it never announces the winner, so the new master does, and the
+// match goes on.
+TEST_F(MultiDeviceTest, ANewMasterAnnouncesTheWinnerTheLeavingMasterNeverAnnounced) {
+    int departures = 0;
+    for (std::uint64_t seed = 1; seed <= 40 && departures < 3; ++seed) {
+        SCOPED_TRACE(seed);
+        OnlineMatch match(mResources, 3, seed);
+        match.SetDeliveryLag(1.0);
+        MatchDevice& master = *match.Devices()[0];
+        GameManager& other = match.Devices()[1]->Game();
+        const auto unannounced = [&] {
+            return other.mAuctionHouse->IsAwaitingResult() &&
+                   master.Network().ExecutedCalls().size() < other.RecordedCalls().size();
+        };
+        ASSERT_TRUE(match.Play(300, unannounced, OnlineMatch::StopAt::AnyStep).IsOk());
+        if (!unannounced()) {
+            continue;
+        }
+        const int turn = other.mTurnCount;
+        ASSERT_TRUE(match.Leave(0).IsOk());
+        ++departures;
+        const Platform::Status played = match.Play(turn + 3);
+        ASSERT_TRUE(played.IsOk()) << played.Message();
+        for (auto& device : match.Devices()) {
+            EXPECT_FALSE(device->Game().IsAuctionOpen());
+            EXPECT_GT(device->Game().mTurnCount, turn);
+        }
+    }
+    EXPECT_GE(departures, 1);
+}
+
 // A quick thumb taps the same tile twice before the queue has run the first build: both calls travel, and
 // the second, which would build unevenly, is refused on every device.
 TEST_F(MultiDeviceTest, ASecondTapOfOneBuildIsRefusedEverywhere) {
@@ -380,7 +461,13 @@ TEST_F(MultiDeviceTest, ANewMasterFinishesAComputerTurnItDidNotStart) {
 }
 
 TEST_F(MultiDeviceTest, TheSoakReportsEveryMatchWithoutADesync) {
-    const OnlineSoakReport report = SoakOnline(mResources, 6, 4, 2, 31, 150);
+    OnlineSoakOptions options;
+    options.mMatches = 6;
+    options.mSeats = 4;
+    options.mPeople = 2;
+    options.mSeed = 31;
+    options.mMaxTurns = 150;
+    const OnlineSoakReport report = SoakOnline(mResources, options);
     EXPECT_EQ(report.mMatches, 6);
     EXPECT_TRUE(report.mFailures.empty()) << report.mFailures.front();
     EXPECT_GT(report.mComparisons, 100);

@@ -51,6 +51,11 @@ public:
 class NetworkManagerTest : public GameFixture {
 public:
     void SetUp() override {
+        StartDevice();
+        Run();
+    }
+    // The match starts on this device: its board is still opening.
+    void StartDevice() {
         GameFixture::SetUp();
         mResources = std::make_unique<Platform::Resources>(ShippedDataDir());
         GameSettings settings;
@@ -63,7 +68,6 @@ public:
         Manager().mPorts.mNetwork = mNetwork.get();
         Manager().mPlayerCount = 3;
         ASSERT_TRUE(Manager().OnlineMatchFound().IsOk());
-        Run();
     }
     void Receive(const std::string& call) { mNetwork->OnNetworkCallQueue(call); }
 
@@ -130,6 +134,20 @@ TEST_F(NetworkManagerTest, CallsRunOneAtATimeInArrivalOrder) {
     EXPECT_EQ(mNetwork->ExecutedCalls(),
               (std::vector<std::string>{"OnRollDice,1,3,False", "OnEndTurn,False,False"}));
     EXPECT_EQ(Manager().mActiveID, 1);
+}
+
+// Seat 0's board opened sooner and its first roll arrives here while this board still opens: the roll waits
+// for the first turn's start, so that the start cannot undo it and a second roll is refused as everywhere.
+TEST_F(NetworkManagerTest, ARollThatArrivesWhileTheBoardOpensRunsAfterTheFirstTurnStarts) {
+    StartDevice();
+    Receive("OnRollDice,1,3,False");
+    EXPECT_TRUE(mNetwork->ExecutedCalls().empty());
+    Run();
+    Receive("OnRollDice,2,3,False");
+    Run();
+    EXPECT_EQ(Manager().mTurnCount, 1);
+    EXPECT_EQ(Seat(0).mPiece->GetTileID(), 4);
+    EXPECT_EQ(mNetwork->DroppedCalls(), std::vector<std::string>{"OnRollDice,2,3,False"});
 }
 
 TEST_F(NetworkManagerTest, OnlyTheExactTextTrueIsTrue) {

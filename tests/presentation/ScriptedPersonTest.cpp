@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AutoPlay.h"
@@ -8,7 +9,9 @@
 #include "ShownGame.h"
 #include "online/NetworkManager.h"
 #include "rules/GameManager.h"
+#include "scene/GameScene.h"
 #include "support/GameFixture.h"
+#include "ui/Stage.h"
 #include "ui/TextMetrics.h"
 
 namespace Qel::Kestrav::Vantora::Testing {
@@ -88,6 +91,63 @@ TEST(ScriptedPersonTest, PlaysWholeGamesThroughEveryKindOfWindow) {
         }
         EXPECT_GT(personBids, 0);
     }
+}
+
+// A room that brings the calls it carries back only when the test delivers them, as a slow network would.
+class SlowRoom final : public RoomTransport {
+public:
+    bool IsMasterClient() const override { return true; }
+    void SendCall(const WireCall& call, bool toOthersOnly) override {
+        if (!toOthersOnly) {
+            mOnTheirWay.push_back(call);
+        }
+    }
+    std::optional<std::string> MemberName(int) const override { return std::nullopt; }
+    std::optional<std::string> MemberPicture(int) const override { return std::nullopt; }
+    void HandMasterToNext() override {}
+    void SetOfflineMode() override {}
+
+    std::vector<WireCall> mOnTheirWay;
+};
+
+// Online, a call takes a few of the person's steps to come back through the room. Until its device has run
+// it the person sends nothing more (a second tap on buy or Done), so that it never sends what its own device
+// then refuses.
+TEST(ScriptedPersonTest, OnlineThePersonWaitsForItsCallsToComeBackBeforeItActsAgain) {
+    QuietDebugLog quiet;
+    Platform::Scheduler scheduler;
+    scheduler.SetFrameSeconds(1.0 / 60.0);
+    const Platform::Resources resources{ShippedDataDir()};
+    const Ui::ApproximateMetrics metrics;
+    Ui::Stage stage(scheduler, metrics);
+    stage.SetWindowSize(540, 960);
+    SlowRoom room;
+    GameSettings settings;
+    settings.mTimersEnabled = false;
+    App::ShownGame game(stage, resources, scheduler, 4, App::PlayMode::Online, 2, nullptr, &room, settings);
+    GameManager& manager = game.Game();
+    manager.mPlayerCount = 2;
+    manager.SetPlayerID(0);
+    ASSERT_TRUE(manager.OnlineMatchFound().IsOk());
+    // Seat 1 is this device's computer; the room still carries every call.
+    manager.HandleFakePlayers(1, 2);
+    NetworkManager& network = game.Scene().Network();
+    App::ScriptedPerson person(game);
+    for (int step = 0; step < 3000 && manager.mTurnCount < 30 && !manager.IsPostGame(); ++step) {
+        person.Act();
+        // The board's opening and its animations run on frames, as in the window.
+        for (int frame = 0; frame < 15; ++frame) {
+            scheduler.AdvanceFrame(App::kPersonStepSeconds / 15);
+        }
+        if (step % 4 == 3) {
+            for (const WireCall& call : std::exchange(room.mOnTheirWay, {})) {
+                network.OnCallReceived(call, 0);
+            }
+        }
+    }
+    EXPECT_GE(manager.mTurnCount, 30);
+    EXPECT_GT(person.Taps(), 30);
+    EXPECT_EQ(network.DroppedCalls(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -79,19 +79,25 @@ int main(int argc, char** argv) {
     replay->add_flag("--log", printLog, "print the event log, oldest first, one entry per line");
     replay->add_flag("--state", printState, "print the final state as one JSON object");
 
-    int soakMatches = 100;
-    int soakPeople = 0;
+    Vantora::OnlineSoakOptions soakOptions;
     CLI::App* soak =
         app.add_subcommand("soak", "play seeded online matches on several devices and check they agree");
     soak->add_option("--data", dataDir,
                      "data directory (default: share/vantora beside the program, $VANTORA_DATA_DIR, or the "
                      "source tree's)");
-    soak->add_option("--games", soakMatches, "number of matches (default 100)");
-    soak->add_option("--seats", options.mSeats, "seats per match, 2 to 6 (default 4)");
-    soak->add_option("--people", soakPeople,
+    soak->add_option("--games", soakOptions.mMatches, "number of matches (default 100)");
+    soak->add_option("--seats", soakOptions.mSeats, "seats per match, 2 to 6 (default 4)");
+    soak->add_option("--people", soakOptions.mPeople,
                      "devices per match; the master's computer plays the rest (default all)");
-    soak->add_option("--seed", options.mSeed, "seed of the run (default 1)");
-    soak->add_option("--max-turns", options.mMaxTurns, "turns after which a match stops (default 2000)");
+    soak->add_option("--seed", soakOptions.mSeed, "seed of the run (default 1)");
+    soak->add_option("--max-turns", soakOptions.mMaxTurns, "turns after which a match stops (default 2000)");
+    soak->add_option("--lag", soakOptions.mDeliveryLag,
+                     "each device receives each event of the room up to this many seconds late (default 0)");
+    soak->add_flag("--departure", soakOptions.mDeparture,
+                   "one device of each match leaves it, at a moment and seat drawn from the match's seed");
+    std::string soakReports;
+    soak->add_option("--desync-reports", soakReports,
+                     "write the calls every device ran and dropped into DIR/seed-S for each failed match");
 
     CLI11_PARSE(app, argc, argv);
 
@@ -110,12 +116,13 @@ int main(int argc, char** argv) {
     // The debug log would drown the report and cost time in thousands of games.
     Vantora::Platform::DebugLog::SetAllEnabled(false);
     if (soak->parsed()) {
-        if (options.mSeats < 2 || options.mSeats > 6 || soakPeople < 0 || soakPeople > options.mSeats) {
-            return Fail("--seats must be 2 to 6 and --people at most the seats");
+        if (soakOptions.mSeats < 2 || soakOptions.mSeats > 6 || soakOptions.mPeople < 0 ||
+            soakOptions.mPeople > soakOptions.mSeats || soakOptions.mDeliveryLag < 0.0) {
+            return Fail("--seats must be 2 to 6, --people at most the seats and --lag not negative");
         }
-        const Vantora::OnlineSoakReport report = Vantora::SoakOnline(
-            resources, soakMatches, options.mSeats, soakPeople, options.mSeed, options.mMaxTurns);
-        std::cout << report.mMatches << " online matches of " << options.mSeats
+        soakOptions.mReportFolder = soakReports;
+        const Vantora::OnlineSoakReport report = Vantora::SoakOnline(resources, soakOptions);
+        std::cout << report.mMatches << " online matches of " << soakOptions.mSeats
                   << " seats: " << report.mFinished << " finished, " << report.mComparisons
                   << " state comparisons, " << report.mFailures.size() << " failures\n";
         for (const std::string& failure : report.mFailures) {

@@ -3,6 +3,7 @@
 #include "commands/SeatDecisions.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "commands/Simulate.h"
 #include "dealings/AuctionHouse.h"
@@ -274,8 +275,37 @@ Platform::Status OnlineMatch::Leave(int seat) {
     }
     // What it runs from now on is no longer the match's.
     (*device)->Network().SetOnCallFinished({});
+    // Its own game hears of the lost connection as a phone's does: its seat is out there, so that its
+    // computer seats and timers stop instead of playing on beside the room.
+    GameManager& game = (*device)->Game();
+    if (game.IsInGame()) {
+        game.OnDeclareBankruptcy(seat, true, {});
+    }
     mDeparted.push_back(std::move(*device));
     mDevices.erase(device);
+    return Platform::Status::Ok();
+}
+
+Platform::Status OnlineMatch::WriteCallLists(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    for (const auto* devices : {&mDevices, &mDeparted}) {
+        for (const auto& device : *devices) {
+            const std::string seat = std::to_string(device->Seat());
+            std::ofstream calls(folder / ("calls-seat" + seat + ".txt"));
+            for (const std::string& call : device->Network().ExecutedCalls()) {
+                calls << call << '\n';
+            }
+            std::ofstream dropped(folder / ("dropped-seat" + seat + ".txt"));
+            const NetworkManager& network = device->Network();
+            for (std::size_t k = 0; k < network.DroppedCalls().size(); ++k) {
+                dropped << network.DroppedCalls()[k] << ": " << network.DropReasons()[k] << '\n';
+            }
+            if (!calls || !dropped) {
+                return Platform::Status::Error("cannot write the call lists into " + folder.string());
+            }
+        }
+    }
     return Platform::Status::Ok();
 }
 
@@ -377,24 +407,68 @@ Platform::Status OnlineMatch::Play(int maxTurns, const std::function<bool()>& un
     return Platform::Status::Ok();
 }
 
-OnlineSoakReport SoakOnline(const Platform::Resources& resources, int matches, int seats, int people,
-                            std::uint64_t seed, int maxTurns) {
+SoakDeparture DepartureOf(std::uint64_t matchSeed, int people) {
+    Platform::Random random(matchSeed ^ 0x5eedull);
+    SoakDeparture departure;
+    departure.mSeat = random.Next(0, people);
+    departure.mAfterCall = static_cast<std::size_t>(random.Next(1, 400));
+    return departure;
+}
+
+Platform::Status PlaySoakMatch(OnlineMatch& match, std::uint64_t matchSeed,
+                               const OnlineSoakOptions& options) {
+    if (options.mDeliveryLag > 0.0) {
+        match.SetDeliveryLag(options.mDeliveryLag);
+    }
+    const int people = static_cast<int>(match.Devices().size());
+    if (!options.mDeparture || people < 2) {
+        return match.Play(options.mMaxTurns);
+    }
+    const SoakDeparture departure = DepartureOf(matchSeed, people);
+    const std::string moment = "seed " + std::to_string(matchSeed) + ", seat " +
+                               std::to_string(departure.mSeat) + " leaving after call " +
+                               std::to_string(departure.mAfterCall) + ": ";
+    NetworkManager& first = match.Devices()[0]->Network();
+    const auto due = [&first, &departure] { return first.ExecutedCalls().size() >= departure.mAfterCall; };
+    if (Platform::Status played = match.Play(options.mMaxTurns, due, OnlineMatch::StopAt::AnyStep); !played) {
+        return Platform::Status::Error(moment + played.Message());
+    }
+    if (due() && !match.Devices()[0]->Game().IsPostGame()) {
+        if (Platform::Status left = match.Leave(departure.mSeat); !left) {
+            return Platform::Status::Error(moment + left.Message());
+        }
+    }
+    if (Platform::Status played = match.Play(options.mMaxTurns); !played) {
+        return Platform::Status::Error(moment + played.Message());
+    }
+    return Platform::Status::Ok();
+}
+
+OnlineSoakReport SoakOnline(const Platform::Resources& resources, const OnlineSoakOptions& options) {
     OnlineSoakReport report;
-    report.mMatches = matches;
+    report.mMatches = options.mMatches;
     const Platform::Result<GameData> data =
         GameData::Load(resources, VantoraConstants::Skin, GameSettings().mTilesPerRow);
     if (!data) {
         report.mFailures.push_back(data.Message());
         return report;
     }
-    for (int index = 0; index < matches; ++index) {
-        OnlineMatch match(data.Value(), seats, GameSeed(seed, index), people);
+    for (int index = 0; index < options.mMatches; ++index) {
+        const std::uint64_t matchSeed = GameSeed(options.mSeed, index);
+        OnlineMatch match(data.Value(), options.mSeats, matchSeed, options.mPeople);
         if (!match.StartStatus()) {
             report.mFailures.push_back(match.StartStatus().Message());
             continue;
         }
-        if (Platform::Status played = match.Play(maxTurns); !played) {
+        if (Platform::Status played = PlaySoakMatch(match, matchSeed, options); !played) {
             report.mFailures.push_back(played.Message());
+            if (!options.mReportFolder.empty()) {
+                const std::filesystem::path folder =
+                    options.mReportFolder / ("seed-" + std::to_string(matchSeed));
+                if (Platform::Status written = match.WriteCallLists(folder); !written) {
+                    report.mFailures.push_back(written.Message());
+                }
+            }
         }
         report.mComparisons += match.Comparisons();
         report.mFinished += match.Devices()[0]->Game().IsPostGame() ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -116,6 +117,10 @@ public:
     // Every device receives each event of the room up to this many seconds late, each its own lag.
     void SetDeliveryLag(double maxSeconds);
 
+    // Writes the calls each device ran and dropped, the departed ones' included, into `folder` as
+    // calls-seatK.txt and dropped-seatK.txt, to set side by side when the devices part.
+    Platform::Status WriteCallLists(const std::filesystem::path& folder);
+
     std::vector<std::unique_ptr<MatchDevice>>& Devices() { return mDevices; }
     Rooms::RoomService& Service() { return mService; }
     Platform::Scheduler& Clock() { return mScheduler; }
@@ -145,6 +150,21 @@ private:
     int mComparisons = 0;
 };
 
+struct OnlineSoakOptions {
+    int mMatches = 100;
+    int mSeats = 4;
+    // Devices per match; 0 gives every seat one.
+    int mPeople = 0;
+    std::uint64_t mSeed = 1;
+    int mMaxTurns = 2000;
+    // Each device receives each event of the room up to this many seconds late.
+    double mDeliveryLag = 0.0;
+    // One device leaves each match, at a moment and a seat drawn from the match's seed.
+    bool mDeparture = false;
+    // Where each failed match's call lists go, in a folder named after its seed; empty writes none.
+    std::filesystem::path mReportFolder;
+};
+
 struct OnlineSoakReport {
     int mMatches = 0;
     int mFinished = 0;
@@ -152,8 +172,18 @@ struct OnlineSoakReport {
     std::vector<std::string> mFailures;
 };
 
+// Where a soak match loses a device: the seat whose device leaves once the first device has run `mAfterCall`
+// calls.
+struct SoakDeparture {
+    int mSeat = 0;
+    std::size_t mAfterCall = 0;
+};
+SoakDeparture DepartureOf(std::uint64_t matchSeed, int people);
+
+// Plays one soak match to its end; a desync or a stall is a failure that names the seed and the departure.
+Platform::Status PlaySoakMatch(OnlineMatch& match, std::uint64_t matchSeed, const OnlineSoakOptions& options);
+
 // Plays many seeded online matches and reports every desync or stall.
-OnlineSoakReport SoakOnline(const Platform::Resources& resources, int matches, int seats, int people,
-                            std::uint64_t seed, int maxTurns);
+OnlineSoakReport SoakOnline(const Platform::Resources& resources, const OnlineSoakOptions& options);
 
 }  // namespace Qel::Kestrav::Vantora
