@@ -10,6 +10,7 @@
 #include "rules/GameManager.h"
 #include "services/profile/LocalPlayerProfile.h"
 #include "services/profile/SavedProfile.h"
+#include "support/CountingAds.h"
 #include "support/GameFixture.h"
 #include "support/QuietDebugLog.h"
 #include "ui/Slider.h"
@@ -20,14 +21,6 @@ namespace Qel::Kestrav::Vantora::Testing {
 namespace {
 
 using Presentation::ScreenID;
-
-class CountingAds final : public Advertising {
-public:
-    void ShowInterstitial() override { ++mShown; }
-    void ShowBanner() override {}
-    void HideBanner() override {}
-    int mShown = 0;
-};
 
 // The whole application on virtual time, driven by taps on named controls of its screens.
 class ScreenFlowTest : public ::testing::Test {

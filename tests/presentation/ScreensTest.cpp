@@ -16,6 +16,7 @@
 #include "services/profile/LocalPlayerProfile.h"
 #include "services/profile/SavedProfile.h"
 #include "services/social/DeviceSocialLogin.h"
+#include "support/CountingAds.h"
 #include "support/GameFixture.h"
 #include "support/QuietDebugLog.h"
 #include "ui/ScrollArea.h"
@@ -127,14 +128,6 @@ public:
         fetched(std::vector<std::uint8_t>{1, 2, 3});
     }
     std::vector<std::string> mAsked;
-};
-
-class CountingAds final : public Advertising {
-public:
-    void ShowInterstitial() override { ++mShown; }
-    void ShowBanner() override {}
-    void HideBanner() override {}
-    int mShown = 0;
 };
 
 class CountingBackend final : public BackendLogin {
