@@ -114,6 +114,14 @@ protected:
             std::make_unique<Device>(mService, mScheduler, *mData, static_cast<int>(mDevices.size())));
         return *mDevices.back();
     }
+    // A device that made a private room of `seats` and waits in it for its friends.
+    Device& AddPrivateRoomCreator(int seats) {
+        Device& creator = Add();
+        EXPECT_TRUE(creator.mFlow.OnCreateRoom());
+        creator.mFlow.OnCreatPrivateRoom(seats);
+        Run(0.5);
+        return creator;
+    }
     void Deliver() {
         for (int k = 0; k < 100; ++k) {
             std::size_t applied = mService.Pump();
@@ -390,10 +398,7 @@ TEST_F(OnlineFlowTest, EveryDeviceOfAMatchCountsTheTurnAndBidLengthsOfItsRoom) {
 }
 
 TEST_F(OnlineFlowTest, APrivateRoomOfTwoStartsOnBothDevicesAndGetsNoComputerSeats) {
-    Device& creator = Add();
-    ASSERT_TRUE(creator.mFlow.OnCreateRoom());
-    creator.mFlow.OnCreatPrivateRoom(2);
-    Run(0.5);
+    Device& creator = AddPrivateRoomCreator(2);
     Device& joiner = Add();
     joiner.mFlow.OnJoinPrivateRoom(creator.mFlow.RoomCode());
     Run(30.0);
@@ -410,10 +415,7 @@ TEST_F(OnlineFlowTest, APrivateRoomOfTwoStartsOnBothDevicesAndGetsNoComputerSeat
 TEST_F(OnlineFlowTest, ADeviceThatLosesItsRoomInTheMatchTakesItsSeatOutThroughItsQueue) {
     for (const bool backFromTheBackground : {false, true}) {
         SCOPED_TRACE(backFromTheBackground ? "back from the background" : "the connection failed");
-        Device& creator = Add();
-        ASSERT_TRUE(creator.mFlow.OnCreateRoom());
-        creator.mFlow.OnCreatPrivateRoom(2);
-        Run(0.5);
+        Device& creator = AddPrivateRoomCreator(2);
         Device& joiner = Add();
         joiner.mFlow.OnJoinPrivateRoom(creator.mFlow.RoomCode());
         Run(10.0);
@@ -440,10 +442,7 @@ TEST_F(OnlineFlowTest, ADeviceThatLosesItsRoomInTheMatchTakesItsSeatOutThroughIt
 }
 
 TEST_F(OnlineFlowTest, ADeviceWhoseStateDriftsFromTheMastersReportsItOnceAndForgedHashesAreDropped) {
-    Device& creator = Add();
-    ASSERT_TRUE(creator.mFlow.OnCreateRoom());
-    creator.mFlow.OnCreatPrivateRoom(2);
-    Run(0.5);
+    Device& creator = AddPrivateRoomCreator(2);
     Device& joiner = Add();
     Platform::TemporaryDirectory folder;
     creator.mFlow.SetReportFolder(folder.Path() / "creator");
