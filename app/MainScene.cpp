@@ -2,9 +2,11 @@
 
 #include <array>
 
+#include "RoomGameSpeed.h"
 #include "rules/GameManager.h"
 #include "scene/GameScene.h"
 #include "services/backend/BackendManager.h"
+#include "services/config/GameSpeedSetting.h"
 #include "services/config/TimerSettings.h"
 #include "services/net/OnlineFlow.h"
 #include "services/net/RoomClient.h"
@@ -67,6 +69,7 @@ MainScene::~MainScene() {
     }
     mMatch.reset();
     mFlow.reset();
+    mRoomSpeed.reset();
     mClient.reset();
     mScreens.reset();
 }
@@ -80,6 +83,7 @@ Services::OnlineFlow& MainScene::Flow() {
         settings.mGameSecondsPerServerSecond = mOnlineSettings.mGameSecondsPerRealSecond;
         mClient = std::make_unique<Services::RoomClient>(settings);
         mFlow = std::make_unique<Services::OnlineFlow>(*mClient, *mScheduler, *mScreens, mSeed);
+        mRoomSpeed = std::make_unique<RoomGameSpeed>(*mClient, *mFlow);
         mFlow->SetReachability(mIsOnline);
         mFlow->SetPictures(mOnlineSettings.mPictures);
         if (mOnlineSettings.mBackend != nullptr) {
@@ -107,12 +111,14 @@ Services::OnlineFlow& MainScene::Flow() {
     // The profile and the settings may have been edited since the flow was made.
     mFlow->SetProfile(mScreens->Profile());
     mFlow->SetTimerLengths(Services::TimerSettings::Read(mPreferences));
+    mRoomSpeed->SetHostSpeed(Services::GameSpeedSetting::Read(mPreferences));
     return *mFlow;
 }
 
 ShownGame& MainScene::BuildOnlineMatch(int seats) {
-    // The lengths are the room's, set by the flow before the match starts.
+    // The lengths are the room's, set by the flow before the match starts; so is the speed.
     GameSettings settings;
+    settings.mGameSpeed = mRoomSpeed->MatchSpeed();
     settings.mHashEveryCall = mOnlineSettings.mHashEveryCall;
     mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, mSeed, PlayMode::Online, seats,
                                          mAudio, mClient.get(), settings);
@@ -152,6 +158,7 @@ Platform::Status MainScene::Launch(Game::GameMode mode, int seats, bool computer
     GameSettings settings;
     settings.mTimeEachRound = static_cast<float>(lengths.mTurnSeconds);
     settings.mTimeEachBidSession = static_cast<float>(lengths.mBidSeconds);
+    settings.mGameSpeed = Services::GameSpeedSetting::Read(mPreferences);
     mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, mSeed, playMode, seats, mAudio,
                                          nullptr, settings);
     mMatch->Game().mPlayerProfile = mScreens->Profile();
