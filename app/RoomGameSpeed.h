@@ -34,8 +34,8 @@ public:
             return mHostSpeed;
         }
         const auto found = room->mProperties.find(kProperty);
-        const std::string* name = found == room->mProperties.end() ? nullptr
-                                                                   : std::get_if<std::string>(&found->second);
+        const std::string* name =
+            found == room->mProperties.end() ? nullptr : std::get_if<std::string>(&found->second);
         return name != nullptr ? GameSpeedNamed(*name).value_or(GameSpeed::Normal) : GameSpeed::Normal;
     }
 
