@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "RoomGameSpeed.h"
 #include "rules/GameManager.h"
 #include "scene/GameScene.h"
 #include "services/backend/BackendManager.h"
@@ -69,7 +68,6 @@ MainScene::~MainScene() {
     }
     mMatch.reset();
     mFlow.reset();
-    mRoomSpeed.reset();
     mClient.reset();
     mScreens.reset();
 }
@@ -83,7 +81,6 @@ Services::OnlineFlow& MainScene::Flow() {
         settings.mGameSecondsPerServerSecond = mOnlineSettings.mGameSecondsPerRealSecond;
         mClient = std::make_unique<Services::RoomClient>(settings);
         mFlow = std::make_unique<Services::OnlineFlow>(*mClient, *mScheduler, *mScreens, mSeed);
-        mRoomSpeed = std::make_unique<RoomGameSpeed>(*mClient, *mFlow);
         mFlow->SetReachability(mIsOnline);
         mFlow->SetPictures(mOnlineSettings.mPictures);
         if (mOnlineSettings.mBackend != nullptr) {
@@ -111,14 +108,13 @@ Services::OnlineFlow& MainScene::Flow() {
     // The profile and the settings may have been edited since the flow was made.
     mFlow->SetProfile(mScreens->Profile());
     mFlow->SetTimerLengths(Services::TimerSettings::Read(mPreferences));
-    mRoomSpeed->SetHostSpeed(Services::GameSpeedSetting::Read(mPreferences));
+    mFlow->SetGameSpeed(Services::GameSpeedSetting::Read(mPreferences));
     return *mFlow;
 }
 
 ShownGame& MainScene::BuildOnlineMatch(int seats) {
-    // The lengths are the room's, set by the flow before the match starts; so is the speed.
+    // The lengths and the speed are the room's, set by the flow before the match starts.
     GameSettings settings;
-    settings.mGameSpeed = mRoomSpeed->MatchSpeed();
     settings.mHashEveryCall = mOnlineSettings.mHashEveryCall;
     mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, mSeed, PlayMode::Online, seats,
                                          mAudio, mClient.get(), settings);

@@ -22,8 +22,6 @@ class RoomClient;
 
 namespace Qel::Kestrav::Vantora::App {
 
-class RoomGameSpeed;
-
 // How the scene's online matches reach their room server. The lengths of their turns and bids come from
 // their rooms; those of the rooms this device creates, from its preferences.
 struct OnlineSettings {
@@ -86,8 +84,6 @@ private:
     std::unique_ptr<Presentation::UIManager> mScreens;
     std::unique_ptr<Services::RoomClient> mClient;
     std::unique_ptr<Services::OnlineFlow> mFlow;
-    // Between the client and the flow: the speed of the rooms this device makes and of its match.
-    std::unique_ptr<RoomGameSpeed> mRoomSpeed;
     Platform::CallHandle mPump;
     std::unique_ptr<ShownGame> mMatch;
     Platform::Status mLaunchStatus = Platform::Status::Ok();

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "RoomGameSpeed.h"
 #include "commands/Replay.h"
 #include "commands/SeatDecisions.h"
 #include "headless/HeadlessView.h"
@@ -73,8 +72,7 @@ struct Device {
     Device(Rooms::RoomService& service, Platform::Scheduler& scheduler, const GameData& data, int index)
         : mClient(RoomClient::Settings{}, service),
           mView(scheduler),
-          mFlow(mClient, scheduler, mScreens, 100 + static_cast<std::uint64_t>(index)),
-          mSpeed(mClient, mFlow) {
+          mFlow(mClient, scheduler, mScreens, 100 + static_cast<std::uint64_t>(index)) {
         PlayerProfile profile;
         profile.name = "Person" + std::to_string(index);
         profile.id = std::to_string(index);
@@ -84,7 +82,6 @@ struct Device {
             settings.mSeed = 7 + static_cast<std::uint64_t>(index);
             settings.mTimersEnabled = false;
             settings.mTilesPerRow = data.TilesPerRow();
-            settings.mGameSpeed = mSpeed.MatchSpeed();
             mScene = std::make_unique<GameScene>(data, scheduler, mView.AsPorts(), settings, &mClient);
             ++mBuilt;
             return Services::OnlineMatchGame{&mScene->Manager(), &mScene->Network()};
@@ -101,7 +98,6 @@ struct Device {
     RecordingScreens mScreens;
     HeadlessView mView;
     OnlineFlow mFlow;
-    App::RoomGameSpeed mSpeed;
     std::unique_ptr<GameScene> mScene;
     int mBuilt = 0;
 };
@@ -423,9 +419,9 @@ TEST_F(OnlineFlowTest, EveryDeviceOfAMatchGoesAtTheSpeedOfItsRoom) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);
         Device& creator = Add();
-        creator.mSpeed.SetHostSpeed(c.mCreator);
+        creator.mFlow.SetGameSpeed(c.mCreator);
         Device& joiner = Add();
-        joiner.mSpeed.SetHostSpeed(c.mJoiner);
+        joiner.mFlow.SetGameSpeed(c.mJoiner);
         if (c.mPrivate) {
             ASSERT_TRUE(creator.mFlow.OnCreateRoom());
             creator.mFlow.OnCreatPrivateRoom(2);
@@ -435,7 +431,7 @@ TEST_F(OnlineFlowTest, EveryDeviceOfAMatchGoesAtTheSpeedOfItsRoom) {
             Run(0.5);
         }
         if (c.mForged != nullptr) {
-            creator.mClient.SetRoomProperties({{App::RoomGameSpeed::kProperty, std::string(c.mForged)}});
+            creator.mClient.SetRoomProperties({{"gamespeed", std::string(c.mForged)}});
             Deliver();
         }
         c.mPrivate ? joiner.mFlow.OnJoinPrivateRoom(creator.mFlow.RoomCode())
