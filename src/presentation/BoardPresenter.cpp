@@ -29,6 +29,9 @@ constexpr float kActionOffset = 155;
 constexpr float kEventOffset = 270;
 constexpr const char* kOptionNames[8] = {"Menu",   "Build", "Sell", "Mortgage",
                                          "Redeem", "Trade", "Log",  "Chat"};
+// What the controls say under their icons: long words are cut short to stay legible on a phone.
+constexpr const char* kOptionCaptions[8] = {"Menu",   "Build", "Sell", "Mortg.",
+                                            "Redeem", "Trade", "Log",  "Chat"};
 constexpr const char* kOptionIcons[8] = {"icon_menu",   "icon_build", "icon_sell", "icon_mortgage",
                                          "icon_redeem", "icon_trade", "icon_log",  "icon_chat"};
 // Positions of the option controls in their row.
@@ -104,9 +107,11 @@ void BoardPresenter::BuildScreen() {
     mScreen->SetSize(canvas);
     mScreen->SetFill(mPalette.mBackground);
 
-    // The board: as wide as the preset allows at this aspect, never more than fits between the bands.
+    // The board: on a phone's shape (the 16:9 preset) as wide as the screen less its margins, so that the
+    // tiles' labels stay legible; never more than fits between the bands.
     const BoardPreset preset = PresetFor(canvas.y / canvas.x);
-    const float side = std::min({preset.mSize * canvas.x / 1000.0f, canvas.x - 2 * kMargin,
+    const float phoneBoard = PresetFor(16.0f / 9.0f).mSize;
+    const float side = std::min({preset.mSize / phoneBoard * (canvas.x - 2 * kMargin), canvas.x - 2 * kMargin,
                                  canvas.y - kTopBand - kBottomBand - 2 * kMargin});
     mBoard = &mScreen->Add<Ui::View>("board");
     mBoard->SetSize({side, side});
@@ -289,13 +294,13 @@ void BoardPresenter::BuildControls() {
         button.SetFill(mPalette.mPanel);
         button.SetCachedOver(mPalette.mBackground);
         Ui::Image& icon = button.Add<Ui::Image>("icon", kOptionIcons[k]);
-        icon.SetSize({70, 70});
-        icon.SetPosition({0, -22});
+        icon.SetSize({64, 64});
+        icon.SetPosition({0, -24});
         icon.SetTint(mPalette.mPanelText);
-        Ui::Label& caption = button.Add<Ui::Label>("caption", kOptionNames[k]);
-        caption.SetSize({width - 14, 34});
+        Ui::Label& caption = button.Add<Ui::Label>("caption", kOptionCaptions[k]);
+        caption.SetSize({width - 14, 40});
         caption.SetPosition({0, 46});
-        caption.SetFontSize(22);
+        caption.SetFontSize(28);
         caption.SetColor(mPalette.mPanelText);
         mOptions[k] = &button;
         // Build, sell, mortgage, redeem and trade work only in the local participant's turn.
@@ -448,7 +453,13 @@ void BoardPresenter::OpenPlayerCardList(int seat) {
 
 void BoardPresenter::PreviewCard(int tile) {
     EnsureCards();
-    mPreview->Show(tile, true);
+    std::optional<CardPreview::Owner> owner;
+    const Tile* shown = mGame != nullptr ? mGame->mBoard->TileAt(tile) : nullptr;
+    if (shown != nullptr && shown->mTileOwner != Game::Owner::Banker) {
+        const Player& player = mGame->PlayerAt(static_cast<int>(shown->mTileOwner));
+        owner = CardPreview::Owner{player.mName, mPalette.Seat(player.mColor)};
+    }
+    mPreview->Show(tile, true, owner);
     mFallback->PreviewCard(tile);
 }
 

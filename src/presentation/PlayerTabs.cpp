@@ -175,7 +175,8 @@ void PlayerTabs::Count(double now) {
 
 void PlayerTabs::ColourMoney(Tab& tab) const {
     const bool debt = tab.mTo < 0;
-    const Ui::Color active = mWhiteActiveTab ? mPalette->mText : mPalette->mAccent;
+    // The active tab is lit by its outline and its timer: the accent on the panel would be too faint to read.
+    const Ui::Color active = mWhiteActiveTab ? mPalette->mText : mPalette->mPanelText;
     tab.mMoney->SetColor(debt ? mPalette->mDebt : tab.mActive ? active : mPalette->mPanelText);
 }
 

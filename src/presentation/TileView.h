@@ -50,8 +50,9 @@ private:
     Ui::Label* mPrice;
     Ui::Image* mPicture;
     Ui::Image* mMortgage;
+    Ui::Image* mHouse;
+    Ui::Label* mHouseCount;
     Ui::Image* mHotel;
-    std::array<Ui::Image*, 4> mHouses{};
     Ui::GridLayout* mPieces;
     Ui::GridLayout* mVisitors;
     bool mCoveredByTile = false;
