@@ -38,8 +38,8 @@ constexpr float kSmallestText = 9.0f;
 constexpr float kLargeText = 18.0f;
 constexpr float kContrast = 4.5f;
 constexpr float kLargeTextContrast = 3.0f;
-// Share of the pixels behind a line that may read worse than its contrast: the anti-aliased rims of what
-// lies behind it (a tile's outline, a rounded corner).
+// Share of a line's glyph pixels that may read worse than its contrast: where glyphs cross the
+// anti-aliased rim of what lies behind them (an outline, a rounded corner).
 constexpr float kRimShare = 0.05f;
 
 struct Reading {
@@ -116,25 +116,37 @@ public:
     }
 
 private:
-    // The contrast that all but the rim share of the line's still visible pixels reach against what lay
-    // behind them; nothing when most of the line was drawn over.
+    // The contrast that all but the rim share of the line's still visible glyph pixels (those its drawing
+    // changed) reach against what lay behind them; nothing when most of the line was drawn over later.
     std::optional<Reading> ReadLine(const Render::DrawnText& text,
                                     const std::vector<std::uint32_t>& frame) const {
         std::vector<std::pair<float, Ui::Color>> visible;
+        std::size_t inked = 0;
         std::size_t k = 0;
         for (int y = text.box.y; y < text.box.y + text.box.h; ++y) {
             for (int x = text.box.x; x < text.box.x + text.box.w; ++x, ++k) {
+                if (k >= text.drawn.size() || text.drawn[k] == text.behind[k]) {
+                    continue;
+                }
+                ++inked;
                 const std::uint32_t value =
                     frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(mSize.width) +
                           static_cast<std::size_t>(x)];
-                if (k >= text.drawn.size() || Ui::Color::Hex(value & 0xFFFFFF) != text.drawn[k]) {
-                    continue;
+                if (Ui::Color::Hex(value & 0xFFFFFF) == text.drawn[k]) {
+                    const Ui::Color below = text.behind[k];
+                    visible.emplace_back(Ui::ContrastRatio(Ui::Blend(text.color, below), below), below);
                 }
-                const Ui::Color below = text.behind[k];
-                visible.emplace_back(Ui::ContrastRatio(Ui::Blend(text.color, below), below), below);
             }
         }
-        if (visible.size() * 2 < text.drawn.size() || visible.empty()) {
+        // A line that changed no pixel is either the colour of what is behind it, or clipped to a sliver its
+        // glyphs do not reach: its colour against the whole of its box tells which.
+        if (inked == 0) {
+            for (const Ui::Color below : text.behind) {
+                visible.emplace_back(Ui::ContrastRatio(Ui::Blend(text.color, below), below), below);
+            }
+            inked = visible.size();
+        }
+        if (visible.size() * 2 < inked) {
             return std::nullopt;
         }
         const auto rim = static_cast<std::ptrdiff_t>(static_cast<float>(visible.size()) * kRimShare);
@@ -277,11 +289,24 @@ TEST_P(LegibilityTest, TheBoardAndItsWindowsCanBeReadOnAPhone) {
     drawn.Scheduler().RunUntilIdle(1.0);
     EXPECT_TRUE(Legible("board", drawn, density));
 
-    // The deed a tap away: the full name, the rents and the owner.
-    drawn.Game().Presenter().PreviewCard(city);
-    drawn.Scheduler().RunUntilIdle(0.05);
-    ASSERT_NE(drawn.Game().FindShown("", "cardPreview"), nullptr);
-    EXPECT_TRUE(Legible("deed preview", drawn, density));
+    // Every deed a tap away: the full name, the rents and the owner, on every group's strip.
+    for (const Tile& tile : game.mBoard->mTiles) {
+        drawn.Game().Presenter().PreviewCard(tile.mTileID);
+        if (drawn.Game().Presenter().Preview().Shown() == tile.mTileID) {
+            EXPECT_TRUE(Legible("deed preview of tile " + std::to_string(tile.mTileID), drawn, density));
+        }
+    }
+    drawn.Game().Presenter().HidePreviewCard();
+
+    drawn.Game().Presenter().OpenPlayerCardList(static_cast<int>(game.mBoard->TileAt(city)->mTileOwner));
+    EXPECT_TRUE(Legible("card list", drawn, density));
+    drawn.Game().Presenter().Back();
+
+    const Ui::View* log = drawn.Game().FindShown("", "optionLog");
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(drawn.Game().TapCentre(*log));
+    drawn.Scheduler().RunUntilIdle(1.0);
+    EXPECT_TRUE(Legible("event log", drawn, density));
 }
 
 std::string CaseName(const ::testing::TestParamInfo<LegibilityTest::ParamType>& info) {
