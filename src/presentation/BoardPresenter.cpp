@@ -27,6 +27,11 @@ constexpr double kDiceSeconds = 0.25;
 constexpr float kTipOffset = 50;
 constexpr float kActionOffset = 155;
 constexpr float kEventOffset = 270;
+// What the band under the board needs for those three.
+constexpr float kUnderBoard = kEventOffset + 60;
+// The active seat's banner, when the band above the board has room for it.
+constexpr float kBannerHeight = 96;
+constexpr float kBannerClock = 10;
 constexpr const char* kOptionNames[8] = {"Menu",   "Build", "Sell", "Mortgage",
                                          "Redeem", "Trade", "Log",  "Chat"};
 // What the controls say under their icons: long words are cut short to stay legible on a phone.
@@ -115,7 +120,10 @@ void BoardPresenter::BuildScreen() {
                                  canvas.y - kTopBand - kBottomBand - 2 * kMargin});
     mBoard = &mScreen->Add<Ui::View>("board");
     mBoard->SetSize({side, side});
-    mBoard->SetPosition({0, -canvas.y / 2 + kTopBand + kMargin + side / 2});
+    // On a screen taller than the board and its bands need, the room left over is shared above and below
+    // the board: above it stands the active seat's banner with its turn clock.
+    const float spare = std::max(0.0f, canvas.y - kTopBand - kBottomBand - 2 * kMargin - side - kUnderBoard);
+    mBoard->SetPosition({0, -canvas.y / 2 + kTopBand + kMargin + spare / 2 + side / 2});
     // What stays put between moves, drawn once while it does; dice, pieces on the move and overlays are
     // drawn above it.
     mSurface = &mBoard->Add<Ui::View>("surface");
@@ -131,6 +139,7 @@ void BoardPresenter::BuildScreen() {
     mTabs = std::make_unique<PlayerTabs>(band, mPalette, mSkin, mStage->Clock());
 
     BuildBand();
+    BuildTurnBanner(spare / 2);
     BuildControls();
     mEventLog = std::make_unique<EventLogWindow>(*mScreen, Vec2{canvas.x - 80, side * 0.9f}, mPalette,
                                                  [this] { OpenLog(false); });
@@ -279,6 +288,52 @@ void BoardPresenter::BuildBand() {
     mLatestEvent->SetFontSize(28);
     mLatestEvent->SetWrap(true);
     mLatestEvent->SetColor(mPalette.mPanelText.WithAlpha(0.85f));
+}
+
+void BoardPresenter::BuildTurnBanner(float room) {
+    mTurnBanner = &mScreen->Add<Ui::View>("turnBanner");
+    mTurnBanner->SetSize({mBoard->Size().x * 0.7f, kBannerHeight});
+    mTurnBanner->SetPosition({0, mBoard->Position().y - mBoard->Size().y / 2 - room / 2});
+    mTurnBanner->SetCornerRadius(kBannerHeight / 2);
+    mTurnBanner->SetClipsChildren(true);
+    mTurnBanner->SetShown(false);
+    mTurnName = &mTurnBanner->Add<Ui::Label>("turnName");
+    mTurnName->SetSize({mTurnBanner->Size().x - 60, kBannerHeight - 2 * kBannerClock});
+    mTurnName->SetFontSize(44);
+    mTurnName->SetBold(true);
+    // The turn clock: the share of the turn's time that is left, along the banner's foot.
+    mTurnClock = &mTurnBanner->Add<Ui::View>("turnClock");
+    mTurnClock->SetShown(false);
+    mBannerFits = room >= kBannerHeight + 2 * kMargin;
+}
+
+void BoardPresenter::ShowTurnBanner(int seat) {
+    mTurnSeat = seat;
+    const bool shown = mBannerFits && mGame != nullptr && seat >= 0 && seat < mGame->mPlayerCount;
+    mTurnBanner->SetShown(shown);
+    if (!shown) {
+        return;
+    }
+    const Player& player = mGame->PlayerAt(seat);
+    const Ui::Color colour = mPalette.Seat(player.mColor);
+    mTurnBanner->SetFill(colour);
+    mTurnName->SetText(player.mName + "'s turn");
+    mTurnName->SetColor(Palette::TextOn(colour));
+    mTurnClock->SetFill(Palette::TextOn(colour));
+    mTurnClock->SetShown(false);
+}
+
+void BoardPresenter::SetTurnClock(int seat, float fill) {
+    if (seat != mTurnSeat || !mTurnBanner->IsShown()) {
+        return;
+    }
+    // A full clock is a turn that is not timed, or has only begun: nothing to count yet.
+    const float left = std::clamp(fill, 0.0f, 1.0f);
+    mTurnClock->SetShown(left < 1.0f);
+    const float width = mTurnBanner->Size().x * left;
+    mTurnClock->SetSize({width, kBannerClock});
+    mTurnClock->SetPosition(
+        {(width - mTurnBanner->Size().x) / 2, mTurnBanner->Size().y / 2 - kBannerClock / 2});
 }
 
 void BoardPresenter::BuildControls() {
@@ -751,11 +806,13 @@ void BoardPresenter::ShowSeatOut(int seat, const std::string& cause) {
 
 void BoardPresenter::ReflectTurnIndicatorChanges(int activeSeat, int seatCount) {
     mTabs->SetActive(activeSeat, seatCount);
+    ShowTurnBanner(activeSeat);
     mFallback->ReflectTurnIndicatorChanges(activeSeat, seatCount);
 }
 
 void BoardPresenter::SetTurnFill(int seat, float fill) {
     mTabs->SetTurnFill(seat, fill);
+    SetTurnClock(seat, fill);
     mFallback->SetTurnFill(seat, fill);
 }
 

@@ -26,17 +26,24 @@ float WordWidth(const Ui::Stage& stage, std::string_view word, float size) {
     return stage.Metrics().Advance(word, size, true);
 }
 
-// The words of a tile's name as they fit `lines` lines of `room` width at `size`: each word too wide for a
-// line is cut short with a full stop, and words past the last line are left off (the deed card has the
-// whole name).
+// A tile's name as it fits `lines` lines of `room` width at `size`: words share a line while they fit, a word
+// too wide for a line is cut short with a full stop, and words past the last line are left off (the deed
+// card has the whole name).
 std::string Abbreviated(const Ui::Stage& stage, const std::string& name, float room, float size, int lines) {
     std::vector<std::string> kept;
-    for (std::size_t start = 0; start < name.size() && static_cast<int>(kept.size()) < lines;) {
+    for (std::size_t start = 0; start < name.size();) {
         const std::size_t end = std::min(name.find(' ', start), name.size());
         std::string word = name.substr(start, end - start);
         start = end + 1;
         if (word.empty()) {
             continue;
+        }
+        if (!kept.empty() && WordWidth(stage, kept.back() + " " + word, size) <= room) {
+            kept.back() += " " + word;
+            continue;
+        }
+        if (static_cast<int>(kept.size()) == lines) {
+            break;
         }
         if (WordWidth(stage, word, size) > room) {
             while (word.size() > 1 && WordWidth(stage, word + ".", size) > room) {
@@ -47,8 +54,8 @@ std::string Abbreviated(const Ui::Stage& stage, const std::string& name, float r
         kept.push_back(std::move(word));
     }
     std::string text;
-    for (const std::string& word : kept) {
-        text += (text.empty() ? "" : "\n") + word;
+    for (const std::string& line : kept) {
+        text += (text.empty() ? "" : "\n") + line;
     }
     return text;
 }

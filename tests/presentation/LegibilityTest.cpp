@@ -318,7 +318,7 @@ std::string CaseName(const ::testing::TestParamInfo<LegibilityTest::ParamType>& 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, LegibilityTest,
                          ::testing::Combine(::testing::Values(Skins::Corvinel, Skins::Vantora),
                                             ::testing::Values(ScreenSize{360, 640}, ScreenSize{540, 960},
-                                                              ScreenSize{1080, 1920})),
+                                                              ScreenSize{1080, 1920}, ScreenSize{360, 780})),
                          CaseName);
 
 }  // namespace
