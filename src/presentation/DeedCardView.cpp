@@ -225,12 +225,14 @@ void DeedCardView::BuildLines(const Palette& palette, float top) {
     }
     for (std::size_t k = 0; k < count; ++k) {
         const bool hotel = mFace.mKind == Game::TileTypes::City && k == 1;
+        // The hotel's row spans the card's whole inside, so that its caption and price keep apart.
+        const float row = kSize.x - 2 * kInset - 4;
         if (hotel) {
-            AddText(*mRoot, "hotelCaption", "Hotels", {-width / 2 + 22, y}, {46, kRowHeight}, kLineText, ink)
+            AddText(*mRoot, "hotelCaption", "Hotels", {-row / 2 + 24, y}, {48, kRowHeight}, kLineText, ink)
                 .SetAlignment(Ui::HAlign::Left, Ui::VAlign::Middle);
         }
-        Ui::Label& text = AddText(*mRoot, "tileMortgage", mFace.mLowerLines[k], {hotel ? 22.0f : 0.0f, y},
-                                  {hotel ? width - 44 : width, kRowHeight}, kLineText, ink);
+        Ui::Label& text = AddText(*mRoot, "tileMortgage", mFace.mLowerLines[k], {hotel ? 26.0f : 0.0f, y},
+                                  {hotel ? row - 52 : width, kRowHeight}, kLineText, ink);
         text.SetAlignment(hotel ? Ui::HAlign::Right : Ui::HAlign::Center, Ui::VAlign::Middle);
         mLowerLabels.push_back(&text);
         y += kRowHeight;
