@@ -24,7 +24,8 @@ Palette Palette::ForSkin(VantoraConstants::Skins skin) {
         palette.mTileEdge = Color::Hex(0x6B2430);
         palette.mAccent = Color::Hex(0xF4A300);
         palette.mAccentText = Color::Hex(0x2B0A10);
-        palette.mPanel = Color::Hex(0x0E6E6C);
+        // Deep enough that the saffron's large figures on it keep 3:1 and white text 8:1.
+        palette.mPanel = Color::Hex(0x0A5856);
         palette.mPanelText = Color::Hex(0xFFFFFF);
     } else {
         // Cool: navy round a cream board, brass accents.
