@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include "AutoPlay.h"
 #include "ShownGame.h"
 #include "presentation/Palette.h"
 #include "render/SdlRenderer.h"
@@ -54,7 +55,8 @@ struct Reading {
 // size in pixels, and its contrast against what the frame holds behind it without the text.
 class DrawnScreen {
 public:
-    DrawnScreen(ScreenSize size, Skins skin)
+    DrawnScreen(ScreenSize size, Skins skin, App::PlayMode mode = App::PlayMode::Watch,
+                std::uint64_t seed = 23)
         : mSize(size), mSkin(VantoraConstants::Skin), mCurrency(VantoraConstants::Currency) {
         VantoraConstants::Start(skin);
         mScheduler.SetFrameSeconds(1.0 / 60.0);
@@ -62,7 +64,7 @@ public:
         mSdl = mSurface != nullptr ? SDL_CreateSoftwareRenderer(mSurface) : nullptr;
         mRenderer = std::make_unique<Render::SdlRenderer>(mSdl, ShippedDataDir());
         mGame = std::make_unique<App::ShownGame>(mResources, mScheduler, mRenderer->Metrics(), size.width,
-                                                 size.height, 23);
+                                                 size.height, seed, mode);
     }
     ~DrawnScreen() {
         mGame.reset();
@@ -307,6 +309,21 @@ TEST_P(LegibilityTest, TheBoardAndItsWindowsCanBeReadOnAPhone) {
     ASSERT_TRUE(drawn.Game().TapCentre(*log));
     drawn.Scheduler().RunUntilIdle(1.0);
     EXPECT_TRUE(Legible("event log", drawn, density));
+}
+
+// The windows a person's own turns open, each reached by the scripted person playing seat 0.
+TEST_P(LegibilityTest, ThePersonsWindowsCanBeReadOnAPhone) {
+    const auto [skin, size] = GetParam();
+    const float density =
+        std::min(static_cast<float>(size.width) / 360.0f, static_cast<float>(size.height) / 640.0f);
+    for (const char* window : {"forSaleWindow", "inJailWindow", "buildWindow", "mortgageWindow",
+                               "tradeOfferWindow", "bankruptcyOrRepayWindow"}) {
+        DrawnScreen drawn(size, skin, App::PlayMode::Single, 7);
+        ASSERT_TRUE(drawn.Start());
+        ASSERT_TRUE(App::PlayUntilShown(drawn.Game(), drawn.Scheduler(), window, 3000)) << window;
+        drawn.Scheduler().RunUntilIdle(0.4);
+        EXPECT_TRUE(Legible(window, drawn, density));
+    }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<LegibilityTest::ParamType>& info) {
