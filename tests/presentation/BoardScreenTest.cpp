@@ -177,6 +177,32 @@ TEST(PlayerTabsTest, TheActiveTabsLookFollowsTheSkin) {
     }
 }
 
+// A tapped tile's deed says who owns it, on the owner's colour; a tile nobody owns says nothing of it.
+TEST_F(BoardScreenTest, TheDeedPreviewNamesItsOwner) {
+    ASSERT_TRUE(mGame.Launch().IsOk());
+    mScheduler.RunUntilIdle(240);
+    GameManager& game = mGame.Game();
+    const Tile* owned = nullptr;
+    const Tile* unowned = nullptr;
+    for (const Tile& tile : game.mBoard->mTiles) {
+        if (tile.mCard == nullptr) {
+            continue;
+        }
+        (tile.mTileOwner == Game::Owner::Banker ? unowned : owned) = &tile;
+    }
+    ASSERT_NE(owned, nullptr);
+    ASSERT_NE(unowned, nullptr);
+    mGame.Presenter().PreviewCard(owned->mTileID);
+    const Ui::View* pill = mGame.FindShown("cardPreview", "previewOwner");
+    ASSERT_NE(pill, nullptr);
+    const Player& owner = game.PlayerAt(static_cast<int>(owned->mTileOwner));
+    EXPECT_EQ(static_cast<const Ui::Label*>(pill->Find("ownerName"))->Text(), "Owned by " + owner.mName);
+    EXPECT_EQ(*pill->Fill(), Presentation::Palette::ForSkin(VantoraConstants::Skin).Seat(owner.mColor));
+    mGame.Presenter().PreviewCard(unowned->mTileID);
+    EXPECT_NE(mGame.FindShown("", "cardPreview"), nullptr);
+    EXPECT_EQ(mGame.FindShown("cardPreview", "previewOwner"), nullptr);
+}
+
 // On a phone taller than 9:16 the band above the board names the seat whose turn it is, in its colour, and
 // its foot counts the turn's time down; at 9:16 there is no room for it and the lit tab says it alone.
 TEST(TurnBannerTest, TheBandAboveATallScreensBoardNamesTheActiveSeatAndCountsItsTime) {
