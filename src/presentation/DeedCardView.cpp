@@ -197,10 +197,11 @@ void DeedCardView::BuildLines(const Palette& palette, float top) {
         }
     } else {
         for (const std::string& line : mFace.mRentLines) {
-            Ui::Label& text = AddText(*mRoot, "titleDeeds", line, {0, y + 10}, {width, 38}, kLineText, ink);
+            // Room for three wrapped lines each, under a title that may take two.
+            Ui::Label& text = AddText(*mRoot, "titleDeeds", line, {0, y + 22}, {width, 54}, kLineText, ink);
             text.SetWrap(true);
             mRentLabels.push_back(&text);
-            y += 44;
+            y += 56;
         }
     }
     if (mFace.mKind == Game::TileTypes::IncomeTax) {
