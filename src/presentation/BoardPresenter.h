@@ -121,6 +121,10 @@ private:
     void BuildBoard();
     void BuildCentre();
     void BuildBand();
+    // The active seat's banner in the `room` above the board, shown when it fits there.
+    void BuildTurnBanner(float room);
+    void ShowTurnBanner(int seat);
+    void SetTurnClock(int seat, float fill);
     void BuildControls();
     void RevealTile(int tile, int tileCount);
     void Countdown(int tileCount, int step);
@@ -180,6 +184,11 @@ private:
     std::unique_ptr<BoardWindows> mWindows;
     // The newest event-log line, in the band under the board.
     Ui::Label* mLatestEvent = nullptr;
+    Ui::View* mTurnBanner = nullptr;
+    Ui::Label* mTurnName = nullptr;
+    Ui::View* mTurnClock = nullptr;
+    bool mBannerFits = false;
+    int mTurnSeat = -1;
     Ui::View* mStartScreen = nullptr;
     double mRevealStart = 0.0;
     // Play starts with it once the opening is over; empty before and after.

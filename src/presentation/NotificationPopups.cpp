@@ -152,7 +152,8 @@ NotificationPopups::Tab NotificationPopups::BuildTab(Ui::View& parent, const std
 NotificationPopups::Popup& NotificationPopups::Build(NotificationType type, Shape shape,
                                                      const std::string& title, const std::string& caption) {
     Popup& popup = mPopups[Index(type)];
-    const float deedScale = mSkin == VantoraConstants::Skins::Vantora ? 2.01f : 1.3f;
+    // Large enough in both skins for the deed's smallest lines to stay legible on a phone.
+    const float deedScale = 2.01f;
     const float contentWidth = mWidth - 60;
     float height = kBand + kGap + kTabHeight + kGap;
     switch (shape) {
