@@ -41,7 +41,7 @@ AudioManager::~AudioManager() {
 }
 
 std::filesystem::path AudioManager::ClipFile(const std::filesystem::path& soundFolder, Sound sound) {
-    return soundFolder / (std::string(NameOf(sound)) + ".wav");
+    return soundFolder / (std::string(NameOf(sound)) + std::string(kSoundExtension));
 }
 
 void AudioManager::LoadClips(const std::filesystem::path& soundFolder) {
