@@ -13,6 +13,13 @@
 
 namespace Qel::Kestrav::Vantora::Services {
 
+// The sounds' files: the browser's copy of the data carries them as Ogg Vorbis, a fraction of the download.
+#ifdef __EMSCRIPTEN__
+inline constexpr std::string_view kSoundExtension = ".ogg";
+#else
+inline constexpr std::string_view kSoundExtension = ".wav";
+#endif
+
 // The background music and the sound effects, with the two switches the settings screens toggle. One per
 // process, outliving every game scene; the mixer and the preference store belong to the caller and outlive
 // it.
@@ -21,28 +28,17 @@ public:
     // Saved as "True" or "False"; "True", an absent key or an empty value reads as on, anything else as off.
     static constexpr std::string_view kMusicKey = "BGMusic";
     static constexpr std::string_view kEffectsKey = "SfxMusic";
-#ifdef __EMSCRIPTEN__
-    // The browser's copy of the data carries the sounds as Ogg Vorbis, a fraction of the download.
-    static constexpr std::string_view kSoundExtension = ".ogg";
-    static constexpr std::string_view kMusicFile = "Music.ogg";
-#else
-    static constexpr std::string_view kSoundExtension = ".wav";
-    static constexpr std::string_view kMusicFile = "Music.wav";
-#endif
+    static constexpr std::string_view kMusicName = "Music";
     // How a saved switch reads.
-    static bool ReadsAsOn(std::string_view saved) {
-        return saved.empty() || saved == "True";
-    }
+    static bool ReadsAsOn(std::string_view saved) { return saved.empty() || saved == "True"; }
 
-    // Loads the clips ("<sound name>" with kSoundExtension, and kMusicFile, in soundFolder), reads both
+    // Loads the clips ("<sound name>.wav" and Music.wav in soundFolder, .ogg in the browser), reads both
     // switches and starts the music when it is on. Refused while another audio manager exists.
     static Platform::Result<std::unique_ptr<AudioManager>> Create(Mixer& mixer,
                                                                   Platform::PreferenceStore& store,
                                                                   const std::filesystem::path& soundFolder);
     // The living audio manager, or none.
-    static AudioManager* Instance() {
-        return mInstance;
-    }
+    static AudioManager* Instance() { return mInstance; }
 
     ~AudioManager() override;
     AudioManager(const AudioManager&) = delete;
@@ -51,31 +47,21 @@ public:
     static std::filesystem::path ClipFile(const std::filesystem::path& soundFolder, Sound sound);
 
     // Which clips could not be loaded (they stay silent); Ok when all loaded.
-    const Platform::Status& LoadStatus() const {
-        return mLoadStatus;
-    }
+    const Platform::Status& LoadStatus() const { return mLoadStatus; }
 
     // An effect, from its start, while effects are on.
     void Play(Sound sound) override;
     // Restarts the music while it is on.
     void PlayBG();
 
-    bool IsMusicOn() const override {
-        return mBGFlag;
-    }
-    bool AreEffectsOn() const override {
-        return mSFXFlag;
-    }
+    bool IsMusicOn() const override { return mBGFlag; }
+    bool AreEffectsOn() const override { return mSFXFlag; }
     void OnToggleMusic() override;
     // An effect already sounding plays to its end.
     void OnToggleSFX() override;
-    void SetStatusListener(StatusChanged listener) override {
-        mSettings.SetListener(std::move(listener));
-    }
+    void SetStatusListener(StatusChanged listener) override { mSettings.SetListener(std::move(listener)); }
 
-    const SettingsHandler& Settings() const {
-        return mSettings;
-    }
+    const SettingsHandler& Settings() const { return mSettings; }
 
 private:
     AudioManager(Mixer& mixer, Platform::PreferenceStore& store);
