@@ -23,4 +23,9 @@ node_flags=()
 if node --no-experimental-fetch -e '' 2>/dev/null; then
     node_flags=(--no-experimental-fetch)
 fi
-node "${node_flags[@]}" "$build/tests/vantora_web_tests.js" "$@"
+# Left out: in the browser build the data and the preferences have fixed places in the page's file system
+# (no environment overrides them), and node gives the program no standard error it could redirect.
+native_only=DebugLogTest.DefaultSinkWritesOnePrefixedLinePerMessageToStderr
+native_only+=:PreferenceStoreDefaultPathTest.FollowsTheEnvironment
+native_only+=:ResourcesDataDirTest.EnvironmentOverridesTheSourceDataDirectoryWhenNotEmpty
+node "${node_flags[@]}" "$build/tests/vantora_web_tests.js" "--gtest_filter=-$native_only" "$@"
