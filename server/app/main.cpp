@@ -40,7 +40,9 @@ bool ParseAddress(const std::string& text, std::string& host, std::uint16_t& por
 int main(int argc, char** argv) {
     CLI::App cli{
         "vantora-server: the room service of online play. Clients connect to ws://ADDR:PORT/ (wss:// with "
-        "--tls-cert and --tls-key). Every option can also be set by the environment variable named with it."};
+        "--tls-cert and --tls-key); with --web-root the same address serves the web page at "
+        "http://ADDR:PORT/. "
+        "Every option can also be set by the environment variable named with it."};
     Net::ServerSettings settings;
     std::string listen = "127.0.0.1:7770";
     std::string admin = "127.0.0.1:7771";
