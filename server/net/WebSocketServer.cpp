@@ -337,7 +337,7 @@ std::string_view View(beast::string_view text) {
     return {text.data(), text.size()};
 }
 
-// The status of a request that could not be read, or 0 when the client just went away or stalled.
+// The answer to a request that could not be read; unknown when the client just went away or stalled.
 http::status RefusalOf(beast::error_code ec) {
     if (ec == http::error::header_limit) {
         return http::status::request_header_fields_too_large;
