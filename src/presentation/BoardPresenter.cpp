@@ -156,7 +156,7 @@ void BoardPresenter::BuildScreen() {
         },
         [this] { OpenChat(false); });
     mPopups = std::make_unique<NotificationPopups>(
-        *mStage, *mBoard, side * 0.86f, mPalette, mSkin, mAudio,
+        *mStage, *mBoard, side * 0.86f, mPalette, mAudio,
         [this](int seat) {
             NotificationPopups::Participant who;
             if (mGame != nullptr && seat >= 0 && seat < mGame->mPlayerCount) {

@@ -50,13 +50,12 @@ Ui::Label& AddLabel(Ui::View& parent, const std::string& name, Vec2 size, float 
 }  // namespace
 
 NotificationPopups::NotificationPopups(Ui::Stage& stage, Ui::View& parent, float width,
-                                       const Palette& palette, VantoraConstants::Skins skin, AudioPort* audio,
+                                       const Palette& palette, AudioPort* audio,
                                        ParticipantLookup participants, DeedLookup deeds,
                                        DeedRelease releaseDeed)
     : mStage(&stage),
       mWidth(width),
       mPalette(&palette),
-      mSkin(skin),
       mAudio(audio),
       mParticipants(std::move(participants)),
       mDeeds(std::move(deeds)),
