@@ -96,7 +96,7 @@ TEST_F(ScreenFlowTest, FirstStartToAMatchAndBackToTheTitle) {
         GameManager& game = mApp->Main()->Match()->Game();
         EXPECT_EQ(game.mPlayerCount, 3);
         EXPECT_EQ(game.IsLocalMultiplayer(), passDevice);
-        EXPECT_EQ(game.PlayerAt(0).mName, passDevice ? "Player1" : "Rae");
+        EXPECT_EQ(game.PlayerAt(0).mName, "Rae");
         EXPECT_EQ(Screens().CurrentScreen(), ScreenID::Game);
         Frames(6);
         EXPECT_TRUE(game.IsInGame());
