@@ -1,0 +1,120 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/GameFixture.h"
+#include "support/TestDoubles.h"
+
+namespace Qel::Kestrav::Vantora::Testing {
+namespace {
+
+using Seats = std::vector<int>;
+
+// Two people and the computer passing one device: Ann (seat 0), Ben (seat 1) and the computer Cal (seat 2).
+class DeviceHandOverTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        Launch(Game::GameMode::LocalMultiplayer,
+               {{"Ann", "guest4", false}, {"Ben", "guest9", false}, {"Cal", "guest2", true}});
+    }
+    const Seats& HandOvers() const { return mView.DeviceHandOvers(); }
+    bool Logged(const std::string& line) const {
+        const std::vector<std::string> log = Log();
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
+};
+
+// The card comes between two people's turns, and after the computer's turn to the person who follows it;
+// never for the computer, never for a person playing again after a double, never at the first turn.
+TEST_F(DeviceHandOverTest, TheDeviceGoesFromPersonToPersonAndNeverToTheComputer) {
+    EXPECT_EQ(HandOvers(), Seats{});
+    EXPECT_EQ(Manager().DeviceHolder(), 0);
+
+    Roll(4, 6);
+    EndTurn();
+    EXPECT_EQ(Manager().GetActiveID(), 1);
+    EXPECT_EQ(HandOvers(), Seats{1});
+
+    Roll(4, 6);
+    EndTurn();
+    // The computer played its turn without anybody taking the device, and Ann's turn began.
+    EXPECT_EQ(Manager().GetActiveID(), 0);
+    EXPECT_GT(Manager().mTurnCount, 3);
+    EXPECT_EQ(HandOvers(), (Seats{1, 0}));
+
+    Roll(5, 5);
+    EndTurn();
+    EXPECT_EQ(Manager().GetActiveID(), 0);
+    EXPECT_EQ(HandOvers(), (Seats{1, 0}));
+}
+
+// Through the computer's turn the device stays with the person who had it, whose controls stay off.
+TEST_F(DeviceHandOverTest, TheComputersTurnLeavesTheDeviceWithTheLastPerson) {
+    Roll(4, 6);
+    EndTurn();
+    Roll(4, 6);
+    Manager().EndTurn(false);
+    EXPECT_EQ(Manager().GetActiveID(), 2);
+    EXPECT_EQ(Manager().GetLocalID(), 1);
+    EXPECT_EQ(Manager().DeviceHolder(), 1);
+    EXPECT_FALSE(Manager().IsLocalPlayerTurn());
+    EXPECT_FALSE(Screen().IsDiceControlShown());
+}
+
+// The names set for the seats are the match's: the tabs and the event log use them.
+TEST_F(DeviceHandOverTest, TheSeatsNamesAndPicturesReachTheTabsAndTheLog) {
+    const std::vector<std::string> names = {"Ann", "Ben", "Cal"};
+    const std::vector<std::string> pictures = {"guest4", "guest9", "guest2"};
+    for (int seat = 0; seat < 3; ++seat) {
+        EXPECT_EQ(mView.SeatName(seat), names[static_cast<std::size_t>(seat)]);
+        EXPECT_EQ(mView.SeatPicture(seat), pictures[static_cast<std::size_t>(seat)]);
+    }
+    EXPECT_TRUE(Seat(2).IsAI());
+    EXPECT_TRUE(Seat(1).IsPlayer());
+    Roll(4, 6);
+    EXPECT_TRUE(Logged("Ann rolled a 10.")) << testing::PrintToString(Log());
+}
+
+// A trade decision is the decider's: the device goes to them first, and after the answer back to the turn's
+// person, if a person's turn it is. The computer's offer waits for the person, never the other way round.
+TEST_F(DeviceHandOverTest, ATradeDecisionAsksForTheDeciderAndThenForTheTurnsPerson) {
+    ScriptedOpponent computer(mScheduler);
+    computer.mGame = &Manager();
+    Manager().mPorts.mComputer = &computer;
+    computer.mScripts[2].push_back(ScriptedOpponent::Hold());
+
+    Give(0, 12);
+    Manager().OfferTrade(0, {}, 0, 1, {&CardAt(12)}, 50);
+    Run();
+    ASSERT_TRUE(Screen().IsOpen(Window::TradeDecision));
+    EXPECT_EQ(HandOvers(), Seats{1});
+    Manager().DeclineTrade({}, {&CardAt(12)}, 0, 1);
+    Run();
+    EXPECT_EQ(HandOvers(), (Seats{1, 0}));
+
+    Roll(4, 6);
+    EndTurn();
+    Roll(4, 6);
+    EndTurn();
+    ASSERT_EQ(Manager().GetActiveID(), 2);
+    EXPECT_EQ(HandOvers(), (Seats{1, 0, 1}));
+    Give(2, 14);
+    Manager().OfferTrade(2, {}, 0, 0, {&CardAt(14)}, 40);
+    Run();
+    ASSERT_TRUE(Screen().IsOpen(Window::TradeDecision));
+    EXPECT_EQ(HandOvers(), (Seats{1, 0, 1, 0}));
+    Manager().DeclineTrade({}, {&CardAt(14)}, 2, 0);
+    Run();
+    // The computer plays on with the device in Ann's hands, so her own turn needs no card.
+    EXPECT_EQ(HandOvers(), (Seats{1, 0, 1, 0}));
+    Manager().PlayRoll(4, 6);
+    Run();
+    EXPECT_EQ(Manager().GetActiveID(), 0);
+    EXPECT_EQ(HandOvers(), (Seats{1, 0, 1, 0}));
+}
+
+}  // namespace
+}  // namespace Qel::Kestrav::Vantora::Testing
