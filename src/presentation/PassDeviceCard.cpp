@@ -32,14 +32,16 @@ PassDeviceCard::PassDeviceCard(Ui::View& root, Ui::Vec2 area, const Palette& pal
     mMessage->SetFontSize(76);
     mMessage->SetBold(true);
     mMessage->SetWrap(true);
-    mMessage->SetColor(palette.mText);
+    // The skins' backgrounds differ in lightness, so the text takes whichever of black and white reads.
+    const Ui::Color text = Palette::TextOn(palette.mBackground);
+    mMessage->SetColor(text);
 
     mHint = &mRoot->Add<Ui::Label>("hint", "Tap anywhere when you have the device.");
     mHint->SetSize({area.x - 120, 120});
     mHint->SetPosition({0, 260});
     mHint->SetFontSize(44);
     mHint->SetWrap(true);
-    mHint->SetColor(palette.mText);
+    mHint->SetColor(text);
 }
 
 void PassDeviceCard::Show(const std::string& name, const std::string& picture, Ui::Color seatColor) {

@@ -15,6 +15,8 @@ constexpr float kCountHeight = 420;
 constexpr float kSeatRowHeight = 116;
 constexpr float kSeatRowGap = 16;
 constexpr float kSeatPicture = 100;
+// Wide enough for "COMPUTER", so that the name keeps the rest: sixteen wide letters.
+constexpr float kKindWidth = 260;
 
 }  // namespace
 
@@ -120,8 +122,6 @@ void UIManager::BuildSeatRow(int seat) {
     row.mRoot = &mSeatList->Add<Ui::View>("seat" + std::to_string(seat));
     row.mRoot->SetSize({width, kSeatRowHeight});
     row.mRoot->SetPosition({0, static_cast<float>(seat) * (kSeatRowHeight + kSeatRowGap)});
-    row.mRoot->SetCornerRadius(kSeatRowHeight / 2);
-    row.mRoot->SetFill(mPalette.mPanel.WithAlpha(0.45f));
 
     Ui::Button& picture = row.mRoot->Add<Ui::Button>("picture");
     picture.SetSize({kSeatPicture, kSeatPicture});
@@ -144,12 +144,12 @@ void UIManager::BuildSeatRow(int seat) {
         row.mFixedName->SetColor(mPalette.mText);
         return;
     }
-    const float nameWidth = width - kSeatPicture - 340;
+    const float nameWidth = width - kSeatPicture - kKindWidth - 40;
     row.mName = &row.mRoot->Add<Ui::InputField>("name");
     row.mName->SetSize({nameWidth, kSeatRowHeight - 20});
     row.mName->SetPosition({nameLeft + nameWidth / 2, 0});
     row.mName->SetMaxLength(ProfileScreen::kNameLength);
-    row.mName->TextLabel().SetFontSize(44);
+    row.mName->TextLabel().SetFontSize(40);
     row.mName->TextLabel().SetColor(mPalette.mText);
     row.mName->SetFill(Ui::Color::Hex(0xFFFFFF));
     row.mName->SetOutline(mPalette.mTileEdge, 4);
@@ -162,14 +162,14 @@ void UIManager::BuildSeatRow(int seat) {
         mLocalSeats[static_cast<std::size_t>(seat)].mPicture = NextFreePicture(mLocalSeats, seat);
         RefreshSeatRows();
     });
-    row.mKind = &ScreenCard::MakeButton(*row.mRoot, "kind", "", {280, kSeatRowHeight - 20}, mPalette, false,
-                                        [this, seat] {
+    row.mKind = &ScreenCard::MakeButton(*row.mRoot, "kind", "", {kKindWidth, kSeatRowHeight - 20}, mPalette,
+                                        false, [this, seat] {
                                             Tap();
                                             LocalSeat& local = mLocalSeats[static_cast<std::size_t>(seat)];
                                             local.mIsComputer = !local.mIsComputer;
                                             RefreshSeatRows();
                                         });
-    row.mKind->SetPosition({width / 2 - 8 - 140, 0});
+    row.mKind->SetPosition({width / 2 - kKindWidth / 2, 0});
 }
 
 void UIManager::RefreshSeatRows() {
