@@ -116,5 +116,18 @@ TEST_F(DeviceHandOverTest, ATradeDecisionAsksForTheDeciderAndThenForTheTurnsPers
     EXPECT_EQ(HandOvers(), (Seats{1, 0, 1, 0}));
 }
 
+class PassTheDeviceEndTest : public GameFixture {};
+
+// When the last person is out the match ends for the people, lost, though computer seats still play.
+TEST_F(PassTheDeviceEndTest, TheMatchEndsLostOnceNoPersonIsLeft) {
+    Launch(Game::GameMode::LocalMultiplayer,
+           {{"Ann", "guest4", false}, {"Cal", "guest2", true}, {"Dee", "guest5", true}});
+    Manager().DeclareBankruptcy();
+    Run();
+    EXPECT_TRUE(Manager().IsPostGame());
+    ASSERT_TRUE(mView.EndScreenShown().has_value());
+    EXPECT_FALSE(mView.EndScreenShown()->mWon);
+}
+
 }  // namespace
 }  // namespace Qel::Kestrav::Vantora::Testing
