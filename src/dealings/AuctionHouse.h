@@ -77,6 +77,9 @@ private:
     bool IsSeat(int seat) const { return seat >= 0 && seat < mPlayerCount; }
     int MoneyOf(int seat) const;
     AuctionView* Window() const;
+    // Pass the device: where the device goes once the bids are over, the seat that opened the auction
+    // unless the computer plays it; through the computer's turn the device stays with the last person.
+    int SeatAfterAuction() const;
 
     GameManager* mGame;
     Stage mStage = Stage::Closed;

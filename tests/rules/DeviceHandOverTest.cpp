@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dealings/AuctionHouse.h"
 #include "support/GameFixture.h"
 #include "support/TestDoubles.h"
 
@@ -116,12 +117,45 @@ TEST_F(DeviceHandOverTest, ATradeDecisionAsksForTheDeciderAndThenForTheTurnsPers
     EXPECT_EQ(HandOvers(), (Seats{1, 0, 1, 0}));
 }
 
-class PassTheDeviceEndTest : public GameFixture {};
+// People and computer seats passing the device, the computers played from a script.
+class ComputerSeatsTest : public GameFixture {
+protected:
+    void Start(const std::vector<LocalSeat>& seats) {
+        Launch(Game::GameMode::LocalMultiplayer, seats);
+        mComputer.mGame = &Manager();
+        Manager().mPorts.mComputer = &mComputer;
+    }
+    ScriptedOpponent mComputer{mScheduler};
+};
+
+// An auction a computer opened gives the device back to the person who had it, not to the computer's seat,
+// whose choices a person could otherwise make with the board's controls through the next computer's turn.
+TEST_F(ComputerSeatsTest, AnAuctionOfTheComputersLeavesTheDeviceWithThePerson) {
+    Start({{"Ann", "guest4", false},
+           {"Ben", "guest9", false},
+           {"Cal", "guest2", true},
+           {"Dee", "guest5", true}});
+    mComputer.mScripts[2].push_back(ScriptedOpponent::Roll(1, 2));
+    mComputer.mScripts[3].push_back(ScriptedOpponent::Hold());
+    Roll(4, 6);
+    EndTurn();
+    Roll(4, 6);
+    EndTurn();
+    // Cal sent TEESTAPUR to auction; both computers fold, then Ann and Ben.
+    for (const int bidder : {0, 1}) {
+        ASSERT_TRUE(Manager().mAuctionHouse->IsAwaitingBid());
+        ASSERT_EQ(Manager().mAuctionHouse->mCurrentBidSessionID, bidder);
+        Manager().Fold();
+        Run();
+    }
+    ASSERT_EQ(Manager().GetActiveID(), 3);
+    EXPECT_EQ(Manager().GetLocalID(), 1);
+    EXPECT_FALSE(Manager().IsLocalPlayerTurn());
+}
 
 // When the last person is out the match ends for the people, lost, though computer seats still play.
-TEST_F(PassTheDeviceEndTest, TheMatchEndsLostOnceNoPersonIsLeft) {
-    Launch(Game::GameMode::LocalMultiplayer,
-           {{"Ann", "guest4", false}, {"Cal", "guest2", true}, {"Dee", "guest5", true}});
+TEST_F(ComputerSeatsTest, TheMatchEndsLostOnceNoPersonIsLeft) {
+    Start({{"Ann", "guest4", false}, {"Cal", "guest2", true}, {"Dee", "guest5", true}});
     Manager().DeclareBankruptcy();
     Run();
     EXPECT_TRUE(Manager().IsPostGame());
