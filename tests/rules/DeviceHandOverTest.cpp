@@ -117,6 +117,24 @@ TEST_F(DeviceHandOverTest, ATradeDecisionAsksForTheDeciderAndThenForTheTurnsPers
     EXPECT_EQ(HandOvers(), (Seats{1, 0, 1, 0}));
 }
 
+// Mortgaged sites a trade hands over are the receiver's to settle: the device stays with Ben, who took them,
+// and goes back to Ann once he has.
+TEST_F(DeviceHandOverTest, TradedMortgagedSitesAreSettledByTheReceiverBeforeTheDeviceGoesBack) {
+    Give(0, 12);
+    CardAt(12).SetCardState(Game::CardState::InMortgage);
+    Manager().OfferTrade(0, {}, 0, 1, {&CardAt(12)}, 20);
+    Run();
+    Manager().AcceptTrade({}, 0, 0, {&CardAt(12)}, 20, 1);
+    Run();
+    ASSERT_TRUE(Screen().IsOpen(Window::TradedMortgagedSites));
+    EXPECT_EQ(Manager().GetLocalID(), 1);
+    EXPECT_EQ(HandOvers(), Seats{1});
+    Manager().KeepSitesMortgaged();
+    Run();
+    EXPECT_EQ(Manager().GetLocalID(), 0);
+    EXPECT_EQ(HandOvers(), (Seats{1, 0}));
+}
+
 // People and computer seats passing the device, the computers played from a script.
 class ComputerSeatsTest : public GameFixture {
 protected:
@@ -151,6 +169,21 @@ TEST_F(ComputerSeatsTest, AnAuctionOfTheComputersLeavesTheDeviceWithThePerson) {
     ASSERT_EQ(Manager().GetActiveID(), 3);
     EXPECT_EQ(Manager().GetLocalID(), 1);
     EXPECT_FALSE(Manager().IsLocalPlayerTurn());
+}
+
+// A computer seat that takes mortgaged sites in a trade settles them itself; the person is not asked for it.
+TEST_F(ComputerSeatsTest, AComputerSettlesTheMortgagedSitesItTradedForItself) {
+    Start({{"Ann", "guest4", false}, {"Cal", "guest2", true}});
+    mComputer.mAcceptsTrades = true;
+    Give(0, 12);
+    CardAt(12).SetCardState(Game::CardState::InMortgage);
+    Manager().OfferTrade(0, {}, 0, 1, {&CardAt(12)}, 20);
+    Run();
+    EXPECT_EQ(CardAt(12).GetOwner(), OwnerOfSeat(1));
+    EXPECT_FALSE(Screen().IsOpen(Window::TradedMortgagedSites));
+    EXPECT_EQ(Manager().GetLocalID(), 0);
+    EXPECT_TRUE(Manager().mMortgagesToSettle[1].empty());
+    EXPECT_EQ(mView.DeviceHandOvers(), std::vector<int>{});
 }
 
 // When the last person is out the match ends for the people, lost, though computer seats still play.
