@@ -233,6 +233,7 @@ private:
     ScreenCard* mSelectCard = nullptr;
     Ui::View* mCountBlock = nullptr;
     Ui::View* mSeatList = nullptr;
+    Ui::Label* mSeatHint = nullptr;
     struct SeatRow {
         Ui::View* mRoot = nullptr;
         Ui::Image* mPicture = nullptr;

@@ -15,6 +15,7 @@ constexpr float kCountHeight = 420;
 constexpr float kSeatRowHeight = 116;
 constexpr float kSeatRowGap = 16;
 constexpr float kSeatPicture = 100;
+constexpr float kSeatHintHeight = 56;
 // Wide enough for "COMPUTER", so that the name keeps the rest: sixteen wide letters.
 constexpr float kKindWidth = 260;
 
@@ -110,6 +111,10 @@ void UIManager::BuildSelectPlayer() {
     for (int seat = 0; seat < kMaxSeats; ++seat) {
         BuildSeatRow(seat);
     }
+    mSeatHint = &mSeatList->Add<Ui::Label>("hint", "Tap a picture to change it.");
+    mSeatHint->SetSize({card.Content().Size().x, kSeatHintHeight});
+    mSeatHint->SetFontSize(36);
+    mSeatHint->SetColor(mPalette.mText);
     mPlayButton = &card.AddButton("play", "PLAY", [this] { OnPlay(); });
     RefreshSeatRows();
 }
@@ -177,11 +182,12 @@ void UIManager::RefreshSeatRows() {
     const int rows = shown ? mSliderValue : 0;
     const float listHeight =
         rows > 0 ? static_cast<float>(rows) * kSeatRowHeight + static_cast<float>(rows - 1) * kSeatRowGap : 0;
-    const float height = kCountHeight + (rows > 0 ? kSeatRowGap + listHeight : 0);
+    const float height = kCountHeight + (rows > 0 ? kSeatRowGap + listHeight + kSeatHintHeight : 0);
     mSelectCard->SetContentHeight(height);
     mCountBlock->SetPosition({0, -height / 2 + kCountHeight / 2});
     mSeatList->SetShown(shown);
     mSeatList->SetPosition({0, -height / 2 + kCountHeight + kSeatRowGap + kSeatRowHeight / 2});
+    mSeatHint->SetPosition({0, listHeight - kSeatRowHeight / 2 + kSeatHintHeight / 2});
     for (int seat = 0; seat < kMaxSeats; ++seat) {
         SeatRow& row = mSeatRows[static_cast<std::size_t>(seat)];
         row.mRoot->SetShown(seat < rows);
