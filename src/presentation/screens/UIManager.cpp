@@ -8,6 +8,7 @@
 #include "presentation/screens/PostGameStandings.h"
 #include "presentation/screens/VersionCheck.h"
 #include "rules/Player.h"
+#include "services/config/PassDeviceSeatSettings.h"
 #include "services/config/TimerSettings.h"
 #include "services/profile/LocalPlayerProfile.h"
 #include "services/profile/SavedProfile.h"
@@ -174,6 +175,7 @@ void UIManager::StartLocalMultiplayer() {
     mMode = Game::GameMode::LocalMultiplayer;
     if (mLocalSeats.empty()) {
         mLocalSeats = DefaultLocalSeats(mPlayerProfile, kMaxSeats);
+        Services::PassDeviceSeatSettings::Read(mServices.mPreferences, mLocalSeats);
     }
     // The profile may have changed since: the first seat is always its own.
     mLocalSeats.front().mName = mPlayerProfile.name;
@@ -259,6 +261,10 @@ void UIManager::OnPlay() {
             FindOnlineMatch();
         }
         return;
+    }
+    if (mMode == Game::GameMode::LocalMultiplayer && mServices.mPreferences != nullptr) {
+        // A store that cannot be written only means the names are typed again next time.
+        (void)Services::PassDeviceSeatSettings::Write(*mServices.mPreferences, mLocalSeats);
     }
     if (mHooks.mLaunchGame) {
         mHooks.mLaunchGame(mMode, mSliderValue);
