@@ -158,6 +158,9 @@ Platform::Status MainScene::Launch(Game::GameMode mode, int seats, bool computer
     mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, mSeed, playMode, seats, mAudio,
                                          nullptr, settings);
     mMatch->Game().mPlayerProfile = mScreens->Profile();
+    if (playMode == PlayMode::Local) {
+        mMatch->Game().mLocalSeats = mScreens->PassDeviceSeats();
+    }
     mScreens->StartGame(mMatch->Game(), mMatch->Presenter());
     return mMatch->Launch();
 }

@@ -209,6 +209,8 @@ void BoardPresenter::BuildScreen() {
     mEndText->SetBold(true);
     mEndText->SetColor(mPalette.mPanelText);
     mEndText->SetWrap(true);
+
+    mPassCard = std::make_unique<PassDeviceCard>(mStage->Root(), canvas, mPalette);
 }
 
 void BoardPresenter::BuildBoard() {
@@ -830,6 +832,14 @@ void BoardPresenter::ReflectTurnIndicatorChanges(int activeSeat, int seatCount) 
     mTabs->SetActive(activeSeat, seatCount);
     ShowTurnBanner(activeSeat);
     mFallback->ReflectTurnIndicatorChanges(activeSeat, seatCount);
+}
+
+void BoardPresenter::PassDeviceTo(int seat) {
+    if (mGame != nullptr && seat >= 0 && seat < mGame->mPlayerCount) {
+        const Player& player = mGame->PlayerAt(seat);
+        mPassCard->Show(player.mName, player.mPicture, mPalette.Seat(player.mColor));
+    }
+    mFallback->PassDeviceTo(seat);
 }
 
 void BoardPresenter::SetTurnFill(int seat, float fill) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Application.h"
+#include "ShownGame.h"
 #include "StoredSoundSwitches.h"
 #include "platform/PreferenceStore.h"
 #include "platform/TemporaryDirectory.h"
@@ -13,6 +14,7 @@
 #include "support/CountingAds.h"
 #include "support/GameFixture.h"
 #include "support/QuietDebugLog.h"
+#include "ui/InputField.h"
 #include "ui/Slider.h"
 #include "ui/TapView.h"
 #include "ui/TextMetrics.h"
@@ -96,7 +98,7 @@ TEST_F(ScreenFlowTest, FirstStartToAMatchAndBackToTheTitle) {
         GameManager& game = mApp->Main()->Match()->Game();
         EXPECT_EQ(game.mPlayerCount, 3);
         EXPECT_EQ(game.IsLocalMultiplayer(), passDevice);
-        EXPECT_EQ(game.PlayerAt(0).mName, passDevice ? "Player1" : "Rae");
+        EXPECT_EQ(game.PlayerAt(0).mName, "Rae");
         EXPECT_EQ(Screens().CurrentScreen(), ScreenID::Game);
         Frames(6);
         EXPECT_TRUE(game.IsInGame());
@@ -201,6 +203,81 @@ TEST_F(ScreenFlowTest, TheResultCardNamesWhyTheMatchEnded) {
         ASSERT_TRUE(Tap(ScreenID::PostGame, "leave"));
         Frames(App::Application::kLoadingSeconds + 0.2);
     }
+}
+
+// Pass the device from the title: the participant screen names each seat (the profile's first), gives it a
+// picture and a person or the computer; the match takes them, and asks for the device to be passed to the
+// next person behind a card that hides the board until it is tapped away.
+TEST_F(ScreenFlowTest, PassTheDeviceNamesEverySeatAndHidesTheBoardWhileTheDeviceChangesHands) {
+    ASSERT_TRUE((Services::SavedProfile{"Guest", "3", "Rae"}.Write(mStore).IsOk()));
+    mApp->Start();
+    ASSERT_TRUE(Tap(ScreenID::Title, "passDevice"));
+    ChooseSeats(3);
+    Ui::View& screen = *Screens().ScreenView(ScreenID::VersusPlayer);
+    for (int seat = 0; seat < 6; ++seat) {
+        EXPECT_EQ(screen.Find("seat" + std::to_string(seat))->IsShownInTree(), seat < 3) << seat;
+    }
+    EXPECT_EQ(dynamic_cast<Ui::Label&>(*screen.Find("seat0")->Find("name")).Text(), "Rae");
+    // Ben is typed over the default name; the third seat's picture changes and the computer plays it.
+    auto& name = dynamic_cast<Ui::InputField&>(*screen.Find("seat1")->Find("name"));
+    EXPECT_FALSE(name.Text().empty());
+    EXPECT_NE(name.Text().rfind("Player", 0), 0U);
+    Ui::TapView(mApp->Screen(), name);
+    while (!name.Text().empty()) {
+        mApp->Screen().Backspace();
+    }
+    mApp->Screen().TextInput("Ben");
+    const std::string firstPicture = Screens().PassDeviceSeats()[2].mPicture;
+    ASSERT_TRUE(Ui::TapView(mApp->Screen(), *screen.Find("seat2")->Find("picture")));
+    ASSERT_TRUE(Ui::TapView(mApp->Screen(), *screen.Find("seat2")->Find("kind")));
+    const std::vector<LocalSeat> seats = Screens().PassDeviceSeats();
+    EXPECT_NE(seats[2].mPicture, firstPicture);
+    EXPECT_TRUE(seats[2].mIsComputer);
+    ASSERT_TRUE(Tap(ScreenID::VersusPlayer, "play"));
+
+    App::ShownGame& match = *mApp->Main()->Match();
+    GameManager& game = match.Game();
+    EXPECT_EQ(game.PlayerAt(0).mName, "Rae");
+    EXPECT_EQ(game.PlayerAt(0).mPicture, "guest3");
+    EXPECT_EQ(game.PlayerAt(1).mName, "Ben");
+    EXPECT_EQ(game.PlayerAt(2).mPicture, seats[2].mPicture);
+    EXPECT_TRUE(game.PlayerAt(1).IsPlayer());
+    EXPECT_TRUE(game.PlayerAt(2).IsAI());
+    Frames(8);
+    const Presentation::PassDeviceCard& card = match.Presenter().PassCard();
+    const Ui::View& roll = *mApp->Screen().Root().Find("roll");
+    EXPECT_FALSE(card.IsShown());
+    ASSERT_TRUE(Ui::IsTapReachable(mApp->Screen(), roll));
+
+    game.PlayRoll(4, 6);
+    Frames(6);
+    game.EndTurn(false);
+    Frames(1);
+    ASSERT_EQ(game.GetActiveID(), 1);
+    ASSERT_TRUE(card.IsShown());
+    EXPECT_EQ(card.Text(), "Pass the device to Ben");
+    // Nothing of Ben's turn can be reached, nor seen: the card is opaque.
+    EXPECT_FALSE(Ui::IsTapReachable(mApp->Screen(), roll));
+    ASSERT_TRUE(card.Root().Fill().has_value());
+    EXPECT_EQ(card.Root().Fill()->a, 255);
+    ASSERT_TRUE(Ui::TapView(mApp->Screen(), card.Root()));
+    EXPECT_FALSE(card.IsShown());
+    EXPECT_TRUE(Ui::IsTapReachable(mApp->Screen(), roll));
+
+    // Ben's turn, then the computer's, which runs on by itself; the card asks for Rae once it is her turn.
+    game.PlayRoll(4, 6);
+    Frames(6);
+    game.EndTurn(false);
+    for (int second = 0; second < 120 && game.GetActiveID() != 0; ++second) {
+        Frames(1);
+    }
+    ASSERT_EQ(game.GetActiveID(), 0);
+    ASSERT_TRUE(card.IsShown());
+    EXPECT_EQ(card.Text(), "Pass the device to Rae");
+    // The pause menu still comes over the card.
+    mApp->Screen().Back();
+    EXPECT_EQ(Screens().CurrentScreen(), ScreenID::Pause);
+    EXPECT_TRUE(Tap(ScreenID::Pause, "resume"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "presentation/screens/PostGameStandings.h"
 #include "presentation/screens/VersionCheck.h"
 #include "rules/Player.h"
+#include "services/config/PassDeviceSeatSettings.h"
 #include "services/config/TimerSettings.h"
 #include "services/profile/LocalPlayerProfile.h"
 #include "services/profile/SavedProfile.h"
@@ -172,6 +173,13 @@ void UIManager::StartLocalMultiplayer() {
     Tap();
     mIsPrivateRoom = false;
     mMode = Game::GameMode::LocalMultiplayer;
+    if (mLocalSeats.empty()) {
+        mLocalSeats = DefaultLocalSeats(mPlayerProfile, kMaxSeats);
+        Services::PassDeviceSeatSettings::Read(mServices.mPreferences, mLocalSeats);
+    }
+    // The profile may have changed since: the first seat is always its own.
+    mLocalSeats.front().mName = mPlayerProfile.name;
+    mLocalSeats.front().mPicture = mPlayerProfile.photo;
     OnOpenSelectPlayer();
 }
 
@@ -209,6 +217,7 @@ void UIManager::StartPrivateOnlineMultiplayer() {
 }
 
 void UIManager::OnOpenSelectPlayer() {
+    RefreshSeatRows();
     Show(ScreenID::VersusPlayer);
     ScreenCard::SetCaption(*mPlayButton, "PLAY");
 }
@@ -217,6 +226,20 @@ void UIManager::UpdateSlider(float value) {
     mSliderValue = static_cast<int>(std::lround(value));
     mSlider->SetValue(static_cast<float>(mSliderValue));
     mSeatCount->SetText(std::to_string(mSliderValue));
+    RefreshSeatRows();
+}
+
+std::vector<LocalSeat> UIManager::PassDeviceSeats() const {
+    const std::vector<LocalSeat> defaults = DefaultLocalSeats(mPlayerProfile, mSliderValue);
+    std::vector<LocalSeat> seats = mLocalSeats.empty() ? defaults : mLocalSeats;
+    seats.resize(static_cast<std::size_t>(mSliderValue));
+    for (std::size_t k = 0; k < seats.size(); ++k) {
+        // A name left empty, or only spaces, would leave the card and the tabs with nobody to name.
+        if (seats[k].mName.find_first_not_of(" \t") == std::string::npos) {
+            seats[k].mName = defaults[k].mName;
+        }
+    }
+    return seats;
 }
 
 void UIManager::OnPlay() {
@@ -238,6 +261,10 @@ void UIManager::OnPlay() {
             FindOnlineMatch();
         }
         return;
+    }
+    if (mMode == Game::GameMode::LocalMultiplayer && mServices.mPreferences != nullptr) {
+        // A store that cannot be written only means the names are typed again next time.
+        (void)Services::PassDeviceSeatSettings::Write(*mServices.mPreferences, mLocalSeats);
     }
     if (mHooks.mLaunchGame) {
         mHooks.mLaunchGame(mMode, mSliderValue);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "online/Matchmaker.h"
 #include "platform/PreferenceStore.h"
@@ -26,6 +27,7 @@
 #include "rules/Game.h"
 #include "rules/GameManager.h"
 #include "rules/VantoraConstants.h"
+#include "ui/InputField.h"
 #include "ui/Slider.h"
 #include "ui/Stage.h"
 
@@ -128,6 +130,8 @@ public:
     void OnPlay();
     void UpdateSlider(float value);
     int SelectedSeats() const { return mSliderValue; }
+    // Pass the device: the chosen number of seats as the participant screen set them, every name filled in.
+    std::vector<LocalSeat> PassDeviceSeats() const;
 
     // Screens of the room and matchmaking logic.
     void FindOnlineMatch();
@@ -188,6 +192,9 @@ private:
     void BuildScreens();
     void BuildTitle();
     void BuildSelectPlayer();
+    void BuildSeatRow(int seat);
+    // The seat rows of a pass-the-device game, one per chosen seat; none in the other modes.
+    void RefreshSeatRows();
     void BuildPause();
     void BuildSettings();
     void BuildHelp(ScreenID screen, const std::string& name, Ui::TapHandler close);
@@ -223,6 +230,20 @@ private:
     std::unique_ptr<TitleScreen> mTitle;
     std::unique_ptr<ProfileScreen> mProfile;
     std::unique_ptr<PostGameScreen> mPostGame;
+    ScreenCard* mSelectCard = nullptr;
+    Ui::View* mCountBlock = nullptr;
+    Ui::View* mSeatList = nullptr;
+    Ui::Label* mSeatHint = nullptr;
+    struct SeatRow {
+        Ui::View* mRoot = nullptr;
+        Ui::Image* mPicture = nullptr;
+        Ui::Label* mFixedName = nullptr;
+        Ui::InputField* mName = nullptr;
+        Ui::Button* mKind = nullptr;
+    };
+    std::array<SeatRow, kMaxSeats> mSeatRows;
+    // Kept while the scene lasts, so that going back to change the count keeps what was typed.
+    std::vector<LocalSeat> mLocalSeats;
     Ui::Slider* mSlider = nullptr;
     Ui::Label* mSeatCount = nullptr;
     Ui::Button* mPlayButton = nullptr;
