@@ -107,7 +107,17 @@ TEST_F(ScreenFlowTest, FirstStartToAMatchAndBackToTheTitle) {
         ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Help2);
         mApp->Screen().Back();
         ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Pause);
+        // Leaving asks first; the back key, like STAY, keeps the match.
         ASSERT_TRUE(Tap(ScreenID::Pause, "leave"));
+        ASSERT_EQ(Screens().CurrentScreen(), ScreenID::LeaveGame);
+        mApp->Screen().Back();
+        ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Pause);
+        ASSERT_TRUE(Tap(ScreenID::Pause, "leave"));
+        ASSERT_TRUE(Tap(ScreenID::LeaveGame, "stay"));
+        ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Pause);
+        EXPECT_FALSE(mApp->IsLoading());
+        ASSERT_TRUE(Tap(ScreenID::Pause, "leave"));
+        ASSERT_TRUE(Tap(ScreenID::LeaveGame, "leave"));
         Frames(1.0 / 60.0);
         EXPECT_TRUE(mApp->IsLoading());
         EXPECT_EQ(mApp->Main(), nullptr);

@@ -24,6 +24,8 @@ bool IsOverlay(ScreenID screen) {
     switch (screen) {
         case ScreenID::Exit:
         case ScreenID::Pause:
+        case ScreenID::LeaveGame:
+        case ScreenID::ResumeRefused:
         case ScreenID::PostGame:
         case ScreenID::NoInternet:
         case ScreenID::UpdateGame:
@@ -79,6 +81,7 @@ void UIManager::Start() {
     mCurrentScreen = ScreenID::Title;
     mBase = ScreenID::Title;
     Show(ScreenID::Title);
+    mTitle->SetResumeShown(mHooks.mHasSavedMatch && mHooks.mHasSavedMatch());
     ProfileSetupActivity();
     if (mServices.mRemote != nullptr) {
         std::weak_ptr<bool> alive = mAlive;
@@ -148,6 +151,9 @@ void UIManager::ShowForPicture(ScreenID screen) {
             break;
         case ScreenID::VersusPlayer:
             OnOpenSelectPlayer();
+            break;
+        case ScreenID::ResumeRefused:
+            OnResumeRefused("replay: calls: entry 12: expected a text");
             break;
         default:
             Show(screen);
@@ -358,6 +364,33 @@ void UIManager::ShowNotice(const std::string& text) {
     mNotice->Parent()->BringToFront();
     mNoticeHide.Cancel();
     mNoticeHide = mStage->Clock().After(2.0, [this] { mNotice->Parent()->SetShown(false); });
+}
+
+void UIManager::AskLeaveGame() {
+    Tap();
+    const bool online = mGame != nullptr && mGame->IsOnlineMultiplayer();
+    mLeaveText->SetText(online ? "Leaving gives up your seat: the others play on without you."
+                               : "The game is saved: RESUME on the title brings it back.");
+    Show(ScreenID::LeaveGame);
+}
+
+void UIManager::StayInGame() {
+    Tap();
+    Show(ScreenID::Pause);
+}
+
+void UIManager::ResumeMatch() {
+    Tap();
+    if (mHooks.mResumeMatch) {
+        mHooks.mResumeMatch();
+    }
+}
+
+void UIManager::OnResumeRefused(const std::string& reason) {
+    mTitle->SetResumeShown(false);
+    mRefusedText->SetText("The saved game cannot be played back as it was, so it was put aside (" + reason +
+                          ").");
+    Show(ScreenID::ResumeRefused);
 }
 
 void UIManager::OnLeaveGame() {
@@ -644,6 +677,12 @@ void UIManager::Back() {
             break;
         case ScreenID::Pause:
             ClosePauseMenu();
+            break;
+        case ScreenID::LeaveGame:
+            StayInGame();
+            break;
+        case ScreenID::ResumeRefused:
+            Show(ScreenID::Title);
             break;
         case ScreenID::PostGame:
         case ScreenID::LostConnection:
