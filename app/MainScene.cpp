@@ -195,9 +195,9 @@ Platform::Status MainScene::Resume() {
                                        (aside ? "kept as " + aside.Value().string() : aside.Message()));
     }
     const SavedMatch& saved = read.Value();
-    const PlayMode playMode = saved.mComputerPlaysEverySeat                 ? PlayMode::Watch
+    const PlayMode playMode = saved.mComputerPlaysEverySeat                     ? PlayMode::Watch
                               : saved.mMode == Game::GameMode::LocalMultiplayer ? PlayMode::Local
-                                                                               : PlayMode::Single;
+                                                                                : PlayMode::Single;
     GameSettings settings;
     settings.mTilesPerRow = saved.mRecording.mTilesPerRow;
     mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, saved.ContinuationSeed(), playMode,

@@ -68,7 +68,7 @@ public:
     // Where this scene's offline matches are saved: beside the preferences.
     std::filesystem::path SavedMatchFile() const;
     // The save of the running offline match, if one is kept.
-    const MatchSaver* Saver() const { return mSaver.get(); }
+    MatchSaver* Saver() { return mSaver.get(); }
     // The room flow, once online play was chosen in this scene.
     Services::OnlineFlow* Online() { return mFlow.get(); }
     Services::RoomClient* Client() { return mClient.get(); }

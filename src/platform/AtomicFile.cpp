@@ -47,8 +47,8 @@ Status WriteFileAtomically(const std::filesystem::path& file, const std::string&
     if (std::rename(temporary.c_str(), file.c_str()) != 0) {
         const int renameError = errno;
         ::unlink(temporary.c_str());
-        return Status::Error(failure + "cannot rename " + temporary.string() + " over it: " +
-                             std::strerror(renameError));
+        return Status::Error(failure + "cannot rename " + temporary.string() +
+                             " over it: " + std::strerror(renameError));
     }
     KeepPersistentFiles();
     return Status::Ok();

@@ -339,8 +339,9 @@ Status ReplaySavedMatch(GameScene& scene, Platform::Scheduler& scheduler, const 
     const Status replayed = Replay(scene, scheduler, saved);
     game.mPorts.mComputer = computer;
     scene.Network().SetReplaying(false);
+    // A moment later, so that the match is first seen exactly as it was saved.
     if (replayed) {
-        game.ContinueAfterReplay();
+        game.After(0.0, [&game] { game.ContinueAfterReplay(); });
     }
     return replayed;
 }
@@ -369,8 +370,8 @@ Result<std::filesystem::path> SetSavedMatchAside(const std::filesystem::path& fi
         target = base + "-" + std::to_string(suffix);
     }
     if (std::rename(file.c_str(), target.c_str()) != 0) {
-        return Result<std::filesystem::path>::Error("cannot move " + file.string() + " to " + target.string() +
-                                                    ": " + std::strerror(errno));
+        return Result<std::filesystem::path>::Error("cannot move " + file.string() + " to " +
+                                                    target.string() + ": " + std::strerror(errno));
     }
     Platform::KeepPersistentFiles();
     return target;

@@ -84,8 +84,8 @@ private:
 // nothing launched yet): launches it, sets the recorded names, pictures and decks, and runs every recorded
 // call through the queue on `scheduler`, which must not be running a callback. Meanwhile nothing is sent and
 // the computer decides nothing. The match is refused unless every call runs and the state and the event
-// log end as recorded; otherwise the match continues from there: what it owes is sent and the computer
-// seats take up their decisions.
+// log end as recorded; otherwise the match continues from there with the scheduler's next turn: what it
+// owes is sent and the computer seats take up their decisions.
 Platform::Status ReplaySavedMatch(GameScene& scene, Platform::Scheduler& scheduler, const SavedMatch& saved);
 
 // Whether the saved match replays exactly, tried in a scene of its own that is then thrown away.

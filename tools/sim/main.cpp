@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
         return resumed ? 0 : Fail(resumed.Message());
     }
     if (!savedRun.mFile.empty()) {
-        const Vantora::Platform::Status played = Vantora::PlaySavedGame(resources, options, savedRun, std::cout);
+        const Vantora::Platform::Status played =
+            Vantora::PlaySavedGame(resources, options, savedRun, std::cout);
         return played ? 0 : Fail(played.Message());
     }
     if (simulate->parsed()) {

@@ -191,7 +191,8 @@ void UIManager::BuildMessages() {
         OnRestart();
     });
 
-    ScreenCard& refused = Card(ScreenID::ResumeRefused, "resumeRefusedScreen", 300, ScreenCard::Backing::Dimmed);
+    ScreenCard& refused =
+        Card(ScreenID::ResumeRefused, "resumeRefusedScreen", 300, ScreenCard::Backing::Dimmed);
     refused.SetTitle("Cannot Resume");
     mRefusedText = &refused.AddText("message", "", 0, 290, 40);
     refused.AddButton("ok", "OK", [this] { Back(); });

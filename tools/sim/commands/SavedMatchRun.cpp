@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "headless/HeadlessView.h"
@@ -21,11 +23,10 @@ namespace {
 
 using Platform::Status;
 
-void Report(GameManager& game, std::ostream& out) {
-    out << "calls " << game.RecordedCalls().size() << "\n"
-        << "state " << Platform::HexText(GameStateHash(game)) << "\n"
-        << "log " << Platform::HexText(LogHash(game.mEventLog.OldestFirst())) << "\n";
-    out.flush();
+std::string Report(GameManager& game) {
+    return "calls " + std::to_string(game.RecordedCalls().size()) + "\n" + "state " +
+           Platform::HexText(GameStateHash(game)) + "\n" + "log " +
+           Platform::HexText(LogHash(game.mEventLog.OldestFirst())) + "\n";
 }
 
 // One saved computer-only game on its own clock and view.
@@ -47,16 +48,19 @@ public:
 
     // Saves after every call until the game ends, the turn cap, or the stop.
     Status Play(MatchSaver& saver, const SavedRunOptions& run, std::ostream& out) {
-        bool stopped = false;
+        GameManager& game = mScene->Manager();
+        // Taken at the save itself: a call that finishes may start the next at once, within one step.
+        std::optional<std::string> stopped;
         saver.SetOnSaved([&](std::size_t calls) {
             if (run.mKillAfterCalls && calls == *run.mKillAfterCalls) {
                 out.flush();
                 std::raise(SIGKILL);
             }
-            stopped = stopped || (run.mStopAfterCalls && calls == *run.mStopAfterCalls);
+            if (!stopped && run.mStopAfterCalls && calls == *run.mStopAfterCalls) {
+                stopped = Report(game);
+            }
         });
         saver.Start();
-        GameManager& game = mScene->Manager();
         while (!stopped && !game.IsPostGame() && game.mTurnCount <= mMaxTurns) {
             if (!mScheduler.RunNext()) {
                 return Status::Error("the game stopped making progress");
@@ -65,7 +69,7 @@ public:
                 return saver.LastResult();
             }
         }
-        Report(game, out);
+        out << stopped.value_or(Report(game)) << std::flush;
         return Status::Ok();
     }
 
@@ -81,7 +85,8 @@ private:
 Status PlaySavedGame(const Platform::Resources& resources, const SimulationOptions& options,
                      const SavedRunOptions& run, std::ostream& out) {
     VantoraConstants::Start(options.mSkin);
-    const Platform::Result<GameData> data = GameData::Load(resources, options.mSkin, GameSettings().mTilesPerRow);
+    const Platform::Result<GameData> data =
+        GameData::Load(resources, options.mSkin, GameSettings().mTilesPerRow);
     if (!data) {
         return data.ToStatus();
     }
@@ -119,7 +124,7 @@ Status ResumeSavedGame(const Platform::Resources& resources, const SimulationOpt
                              (aside ? "kept as " + aside.Value().string() : aside.Message()));
     }
     if (!playOn) {
-        Report(game->Scene().Manager(), out);
+        out << Report(game->Scene().Manager()) << std::flush;
         return Status::Ok();
     }
     MatchSaver saver(game->Scene(), run.mFile, saved.Value());
