@@ -210,7 +210,7 @@ void TitleScreen::SetResumeShown(bool shown) {
     const float top = -mRoot->Size().y / 2;
     const float height = shown ? kPlayHeight - 20 : kPlayHeight;
     const float pitch = shown ? 172.0f : 205.0f;
-    const float first = shown ? top + 800 : top + 860;
+    const float first = shown ? top + 815 : top + 860;
     mEntries[0]->SetShown(shown);
     for (std::size_t k = shown ? 0 : 1; k < mEntries.size(); ++k) {
         Ui::Button& button = *mEntries[k];
