@@ -13,6 +13,7 @@
 #include "headless/HeadlessView.h"
 #include "online/NetworkManager.h"
 #include "platform/AtomicFile.h"
+#include "platform/DebugLog.h"
 #include "platform/HexText.h"
 #include "platform/PersistentFiles.h"
 #include "platform/Resources.h"
@@ -320,7 +321,14 @@ void MatchSaver::OnCallFinished() {
     }
     mSavedCalls = calls;
     const SavedMatch match = SavedMatch::Of(*mScene, mSetup.mRecording, mSetup.mSeed);
+    const bool wasSaving = mLastResult.IsOk();
     mLastResult = Platform::WriteFileAtomically(mFile, match.ToJson().dump() + "\n");
+    // Said once when saving stops working, and once when it works again; the match plays on meanwhile.
+    if (mLastResult.IsOk() != wasSaving) {
+        Platform::DebugLog::Write(Platform::LogCategory::Features,
+                                  mLastResult ? "the match is saved again in " + mFile.string()
+                                              : "the match is not saved: " + mLastResult.Message());
+    }
     if (mOnSaved) {
         mOnSaved(calls);
     }
