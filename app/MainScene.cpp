@@ -190,7 +190,9 @@ Platform::Status MainScene::Resume() {
     Platform::Status checked = read ? CheckSavedMatch(*mResources, read.Value()) : read.ToStatus();
     if (!checked) {
         const Platform::Result<std::filesystem::path> aside = SetSavedMatchAside(file);
-        mScreens->OnResumeRefused(checked.Message());
+        mScreens->OnResumeRefused("The saved game cannot be played back as it was, so it was put aside (" +
+                                      checked.Message() + ").",
+                                  false);
         return Platform::Status::Error("the saved match cannot be resumed: " + checked.Message() + "; " +
                                        (aside ? "kept as " + aside.Value().string() : aside.Message()));
     }
@@ -209,7 +211,9 @@ Platform::Status MainScene::Resume() {
     if (!rebuilt) {
         // The save itself replays (it was just checked): it stays for the next try.
         mMatch.reset();
-        mScreens->OnResumeRefused(rebuilt.Message());
+        mScreens->OnResumeRefused(
+            "The saved game could not be opened now (" + rebuilt.Message() + "); it is kept for another try.",
+            true);
         return rebuilt;
     }
     mScreens->StartGame(mMatch->Game(), mMatch->Presenter());

@@ -359,6 +359,23 @@ TEST_F(ScreenFlowTest, ASaveThatNoLongerReplaysIsPutAsideAndTheTitleWorksOn) {
         EXPECT_EQ(Screens().CurrentScreen(), ScreenID::VersusPlayer);
         mApp->Screen().Back();
     }
+
+    // A sound save that cannot be rebuilt at this moment (asked while the clock runs a step, where the
+    // match cannot be played forward) stays, and resumes at the next tap.
+    std::ofstream(file, std::ios::trunc) << saved;
+    mApp->ReloadMainScene();
+    Frames(App::Application::kLoadingSeconds + 0.1);
+    mScheduler.After(0.0, [this] { ASSERT_TRUE(Tap(ScreenID::Title, "resume")); });
+    mScheduler.AdvanceFrame(1.0 / 60.0);
+    ASSERT_EQ(Screens().CurrentScreen(), ScreenID::ResumeRefused);
+    EXPECT_EQ(mApp->Main()->Match(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    mApp->Screen().Back();
+    ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Title);
+    ASSERT_TRUE(Screens().Title().IsResumeShown());
+    ASSERT_TRUE(Tap(ScreenID::Title, "resume"));
+    EXPECT_TRUE(mApp->Main()->LaunchStatus()) << mApp->Main()->LaunchStatus().Message();
+    EXPECT_EQ(Screens().CurrentScreen(), ScreenID::Game);
 }
 
 }  // namespace

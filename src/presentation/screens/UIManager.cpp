@@ -153,7 +153,10 @@ void UIManager::ShowForPicture(ScreenID screen) {
             OnOpenSelectPlayer();
             break;
         case ScreenID::ResumeRefused:
-            OnResumeRefused("replay: calls: entry 12: expected a text");
+            OnResumeRefused(
+                "The saved game cannot be played back as it was, so it was put aside (replay: "
+                "calls: entry 12: expected a text).",
+                false);
             break;
         default:
             Show(screen);
@@ -386,10 +389,11 @@ void UIManager::ResumeMatch() {
     }
 }
 
-void UIManager::OnResumeRefused(const std::string& reason) {
-    mTitle->SetResumeShown(false);
-    mRefusedText->SetText("The saved game cannot be played back as it was, so it was put aside (" + reason +
-                          ").");
+void UIManager::OnResumeRefused(const std::string& message, bool saveKept) {
+    // A match built and dropped again took the back key with it.
+    mStage->SetOnBack([this] { Back(); });
+    mTitle->SetResumeShown(saveKept);
+    mRefusedText->SetText(message);
     Show(ScreenID::ResumeRefused);
 }
 

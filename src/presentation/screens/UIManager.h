@@ -130,8 +130,8 @@ public:
     void OnLeaveGame();
     // The title's resume entry.
     void ResumeMatch();
-    // The saved match could not be rebuilt: the title says why and no longer offers it.
-    void OnResumeRefused(const std::string& reason);
+    // The saved match could not be rebuilt: the title says so, and offers it no more unless it was kept.
+    void OnResumeRefused(const std::string& message, bool saveKept);
     // Disconnects and loads the main scene again, without the leaving's sound and advertisement.
     void OnRestart();
     void LeaveMMQueue();
