@@ -115,6 +115,14 @@ public:
     // alone in the room plays on without the service against computer seats of this device.
     void HandleFakePlayers(int memberCount, int maxMembers);
     void OnMasterClientSwitched();
+    // The decisions this device's computer opponent owes for its seats, taken up where another device, or a
+    // replay, left them: a turn not yet rolled starts again, a finished move ends its turn, an offered
+    // purchase is decided, a move under way is this device's to finish, and an awaited bid is given.
+    void TakeUpComputerDecisions();
+    // A saved match has just been replayed here, while nothing was sent: what its last calls would have made
+    // this device send by itself goes out now (an auction's result, the end of a finished turn), and its
+    // computer seats take up their decisions.
+    void ContinueAfterReplay();
 
     // Chat of an online room (online/GameManagerChat.cpp); a local game has none.
     // An error says why the line was not sent.

@@ -3,12 +3,20 @@
 #include <memory>
 #include <string_view>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+
 #include "Application.h"
+#include "ScriptedPerson.h"
 #include "ShownGame.h"
 #include "StoredSoundSwitches.h"
+#include "online/NetworkManager.h"
 #include "platform/PreferenceStore.h"
 #include "platform/TemporaryDirectory.h"
 #include "rules/GameManager.h"
+#include "scene/GameState.h"
+#include "scene/SavedMatch.h"
 #include "services/profile/LocalPlayerProfile.h"
 #include "services/profile/SavedProfile.h"
 #include "support/CountingAds.h"
@@ -109,7 +117,17 @@ TEST_F(ScreenFlowTest, FirstStartToAMatchAndBackToTheTitle) {
         ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Help2);
         mApp->Screen().Back();
         ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Pause);
+        // Leaving asks first; the back key, like STAY, keeps the match.
         ASSERT_TRUE(Tap(ScreenID::Pause, "leave"));
+        ASSERT_EQ(Screens().CurrentScreen(), ScreenID::LeaveGame);
+        mApp->Screen().Back();
+        ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Pause);
+        ASSERT_TRUE(Tap(ScreenID::Pause, "leave"));
+        ASSERT_TRUE(Tap(ScreenID::LeaveGame, "stay"));
+        ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Pause);
+        EXPECT_FALSE(mApp->IsLoading());
+        ASSERT_TRUE(Tap(ScreenID::Pause, "leave"));
+        ASSERT_TRUE(Tap(ScreenID::LeaveGame, "leave"));
         Frames(1.0 / 60.0);
         EXPECT_TRUE(mApp->IsLoading());
         EXPECT_EQ(mApp->Main(), nullptr);
@@ -278,6 +296,163 @@ TEST_F(ScreenFlowTest, PassTheDeviceNamesEverySeatAndHidesTheBoardWhileTheDevice
     mApp->Screen().Back();
     EXPECT_EQ(Screens().CurrentScreen(), ScreenID::Pause);
     EXPECT_TRUE(Tap(ScreenID::Pause, "resume"));
+}
+
+// A match left with confirmation comes back from the title's RESUME exactly as it stood after its last call
+// (the state every device would agree on and the event log), in its mode, and plays on from there.
+TEST_F(ScreenFlowTest, ALeftMatchResumesFromTheTitleWhereItStood) {
+    struct Case {
+        const char* mName;
+        const char* mEntry;
+        int mSeats;
+        std::size_t mCalls;
+    };
+    const std::vector<Case> cases = {
+        {"against the computer", "versusComputer", 3, 60},
+        {"passing the device", "passDevice", 2, 25},
+        {"against the computer, deep into the match", "versusComputer", 4, 300},
+    };
+    ASSERT_TRUE((Services::SavedProfile{"Guest", "3", "Rae"}.Write(mStore).IsOk()));
+    mApp->Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Title);
+        EXPECT_FALSE(Screens().Title().IsResumeShown());
+        ASSERT_TRUE(Tap(ScreenID::Title, c.mEntry));
+        ChooseSeats(c.mSeats);
+        ASSERT_TRUE(Tap(ScreenID::VersusPlayer, "play"));
+        App::MainScene& played = *mApp->Main();
+        GameManager& game = played.Match()->Game();
+        // What the match was after each of its calls, as it went on uninterrupted.
+        std::map<std::size_t, std::pair<std::uint64_t, std::uint64_t>> after;
+        played.Saver()->SetOnSaved([&](std::size_t calls) {
+            after[calls] = {GameStateHash(game), LogHash(game.mEventLog.OldestFirst())};
+        });
+        App::ScriptedPerson person(*played.Match());
+        while ((after.empty() || after.rbegin()->first < c.mCalls) && mScheduler.Now() < 3600) {
+            person.Act();
+            Frames(0.25);
+        }
+        ASSERT_GE(after.rbegin()->first, c.mCalls);
+        ASSERT_TRUE(game.IsInGame());
+        Screens().OpenPauseMenu();
+        ASSERT_TRUE(Tap(ScreenID::Pause, "leave"));
+        ASSERT_TRUE(Tap(ScreenID::LeaveGame, "leave"));
+        Frames(App::Application::kLoadingSeconds + 0.1);
+
+        ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Title);
+        ASSERT_TRUE(Screens().Title().IsResumeShown());
+        ASSERT_TRUE(Tap(ScreenID::Title, "resume"));
+        ASSERT_TRUE(mApp->Main()->LaunchStatus()) << mApp->Main()->LaunchStatus().Message();
+        ASSERT_NE(mApp->Main()->Match(), nullptr);
+        GameManager& resumed = mApp->Main()->Match()->Game();
+        const std::size_t calls = resumed.RecordedCalls().size();
+        ASSERT_EQ(after.count(calls), 1u) << calls << " calls resumed, " << after.rbegin()->first << " saved";
+        EXPECT_EQ(GameStateHash(resumed), after[calls].first);
+        EXPECT_EQ(LogHash(resumed.mEventLog.OldestFirst()), after[calls].second);
+        EXPECT_EQ(resumed.IsLocalMultiplayer(), std::string_view(c.mEntry) == "passDevice");
+        EXPECT_EQ(Screens().CurrentScreen(), ScreenID::Game);
+
+        App::ScriptedPerson again(*mApp->Main()->Match());
+        for (int step = 0; step < 240 && resumed.RecordedCalls().size() < calls + 10; ++step) {
+            again.Act();
+            Frames(0.25);
+        }
+        EXPECT_GE(resumed.RecordedCalls().size(), calls + 10) << "the resumed match did not play on";
+        EXPECT_TRUE(mApp->Main()->Match()->Scene().Network().DroppedCalls().empty());
+        Screens().OpenPauseMenu();
+        ASSERT_TRUE(Tap(ScreenID::Pause, "leave"));
+        ASSERT_TRUE(Tap(ScreenID::LeaveGame, "leave"));
+        Frames(App::Application::kLoadingSeconds + 0.1);
+        std::filesystem::remove(mApp->Main()->SavedMatchFile());
+        mApp->ReloadMainScene();
+        Frames(App::Application::kLoadingSeconds + 0.1);
+    }
+}
+
+// A save that no longer replays exactly is refused with the reason, moved aside whole, never shown half
+// built, and the title goes on working without it.
+TEST_F(ScreenFlowTest, ASaveThatNoLongerReplaysIsPutAsideAndTheTitleWorksOn) {
+    struct Case {
+        const char* mName;
+        std::function<void(std::string&)> mDamage;
+        std::string mReason;
+    };
+    const auto replace = [](std::string& text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    const std::vector<Case> cases = {
+        {"cut short", [](std::string& text) { text.resize(text.size() / 2); }, "not JSON"},
+        {"another state recorded",
+         [](std::string& text) {
+             const std::size_t at = text.find("\"stateHash\":\"") + 13;
+             text[at] = text[at] == '0' ? '1' : '0';
+         },
+         "the state differs"},
+        {"a roll changed",
+         [&](std::string& text) { replace(text, "\"OnRollDice,", "\"OnRollDice,6,6,True,"); }, "refused"},
+    };
+    ASSERT_TRUE((Services::SavedProfile{"Guest", "3", "Rae"}.Write(mStore).IsOk()));
+    mApp->Start();
+    ASSERT_TRUE(mApp->Main()->Launch(Game::GameMode::Singleplayer, 2, true));
+    Frames(40);
+    const std::filesystem::path file = mApp->Main()->SavedMatchFile();
+    // Gone before the save is damaged, so that it saves no more.
+    mApp->ReloadMainScene();
+    Frames(App::Application::kLoadingSeconds + 0.1);
+    std::ifstream in(file);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(saved.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        std::string damaged = saved;
+        c.mDamage(damaged);
+        std::ofstream(file, std::ios::trunc) << damaged;
+        mApp->ReloadMainScene();
+        Frames(App::Application::kLoadingSeconds + 0.1);
+        ASSERT_TRUE(Screens().Title().IsResumeShown());
+        ASSERT_TRUE(Tap(ScreenID::Title, "resume"));
+        EXPECT_EQ(mApp->Main()->Match(), nullptr);
+        ASSERT_EQ(Screens().CurrentScreen(), ScreenID::ResumeRefused);
+        EXPECT_NE(mApp->Main()->LaunchStatus().Message().find(c.mReason), std::string::npos)
+            << mApp->Main()->LaunchStatus().Message();
+        EXPECT_FALSE(std::filesystem::exists(file));
+        int asideWhole = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+            if (entry.path().filename().string().starts_with("saved-match.json.refused-")) {
+                std::ifstream kept(entry.path());
+                asideWhole += std::string((std::istreambuf_iterator<char>(kept)),
+                                          std::istreambuf_iterator<char>()) == damaged;
+                std::filesystem::remove(entry.path());
+            }
+        }
+        EXPECT_EQ(asideWhole, 1);
+        mApp->Screen().Back();
+        ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Title);
+        EXPECT_FALSE(Screens().Title().IsResumeShown());
+        ASSERT_TRUE(Tap(ScreenID::Title, "versusComputer"));
+        EXPECT_EQ(Screens().CurrentScreen(), ScreenID::VersusPlayer);
+        mApp->Screen().Back();
+    }
+
+    // A sound save that cannot be rebuilt at this moment (asked while the clock runs a step, where the
+    // match cannot be played forward) stays, and resumes at the next tap.
+    std::ofstream(file, std::ios::trunc) << saved;
+    mApp->ReloadMainScene();
+    Frames(App::Application::kLoadingSeconds + 0.1);
+    mScheduler.After(0.0, [this] { ASSERT_TRUE(Tap(ScreenID::Title, "resume")); });
+    mScheduler.AdvanceFrame(1.0 / 60.0);
+    ASSERT_EQ(Screens().CurrentScreen(), ScreenID::ResumeRefused);
+    EXPECT_EQ(mApp->Main()->Match(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    mApp->Screen().Back();
+    ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Title);
+    ASSERT_TRUE(Screens().Title().IsResumeShown());
+    ASSERT_TRUE(Tap(ScreenID::Title, "resume"));
+    EXPECT_TRUE(mApp->Main()->LaunchStatus()) << mApp->Main()->LaunchStatus().Message();
+    EXPECT_EQ(Screens().CurrentScreen(), ScreenID::Game);
 }
 
 }  // namespace

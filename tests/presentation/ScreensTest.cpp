@@ -261,6 +261,8 @@ TEST_F(ScreensFixture, BackKeyLeadsWhereEachScreenSays) {
         {"profile with a saved profile", [](UI& ui) { ui.OnEditProfile(); }, ScreenID::ProfileEdit,
          ScreenID::Title},
         {"lost connection", [](UI& ui) { ui.OnLostConnection(); }, ScreenID::LostConnection, ScreenID::Title},
+        {"a saved match refused", [](UI& ui) { ui.OnResumeRefused("It was put aside (not JSON).", false); },
+         ScreenID::ResumeRefused, ScreenID::Title},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);

@@ -25,6 +25,8 @@ bool IsOverlay(ScreenID screen) {
     switch (screen) {
         case ScreenID::Exit:
         case ScreenID::Pause:
+        case ScreenID::LeaveGame:
+        case ScreenID::ResumeRefused:
         case ScreenID::PostGame:
         case ScreenID::NoInternet:
         case ScreenID::UpdateGame:
@@ -80,6 +82,7 @@ void UIManager::Start() {
     mCurrentScreen = ScreenID::Title;
     mBase = ScreenID::Title;
     Show(ScreenID::Title);
+    mTitle->SetResumeShown(mHooks.mHasSavedMatch && mHooks.mHasSavedMatch());
     ProfileSetupActivity();
     if (mServices.mRemote != nullptr) {
         std::weak_ptr<bool> alive = mAlive;
@@ -149,6 +152,12 @@ void UIManager::ShowForPicture(ScreenID screen) {
             break;
         case ScreenID::VersusPlayer:
             OnOpenSelectPlayer();
+            break;
+        case ScreenID::ResumeRefused:
+            OnResumeRefused(
+                "The saved game cannot be played back as it was, so it was put aside (replay: "
+                "calls: entry 12: expected a text).",
+                false);
             break;
         default:
             Show(screen);
@@ -385,6 +394,34 @@ void UIManager::ShowNotice(const std::string& text) {
     mNotice->Parent()->BringToFront();
     mNoticeHide.Cancel();
     mNoticeHide = mStage->Clock().After(2.0, [this] { mNotice->Parent()->SetShown(false); });
+}
+
+void UIManager::AskLeaveGame() {
+    Tap();
+    const bool online = mGame != nullptr && mGame->IsOnlineMultiplayer();
+    mLeaveText->SetText(online ? "Leaving gives up your seat: the others play on without you."
+                               : "The game is saved: RESUME on the title brings it back.");
+    Show(ScreenID::LeaveGame);
+}
+
+void UIManager::StayInGame() {
+    Tap();
+    Show(ScreenID::Pause);
+}
+
+void UIManager::ResumeMatch() {
+    Tap();
+    if (mHooks.mResumeMatch) {
+        mHooks.mResumeMatch();
+    }
+}
+
+void UIManager::OnResumeRefused(const std::string& message, bool saveKept) {
+    // A match built and dropped again took the back key with it.
+    mStage->SetOnBack([this] { Back(); });
+    mTitle->SetResumeShown(saveKept);
+    mRefusedText->SetText(message);
+    Show(ScreenID::ResumeRefused);
 }
 
 void UIManager::OnLeaveGame() {
@@ -671,6 +708,12 @@ void UIManager::Back() {
             break;
         case ScreenID::Pause:
             ClosePauseMenu();
+            break;
+        case ScreenID::LeaveGame:
+            StayInGame();
+            break;
+        case ScreenID::ResumeRefused:
+            Show(ScreenID::Title);
             break;
         case ScreenID::PostGame:
         case ScreenID::LostConnection:

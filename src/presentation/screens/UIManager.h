@@ -69,6 +69,9 @@ struct OnlineHooks {
 struct ScreenHooks {
     // Builds the match with the chosen way to play and seat count; the screens then show it.
     std::function<void(Game::GameMode mode, int seats)> mLaunchGame;
+    // Whether an offline match is saved, and rebuilding it; the screens then show it.
+    std::function<bool()> mHasSavedMatch;
+    std::function<void()> mResumeMatch;
     // Loads the main scene afresh: the match and every screen controller go, new ones come.
     std::function<void()> mReloadMainScene;
     std::function<void()> mQuit;
@@ -123,7 +126,14 @@ public:
     void UpdateGame();
     void HideLatestBuildMessage();
     void ShareCode();
+    // The pause menu's leave: asks first, saying what leaving costs.
+    void AskLeaveGame();
+    void StayInGame();
     void OnLeaveGame();
+    // The title's resume entry.
+    void ResumeMatch();
+    // The saved match could not be rebuilt: the title says so, and offers it no more unless it was kept.
+    void OnResumeRefused(const std::string& message, bool saveKept);
     // Disconnects and loads the main scene again, without the leaving's sound and advertisement.
     void OnRestart();
     void LeaveMMQueue();
@@ -262,6 +272,8 @@ private:
     Ui::InputField* mCodeField = nullptr;
     Ui::View* mLeaveMMDialog = nullptr;
     Ui::Label* mNotice = nullptr;
+    Ui::Label* mLeaveText = nullptr;
+    Ui::Label* mRefusedText = nullptr;
     Platform::CallHandle mNoticeHide;
     int mSliderValue = kMinSeats;
     bool mIsPrivateRoom = false;

@@ -79,6 +79,7 @@ void UIManager::BuildTitle() {
     actions.mWithFriends = [this] { StartPrivateOnlineMultiplayer(); };
     actions.mEditProfile = [this] { OnEditProfile(); };
     actions.mSettings = [this] { OnSettingsMenu(); };
+    actions.mResume = [this] { ResumeMatch(); };
     mTitle = std::make_unique<TitleScreen>(*mStage, *mLayer, mPalette, mSkin, mServices.mVersionText,
                                            std::move(actions));
     mViews[static_cast<std::size_t>(ScreenID::Title)] = &mTitle->Root();
@@ -264,7 +265,13 @@ void UIManager::BuildPause() {
     mPauseSound = std::make_unique<SoundStatus>(card.Content(), Ui::Vec2{0, 0}, 380, mPalette.mText);
     card.AddButton("resume", "RESUME", [this] { ClosePauseMenu(); });
     card.AddButton("help", "HOW TO PLAY", [this] { OpenHelp2Window(); });
-    card.AddButton("leave", "LEAVE GAME", [this] { OnLeaveGame(); });
+    card.AddButton("leave", "LEAVE GAME", [this] { AskLeaveGame(); });
+
+    ScreenCard& leave = Card(ScreenID::LeaveGame, "leaveGameDialog", 200, ScreenCard::Backing::Dimmed);
+    leave.SetTitle("Leave the Game?");
+    mLeaveText = &leave.AddText("message", "", 0, 190, 44);
+    leave.AddButton("stay", "STAY", [this] { StayInGame(); });
+    leave.AddButton("leave", "LEAVE", [this] { OnLeaveGame(); });
 }
 
 void UIManager::BuildHelp(ScreenID screen, const std::string& name, Ui::TapHandler close) {
@@ -311,6 +318,12 @@ void UIManager::BuildMessages() {
         Show(ScreenID::Title);
         OnRestart();
     });
+
+    ScreenCard& refused =
+        Card(ScreenID::ResumeRefused, "resumeRefusedScreen", 300, ScreenCard::Backing::Dimmed);
+    refused.SetTitle("Cannot Resume");
+    mRefusedText = &refused.AddText("message", "", 0, 290, 40);
+    refused.AddButton("ok", "OK", [this] { Back(); });
 
     ScreenCard& update = Card(ScreenID::UpdateGame, "latestBuildScreen", 200, ScreenCard::Backing::Dimmed);
     update.SetTitle("Update Available");
