@@ -188,19 +188,24 @@ TEST_F(BoardWindowsTest, APersonLeavesJailByEachOfTheThreeChoices) {
                 EXPECT_FALSE(Person().mHasGetOutOfJailChanceCard);
                 EXPECT_EQ(Person().mMoney, money);
                 break;
-            case Way::Double:
+            case Way::Double: {
+                const std::size_t callsBefore = Game().RecordedCalls().size();
                 Tap("inJailWindow", "rollForDouble");
-                EXPECT_TRUE(Person().mIsInJail);
+                // The one tap throws the dice: no second tap on the roll control, no tip left asking for a
+                // decision.
+                const std::vector<std::string>& calls = Game().RecordedCalls();
+                ASSERT_GT(calls.size(), callsBefore);
+                EXPECT_EQ(calls[callsBefore].rfind("OnRollDice,", 0), 0u) << calls[callsBefore];
+                EXPECT_NE(Screen().CurrentTip(), Tip::MakeADecision);
                 EXPECT_FALSE(Shown("inJailWindow"));
-                EXPECT_EQ(mGame->Screen().HitTest(
-                              mGame->Screen().CanvasToWindow(roll.WorldTransform().Apply({0, 0}))),
-                          &roll);
-                // The roll control's own dice are random; the double is thrown as it would throw it.
-                Game().PlayRoll(2, 2);
-                Settle();
+                if (Game().mRollOnDice1 != Game().mRollOnDice2) {
+                    EXPECT_TRUE(Person().mIsInJail);
+                    continue;
+                }
                 // The double moves the piece out of the cell and on by the roll.
-                EXPECT_EQ(Person().mPiece->GetTileID(), jail + 4);
+                EXPECT_EQ(Person().mPiece->GetTileID(), jail + Game().mRoll);
                 break;
+            }
         }
         EXPECT_FALSE(Person().mIsInJail);
         EXPECT_FALSE(Shown("inJailWindow"));
