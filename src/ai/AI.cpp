@@ -246,7 +246,8 @@ std::optional<int> AI::OfferFor(const Card& wanted) {
     const int most = std::min(mAIPlayer->mMoney - 1, price + price / 4);
     const int offered = r.Next(price, most + 1);
     const Player& owner = mGame->PlayerAt(receiver);
-    if (owner.IsAI() && !IsDealFeasible(mAIPlayer->mID, receiver, Appraise(owner, {&wanted}, 0, offered, {}))) {
+    if (owner.IsAI() &&
+        !IsDealFeasible(mAIPlayer->mID, receiver, Appraise(owner, {&wanted}, 0, offered, {}))) {
         return std::nullopt;
     }
     return offered;
@@ -315,8 +316,9 @@ void AI::DecideOnTrade(int initiatorID, const std::vector<Card*>& deciderCards, 
 
 AI::Deal AI::Appraise(const Player& decider, const std::vector<const Card*>& deciderCards, int deciderMoney,
                       int initiatorMoney, const std::vector<const Card*>& initiatorCards) {
-    return GradeDeal(deciderMoney + MortgageValues(deciderCards), initiatorMoney + MortgageValues(initiatorCards),
-                     BreaksUpGroup(decider, deciderCards), decider.mMoney < 100);
+    return GradeDeal(deciderMoney + MortgageValues(deciderCards),
+                     initiatorMoney + MortgageValues(initiatorCards), BreaksUpGroup(decider, deciderCards),
+                     decider.mMoney < 100);
 }
 
 void AI::DecideDealMerit(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, int initiatorID,

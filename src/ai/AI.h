@@ -67,8 +67,9 @@ public:
     static Deal GradeDeal(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, bool beConsiderate);
     bool IsDealFeasible(int initiatorID, int deciderID, Deal currentDeal) const;
     // The grade `decider` gives an offer that asks its cards and money for the initiator's.
-    static Deal Appraise(const Player& decider, const std::vector<const Card*>& deciderCards, int deciderMoney,
-                         int initiatorMoney, const std::vector<const Card*>& initiatorCards);
+    static Deal Appraise(const Player& decider, const std::vector<const Card*>& deciderCards,
+                         int deciderMoney, int initiatorMoney,
+                         const std::vector<const Card*>& initiatorCards);
     void DecideDealMerit(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, int initiatorID,
                          int deciderID, bool beConsiderate, JobQueueComplete onJobComplete);
     void AcceptOffer();
