@@ -320,7 +320,8 @@ void GameManager::OnEndTurn(bool isAfk, JobQueueComplete onJobComplete) {
             OnDeclareBankruptcy(timedOutSeat, true, std::move(onJobComplete));
             return;
         }
-        AddNotification(NotificationType::TimedOut, timedOutSeat);
+        // The pop-up carries how many more time-outs remove the seat, so that the last warns.
+        AddNotification(NotificationType::TimedOut, timedOutSeat, -1, -1, timedOut.TimeOutsLeft());
     }
     Signal(onJobComplete);
 }

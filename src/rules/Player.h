@@ -46,7 +46,10 @@ public:
     std::vector<Card*> GetCardsNeededFromOtherPlayers() const;
     bool HasRecentlyTraded();
     void OnAFK() { ++afkCount; }
-    bool IsEligibleForKick() const { return afkCount == 3; }
+    static constexpr int kTimeOutsBeforeKick = 3;
+    bool IsEligibleForKick() const { return afkCount == kTimeOutsBeforeKick; }
+    // How many more timed-out turns remove the seat.
+    int TimeOutsLeft() const { return kTimeOutsBeforeKick - afkCount; }
     void OnBankrupt();
 
     std::string mName = "Player";
