@@ -11,6 +11,8 @@ namespace Qel::Kestrav::Vantora {
 
 void GameManager::OnCurrentTurn() {
     ++mTurnCount;
+    // An offer of the turn that ended lapses with it, so leaving its mortgage mode brings nothing back.
+    mOfferAwaitsMortgage = false;
     ResetMode();
     CloseOtherWindows();
     mJailSkipDouble = false;
