@@ -289,6 +289,30 @@ TEST_F(BoardWindowsTest, AnOfferTheCashDoesNotCoverSaysWhyAndMortgagesOnTheWayBa
     EXPECT_EQ(Game().mBoard->TileAt(3)->mTileOwner, Game::Owner::Player1);
 }
 
+// The back control of every card on the board stands at the card's top left, as on the screens around it.
+TEST_F(BoardWindowsTest, EveryCardsBackControlStandsAtItsTopLeft) {
+    LaunchToFirstTurn();
+    for (const char* option : {"optionLog", "optionBuild", "optionMortgage"}) {
+        SCOPED_TRACE(option);
+        Tap("", option);
+        mScheduler.RunUntilIdle(0.5);
+        const char* window = std::string_view(option) == "optionLog"     ? "eventLog"
+                             : std::string_view(option) == "optionBuild" ? "buildWindow"
+                                                                         : "mortgageWindow";
+        const Ui::View* close = mGame->FindShown(window, "close");
+        ASSERT_NE(close, nullptr);
+        const Ui::View& card = *close->Parent();
+        const auto cardCorners = card.WorldCorners();
+        const auto closeCorners = close->WorldCorners();
+        const float cardLeft = std::min(cardCorners[0].x, cardCorners[2].x);
+        const float cardRight = std::max(cardCorners[0].x, cardCorners[2].x);
+        const float closeCentre = (closeCorners[0].x + closeCorners[2].x) / 2;
+        EXPECT_LT(closeCentre - cardLeft, (cardRight - cardLeft) / 4);
+        Tap(window, "close");
+        mScheduler.RunUntilIdle(0.5);
+    }
+}
+
 TEST_F(BoardWindowsTest, ADebtWithNothingToSellEndsInBankruptcy) {
     ASSERT_TRUE(mGame->Launch().IsOk());
     Person().mMoney = -10;

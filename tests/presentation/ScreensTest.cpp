@@ -663,6 +663,37 @@ TEST_F(ScreensFixture, ALongNameEndsInAnEllipsisBeforeTheEditPill) {
     EXPECT_LT(textRight, edit.WorldCorners()[0].x);
 }
 
+// Every card's title, however long, is drawn clear of its back control, which stands at the top left.
+TEST_F(ScreensFixture, TitlesKeepClearOfTheBackControlAtTheTopLeft) {
+    SaveGuest();
+    auto screens = MakeScreens();
+    int checked = 0;
+    for (int k = 0; k < Presentation::kScreenCount; ++k) {
+        const Ui::View* screen = screens->ScreenView(static_cast<ScreenID>(k));
+        const Ui::View* card = screen != nullptr ? screen->Find("card") : nullptr;
+        const auto* title = card != nullptr ? dynamic_cast<const Ui::Label*>(card->Find("title")) : nullptr;
+        const Ui::View* back = card != nullptr ? card->Find("back") : nullptr;
+        if (title == nullptr || back == nullptr || back->Parent() != card) {
+            continue;
+        }
+        SCOPED_TRACE(Presentation::kScreenNames[static_cast<std::size_t>(k)]);
+        ++checked;
+        EXPECT_LT(back->Position().x, 0);
+        // The longest title seen on a card, in the title's own style.
+        Ui::Label longest("longest", "Play With Friends Online Now");
+        longest.SetSize(title->Size());
+        longest.SetFontSize(title->FontSize());
+        longest.SetBold(title->IsBold());
+        longest.SetOverflow(title->OverflowMode());
+        const Ui::TextLayout& layout = longest.Layout(mStage.Metrics());
+        ASSERT_EQ(layout.lines.size(), 1u);
+        const float textLeft = title->Position().x - title->Size().x / 2 + layout.lines[0].runs[0].x;
+        const float backRight = back->Position().x + back->Size().x / 2;
+        EXPECT_GE(textLeft - backRight, 24);
+    }
+    EXPECT_GT(checked, 0);
+}
+
 TEST_F(ScreensFixture, TryAgainAfterAWrongCodeKeepsTheTypedCode) {
     SaveGuest();
     mOnline = true;
