@@ -547,7 +547,8 @@ void BoardPresenter::ShowForSale(bool open) {
         const Tile* tile = mGame != nullptr ? mGame->mBoard->TileAt(offered) : nullptr;
         const int price = tile != nullptr ? mGame->GetProperty(offered).mBuyout : 0;
         const int shortBy = std::max(0, price - mGame->ActivePlayer().mMoney);
-        mOffer->Open(offered, tile != nullptr ? tile->Appearance().mTileValue.mText : std::string(), shortBy);
+        mOffer->Open(offered, tile != nullptr ? tile->Appearance().mTileValue.mText : std::string(), shortBy,
+                     mGame->ActivePlayer().HasMortgageableProperties());
     } else {
         mOffer->Close();
     }

@@ -118,15 +118,17 @@ void PurchaseOffer::Arrange(bool shortOfCash) {
     mAuction->SetPosition({kButton.x / 2 + 16, buttonsY});
 }
 
-void PurchaseOffer::Open(int tileID, const std::string& priceLabel, int shortBy) {
+void PurchaseOffer::Open(int tileID, const std::string& priceLabel, int shortBy, bool canMortgage) {
     Close();
     if (DeedCardView* card = mCards->At(tileID)) {
         card->MoveTo(*mHolder, DeedCards::ForSaleScale(mCards->Skin()));
     }
     mCost->SetText(priceLabel);
     // Why BUY is grey, and a way to raise the cash without leaving the offer for good.
-    mShortText->SetText("You are " + VantoraConstants::Currency + std::to_string(shortBy) +
-                        " short. Mortgage to raise it.");
+    const std::string shortText =
+        "You are " + VantoraConstants::Currency + std::to_string(shortBy) + " short.";
+    mShortText->SetText(canMortgage ? shortText + " Mortgage to raise it." : shortText);
+    mShortRow->Find("mortgage")->SetShown(canMortgage);
     Arrange(shortBy > 0);
     mRoot->SetShown(true);
 }

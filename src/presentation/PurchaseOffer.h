@@ -21,8 +21,9 @@ public:
     PurchaseOffer(Ui::View& screen, Ui::Vec2 centre, DeedCards& cards, std::function<void(OptionId)> onBuy,
                   std::function<void()> onAuction, std::function<void()> onMortgage);
 
-    // Shows the window with the tile's card and price label; `shortBy` is what the cash lacks (0: none).
-    void Open(int tileID, const std::string& priceLabel, int shortBy);
+    // Shows the window with the tile's card and price label; `shortBy` is what the cash lacks (0: none),
+    // `canMortgage` whether mortgaging could raise it.
+    void Open(int tileID, const std::string& priceLabel, int shortBy, bool canMortgage);
     // Hides the window; the card goes back to the hidden holder.
     void Close();
     bool IsOpen() const { return mRoot->IsShown(); }

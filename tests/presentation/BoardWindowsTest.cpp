@@ -257,36 +257,48 @@ TEST_F(BoardWindowsTest, ADebtIsRepaidBySellingAHouseInSellMode) {
 }
 
 TEST_F(BoardWindowsTest, AnOfferTheCashDoesNotCoverSaysWhyAndMortgagesOnTheWayBack) {
-    LaunchToFirstTurn();
-    // The person holds the last city and lacks 10 of the price of tile 3.
-    Tile& held = *Game().mBoard->TileAt(39);
-    held.mTileOwner = Game::Owner::Player1;
-    held.mCard->SetOwner(Game::Owner::Player1);
-    Person().BoughtTile(held);
-    const int price = Game().GetProperty(3).mBuyout;
-    Person().mMoney = price - 10;
-    Person().mPiece->SetTileID(0);
-    Game().PlayRoll(1, 2);
-    Settle();
-    ASSERT_TRUE(Shown("forSaleWindow"));
-    EXPECT_FALSE(Usable("forSaleWindow", "buy"));
-    ASSERT_TRUE(Shown("forSaleWindow", "shortOfCash"));
-    const auto* why = static_cast<const Ui::Label*>(mGame->FindShown("shortOfCash", "text"));
-    ASSERT_NE(why, nullptr);
-    EXPECT_EQ(why->Text(), "You are " + VantoraConstants::Currency + "10 short. Mortgage to raise it.");
-
-    Tap("shortOfCash", "mortgage");
-    EXPECT_FALSE(Shown("forSaleWindow"));
-    ASSERT_TRUE(Shown("mortgageWindow"));
-    TapTile(39);
-    EXPECT_EQ(Person().mMoney, price - 10 + Game().GetProperty(39).mMortgageValue);
-    Tap("mortgageWindow", "close");
-    // The offer is back, and the cash now covers it.
-    ASSERT_TRUE(Shown("forSaleWindow"));
-    EXPECT_FALSE(Shown("forSaleWindow", "shortOfCash"));
-    EXPECT_TRUE(Usable("forSaleWindow", "buy"));
-    Tap("forSaleWindow", "buy");
-    EXPECT_EQ(Game().mBoard->TileAt(3)->mTileOwner, Game::Owner::Player1);
+    const std::string shortBy10 = "You are " + VantoraConstants::Currency + "10 short.";
+    for (const bool holdsACity : {false, true}) {
+        SCOPED_TRACE(holdsACity);
+        Restart();
+        LaunchToFirstTurn();
+        // The person lacks 10 of the price of tile 3, and may hold the last city.
+        if (holdsACity) {
+            Tile& held = *Game().mBoard->TileAt(39);
+            held.mTileOwner = Game::Owner::Player1;
+            held.mCard->SetOwner(Game::Owner::Player1);
+            Person().BoughtTile(held);
+        }
+        const int price = Game().GetProperty(3).mBuyout;
+        Person().mMoney = price - 10;
+        Person().mPiece->SetTileID(0);
+        Game().PlayRoll(1, 2);
+        Settle();
+        ASSERT_TRUE(Shown("forSaleWindow"));
+        EXPECT_FALSE(Usable("forSaleWindow", "buy"));
+        ASSERT_TRUE(Shown("forSaleWindow", "shortOfCash"));
+        const auto* why = static_cast<const Ui::Label*>(mGame->FindShown("shortOfCash", "text"));
+        ASSERT_NE(why, nullptr);
+        if (!holdsACity) {
+            // Nothing to mortgage: the line says why, and offers nothing it cannot do.
+            EXPECT_EQ(why->Text(), shortBy10);
+            EXPECT_FALSE(Shown("shortOfCash", "mortgage"));
+            continue;
+        }
+        EXPECT_EQ(why->Text(), shortBy10 + " Mortgage to raise it.");
+        Tap("shortOfCash", "mortgage");
+        EXPECT_FALSE(Shown("forSaleWindow"));
+        ASSERT_TRUE(Shown("mortgageWindow"));
+        TapTile(39);
+        EXPECT_EQ(Person().mMoney, price - 10 + Game().GetProperty(39).mMortgageValue);
+        Tap("mortgageWindow", "close");
+        // The offer is back, and the cash now covers it.
+        ASSERT_TRUE(Shown("forSaleWindow"));
+        EXPECT_FALSE(Shown("forSaleWindow", "shortOfCash"));
+        EXPECT_TRUE(Usable("forSaleWindow", "buy"));
+        Tap("forSaleWindow", "buy");
+        EXPECT_EQ(Game().mBoard->TileAt(3)->mTileOwner, Game::Owner::Player1);
+    }
 }
 
 // The back control of every card on the board stands at the card's top left, as on the screens around it.
