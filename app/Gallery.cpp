@@ -32,12 +32,23 @@ constexpr double kGameSeconds = 6000;
 constexpr double kSettleSeconds = 0.4;
 
 const char* const kWindows[] = {"forSaleWindow",
-                                // The offer of a price the cash does not cover.
-                                "shortOfCash", "inJailWindow", "payOrTakeAChanceWindow",
-                                "bankruptcyOrRepayWindow", "insufficientFundWindow", "buildWindow",
-                                "sellWindow", "mortgageWindow", "redeemWindow", "eventLog",
-                                "playerCardsWindow", "chat", "cardPreview", "tradeOfferWindow",
-                                "tradeDecisionWindow", "invalidTradeWindow", "tradedMortgagesWindow"};
+                                "inJailWindow",
+                                "payOrTakeAChanceWindow",
+                                "bankruptcyOrRepayWindow",
+                                "insufficientFundWindow",
+                                "buildWindow",
+                                "sellWindow",
+                                "mortgageWindow",
+                                "redeemWindow",
+                                "eventLog",
+                                "playerCardsWindow",
+                                "chat",
+                                "cardPreview",
+                                "tradeOfferWindow",
+                                "tradeDecisionWindow",
+                                "invalidTradeWindow",
+                                "tradedMortgagesWindow",
+                                "shortOfCash"};
 // A single-player game that shows what the play of the stagings did not.
 constexpr Staging kSought = {PlayMode::Single, 4, 7};
 
