@@ -242,9 +242,9 @@ std::optional<int> AI::OfferFor(const Card& wanted) {
     if (price >= mAIPlayer->mMoney) {
         return std::nullopt;
     }
-    // Never below the price, which the owner paid: a lower bid only asks to be turned down.
-    const int most = std::min(mAIPlayer->mMoney - 1, price + price / 4);
-    const int offered = r.Next(price, most + 1);
+    // Near the price the owner paid, never far below it: a lowball bid only asks to be turned down, and
+    // one above the price would drain the cash the completed group needs for houses.
+    const int offered = r.Next(price - price / kOfferDiscountDivisor, price + 1);
     const Player& owner = mGame->PlayerAt(receiver);
     if (owner.IsAI() &&
         !IsDealFeasible(mAIPlayer->mID, receiver, Appraise(owner, {&wanted}, 0, offered, {}))) {

@@ -27,6 +27,8 @@ public:
     static constexpr double kRaiseMoneyStepSeconds = 1.0;
     // A computer asks the same seat for a card at most once in this many turns (of all seats).
     static constexpr int kTurnsBetweenOffersToASeat = 12;
+    // A computer's offer for a card is at most a fifth below its price.
+    static constexpr int kOfferDiscountDivisor = 5;
 
     AI(GameManager& game, Platform::Random random, Platform::Random auctionRandom)
         : mGame(&game), r(random), mAuctionRandom(auctionRandom) {}
@@ -55,8 +57,8 @@ public:
     void AIRedeemProperty();
     void AIBuildHouse();
     void AIOfferTrade();
-    // The money to offer for `wanted`, from its price up to a quarter above it; none when this seat cannot
-    // pay that, asked its owner too recently, or the owner, a computer, would refuse it.
+    // The money to offer for `wanted`, from a fifth below its price up to the price; none when this seat
+    // cannot pay the price, asked its owner too recently, or the owner, a computer, would refuse it.
     std::optional<int> OfferFor(const Card& wanted);
     void PerformMove();
     void EndTurn();

@@ -291,7 +291,7 @@ int LastOfferForTile9(const std::vector<std::string>& calls) {
     return -1;
 }
 
-TEST_F(AITest, AnOfferForACardIsNeverBelowItsPriceAndOnlyWhatTheComputerCanPay) {
+TEST_F(AITest, AnOfferForACardIsNearItsPriceAndOnlyWhatTheComputerCanPay) {
     struct Case {
         int computerMoney;
         bool offers;
@@ -312,9 +312,9 @@ TEST_F(AITest, AnOfferForACardIsNeverBelowItsPriceAndOnlyWhatTheComputerCanPay) 
                 EXPECT_EQ(offered, -1) << "seed " << seed << " money " << c.computerMoney;
                 continue;
             }
-            EXPECT_GE(offered, price) << "seed " << seed << " money " << c.computerMoney;
-            EXPECT_LE(offered, std::min(c.computerMoney - 1, price + price / 4))
+            EXPECT_GE(offered, price - price / AI::kOfferDiscountDivisor)
                 << "seed " << seed << " money " << c.computerMoney;
+            EXPECT_LE(offered, price) << "seed " << seed << " money " << c.computerMoney;
         }
     }
 }
