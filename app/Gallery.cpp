@@ -48,7 +48,8 @@ const char* const kWindows[] = {"forSaleWindow",
                                 "tradeDecisionWindow",
                                 "invalidTradeWindow",
                                 "tradedMortgagesWindow",
-                                "passDeviceCard"};
+                                "passDeviceCard",
+                                "shortOfCash"};
 // A single-player game that shows what the play of the stagings did not.
 constexpr Staging kSought = {PlayMode::Single, 4, 7};
 

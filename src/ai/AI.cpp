@@ -1,6 +1,7 @@
 #include "ai/AI.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,25 @@ namespace {
 
 constexpr int kJailFine = 100;
 constexpr int kChestFine = 10;
+
+template <typename Cards>
+int MortgageValues(const Cards& cards) {
+    int sum = 0;
+    for (const Card* card : cards) {
+        sum += card->mProperty->mMortgageValue;
+    }
+    return sum;
+}
+
+// Whether the decider holds more than one card of the group of a card asked from it.
+template <typename Cards>
+bool BreaksUpGroup(const Player& decider, const Cards& asked) {
+    return std::any_of(asked.begin(), asked.end(), [&decider](const Card* card) {
+        return std::count_if(decider.mOwnedCards.begin(), decider.mOwnedCards.end(), [card](const Card* own) {
+                   return own->mTile->mGroup == card->mTile->mGroup;
+               }) > 1;
+    });
+}
 
 }  // namespace
 
@@ -196,17 +216,41 @@ void AI::AIOfferTrade() {
         return;
     }
     Card* wanted = needed[static_cast<std::size_t>(r.Next(0, static_cast<int>(needed.size())))];
-    const Property& property = *wanted->mProperty;
-    if (property.mBuyout >= mAIPlayer->mMoney) {
+    const std::optional<int> offered = OfferFor(*wanted);
+    if (!offered) {
         OnPreRollDecisionsComplete();
         return;
     }
-    const int offered = r.Next(property.mMortgageValue, property.mBuyout);
-    mGame->OfferTrade(mAIPlayer->mID, {wanted}, offered, SeatOf(wanted->GetOwner()), {}, 0);
+    const int receiver = SeatOf(wanted->GetOwner());
+    mLastOfferTurn[static_cast<std::size_t>(mAIPlayer->mID)][static_cast<std::size_t>(receiver)] =
+        mGame->mTurnCount;
+    mGame->OfferTrade(mAIPlayer->mID, {wanted}, *offered, receiver, {}, 0);
     // Offline the settled trade hands the turn back; online the answer comes by itself.
     if (!mGame->IsOffline()) {
         Later(kDecisionSeconds, mAIPlayer->mID, [this] { OnPreRollDecisionsComplete(); });
     }
+}
+
+std::optional<int> AI::OfferFor(const Card& wanted) {
+    const int receiver = SeatOf(wanted.GetOwner());
+    const int lastOffer =
+        mLastOfferTurn[static_cast<std::size_t>(mAIPlayer->mID)][static_cast<std::size_t>(receiver)];
+    if (lastOffer >= 0 && mGame->mTurnCount - lastOffer < kTurnsBetweenOffersToASeat) {
+        return std::nullopt;
+    }
+    const int price = wanted.mProperty->mBuyout;
+    if (price >= mAIPlayer->mMoney) {
+        return std::nullopt;
+    }
+    // Near the price the owner paid, never far below it: a lowball bid only asks to be turned down, and
+    // one above the price would drain the cash the completed group needs for houses.
+    const int offered = r.Next(price - price / kOfferDiscountDivisor, price + 1);
+    const Player& owner = mGame->PlayerAt(receiver);
+    if (owner.IsAI() &&
+        !IsDealFeasible(mAIPlayer->mID, receiver, Appraise(owner, {&wanted}, 0, offered, {}))) {
+        return std::nullopt;
+    }
+    return offered;
 }
 
 void AI::OnTradeStatusComplete() {
@@ -263,25 +307,18 @@ void AI::DecideOnTrade(int initiatorID, const std::vector<Card*>& deciderCards, 
                        JobQueueComplete onJobComplete) {
     mGame->mTradeDecision->OnLoadTradeOffer(initiatorID, deciderCards, initiatorMoney, deciderID,
                                             initiatorCards, deciderMoney);
-    const auto mortgageValues = [](const std::vector<Card*>& cards) {
-        int sum = 0;
-        for (const Card* card : cards) {
-            sum += card->mProperty->mMortgageValue;
-        }
-        return sum;
-    };
     const Player& decider = mGame->PlayerAt(deciderID);
-    bool hasGroup = false;
-    for (const Card* asked : deciderCards) {
-        const auto sameGroup =
-            std::count_if(decider.mOwnedCards.begin(), decider.mOwnedCards.end(),
-                          [asked](const Card* own) { return own->mTile->mGroup == asked->mTile->mGroup; });
-        hasGroup = hasGroup || sameGroup > 1;
-    }
-    const int initiatorNetworth = deciderMoney + mortgageValues(deciderCards);
-    const int deciderNetworth = initiatorMoney + mortgageValues(initiatorCards);
-    DecideDealMerit(initiatorNetworth, deciderNetworth, hasGroup, initiatorID, deciderID,
-                    decider.mMoney < 100, std::move(onJobComplete));
+    const int initiatorNetworth = deciderMoney + MortgageValues(deciderCards);
+    const int deciderNetworth = initiatorMoney + MortgageValues(initiatorCards);
+    DecideDealMerit(initiatorNetworth, deciderNetworth, BreaksUpGroup(decider, deciderCards), initiatorID,
+                    deciderID, decider.mMoney < 100, std::move(onJobComplete));
+}
+
+AI::Deal AI::Appraise(const Player& decider, const std::vector<const Card*>& deciderCards, int deciderMoney,
+                      int initiatorMoney, const std::vector<const Card*>& initiatorCards) {
+    return GradeDeal(deciderMoney + MortgageValues(deciderCards),
+                     initiatorMoney + MortgageValues(initiatorCards), BreaksUpGroup(decider, deciderCards),
+                     decider.mMoney < 100);
 }
 
 void AI::DecideDealMerit(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, int initiatorID,

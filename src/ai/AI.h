@@ -1,11 +1,14 @@
 #pragma once
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/Random.h"
 #include "ports/Callbacks.h"
 #include "ports/ComputerOpponent.h"
+#include "rules/Game.h"
 
 namespace Qel::Kestrav::Vantora {
 
@@ -22,6 +25,10 @@ public:
 
     static constexpr double kDecisionSeconds = 2.0;
     static constexpr double kRaiseMoneyStepSeconds = 1.0;
+    // A computer asks the same seat for a card at most once in this many turns (of all seats).
+    static constexpr int kTurnsBetweenOffersToASeat = 12;
+    // A computer's offer for a card is at most a fifth below its price.
+    static constexpr int kOfferDiscountDivisor = 5;
 
     AI(GameManager& game, Platform::Random random, Platform::Random auctionRandom)
         : mGame(&game), r(random), mAuctionRandom(auctionRandom) {}
@@ -50,6 +57,9 @@ public:
     void AIRedeemProperty();
     void AIBuildHouse();
     void AIOfferTrade();
+    // The money to offer for `wanted`, from a fifth below its price up to the price; none when this seat
+    // cannot pay the price, asked its owner too recently, or the owner, a computer, would refuse it.
+    std::optional<int> OfferFor(const Card& wanted);
     void PerformMove();
     void EndTurn();
     void DeclareBankruptcy();
@@ -58,6 +68,10 @@ public:
     // (D), whether it would break up a group it holds several cards of, and whether it is short of money.
     static Deal GradeDeal(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, bool beConsiderate);
     bool IsDealFeasible(int initiatorID, int deciderID, Deal currentDeal) const;
+    // The grade `decider` gives an offer that asks its cards and money for the initiator's.
+    static Deal Appraise(const Player& decider, const std::vector<const Card*>& deciderCards,
+                         int deciderMoney, int initiatorMoney,
+                         const std::vector<const Card*>& initiatorCards);
     void DecideDealMerit(int initiatorNetworth, int deciderNetworth, bool hasGroupFlag, int initiatorID,
                          int deciderID, bool beConsiderate, JobQueueComplete onJobComplete);
     void AcceptOffer();
@@ -72,6 +86,15 @@ public:
     JobQueueComplete mTradeJobComplete;
 
 private:
+    // The turn count at each seat's last offer to each other seat, -1 before the first.
+    std::array<std::array<int, Game::kMaxSeats>, Game::kMaxSeats> mLastOfferTurn = [] {
+        std::array<std::array<int, Game::kMaxSeats>, Game::kMaxSeats> never{};
+        for (auto& row : never) {
+            row.fill(-1);
+        }
+        return never;
+    }();
+
     // A decision step `seconds` from now at normal speed, taken only while this device still plays `seat`.
     void Later(double seconds, int seat, std::function<void()> step);
     // The card among `cards` that scores highest, the first on ties; none when the list is empty.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/DebugLog.h"
 #include "rules/Board.h"
@@ -31,6 +32,15 @@ void GameManager::SellMode() {
 void GameManager::MortgageMode() {
     OpenMode(Game::IngameMode::Mortgage, Window::Mortgage);
 }
+void GameManager::MortgageForOffer() {
+    if (!IsLocalPlayerTurn() || !mIsPurchaseOffered || !mScreen->IsOpen(Window::ForSale)) {
+        return;
+    }
+    mScreen->CloseWindow(Window::ForSale);
+    MortgageMode();
+    mOfferAwaitsMortgage = true;
+}
+
 void GameManager::RedeemMode() {
     OpenMode(Game::IngameMode::Redeem, Window::Redeem);
 }
@@ -54,6 +64,9 @@ void GameManager::CloseSellMode() {
 }
 void GameManager::CloseMortgageMode() {
     LeaveMode(Window::Mortgage);
+    if (std::exchange(mOfferAwaitsMortgage, false) && mIsPurchaseOffered) {
+        OnShowPossibleOptions(*ActivePlayer().mPiece);
+    }
 }
 void GameManager::CloseRedeemMode() {
     LeaveMode(Window::Redeem);

@@ -66,11 +66,17 @@ AuctionHouseWindow::AuctionHouseWindow(Ui::View& screen, float width, const Pale
     const float besideWidth = size.x - 80 - cardWidth - 20;
     mTilePrice = &mCard->Add<Ui::Label>("price");
     mTilePrice->SetSize({besideWidth, 44});
-    mTilePrice->SetPosition({besideX, y + cardHeight / 2 - 70});
+    mTilePrice->SetPosition({besideX, y + cardHeight / 2 - 100});
     mTilePrice->SetFontSize(30);
     mTilePrice->SetColor(palette.mMutedText);
+    // The big number is the least the next bid may be.
+    Ui::Label& amountCaption = mCard->Add<Ui::Label>("amountCaption", "Next bid");
+    amountCaption.SetSize({besideWidth, 40});
+    amountCaption.SetPosition({besideX, y + cardHeight / 2 - 44});
+    amountCaption.SetFontSize(30);
+    amountCaption.SetColor(palette.mMutedText);
     mAmount = &mCard->Add<Ui::Label>("amount");
-    mAmount->SetPosition({besideX, y + cardHeight / 2});
+    mAmount->SetPosition({besideX, y + cardHeight / 2 + 10});
     mAmount->SetSize({besideWidth, 80});
     mAmount->SetFontSize(64);
     mAmount->SetBold(true);

@@ -468,6 +468,11 @@ void BoardPresenter::BuildCardWindows() {
                 mGame->PlaySound(Sound::ButtonTap);
                 mGame->AuctionSite();
             }
+        },
+        [this] {
+            if (mGame != nullptr) {
+                mGame->MortgageForOffer();
+            }
         });
     mCardList = std::make_unique<PlayerCardList>(*mScreen, *mDeedCards, [this] {
         if (mGame != nullptr) {
@@ -542,7 +547,10 @@ void BoardPresenter::ShowForSale(bool open) {
         EnsureCards();
         mPreview->Hide();
         const Tile* tile = mGame != nullptr ? mGame->mBoard->TileAt(offered) : nullptr;
-        mOffer->Open(offered, tile != nullptr ? tile->Appearance().mTileValue.mText : std::string());
+        const int price = tile != nullptr ? mGame->GetProperty(offered).mBuyout : 0;
+        const int shortBy = std::max(0, price - mGame->ActivePlayer().mMoney);
+        mOffer->Open(offered, tile != nullptr ? tile->Appearance().mTileValue.mText : std::string(), shortBy,
+                     mGame->ActivePlayer().HasMortgageableProperties());
     } else {
         mOffer->Close();
     }

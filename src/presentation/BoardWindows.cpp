@@ -115,7 +115,16 @@ void BoardWindows::BuildJail() {
     card.AddButton("payFine", "Pay " + VantoraConstants::Currency + "100 Fine",
                    Choice(&GameManager::PayJail100Fine));
     card.AddButton("useCard", "Use Get Out of Jail Card", Choice(&GameManager::UseJailFreeCard));
-    card.AddButton("rollForDouble", "Roll for a Double", Choice(&GameManager::RollForDouble));
+    // The choice is the roll itself: one tap closes the window and throws the dice.
+    card.AddButton("rollForDouble", "Roll for a Double", [this] {
+        if (mGame != nullptr && mGame->IsLocalPlayerTurn()) {
+            mGame->PlaySound(Sound::ButtonTap);
+            mGame->RollForDouble();
+            if (mGame->CheckRollDice()) {
+                mGame->OnRollDice();
+            }
+        }
+    });
 }
 
 void BoardWindows::BuildPayOrTakeAChance() {

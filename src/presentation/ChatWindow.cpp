@@ -41,6 +41,7 @@ ChatWindow::ChatWindow(Ui::View& screen, Ui::Vec2 size, const Palette& palette,
     mField->SetPlaceholder("Say something");
     mField->SetMaxBytes(Platform::kMaxRoomStringBytes);
     mField->TextLabel().SetFontSize(kFontSize);
+    mField->TextLabel().SetColor(palette.mText);
     mField->SetOnSubmit([this](const std::string&) { Send(); });
     mSend = &content.Add<Ui::Button>("send");
     mSend->SetPosition({size.x / 2 - 100, rowY});

@@ -21,12 +21,14 @@ EventLogWindow::EventLogWindow(Ui::View& screen, Ui::Vec2 size, const Palette& p
     card.SetBlocksInput(true);
     Ui::Label& title = card.Add<Ui::Label>("title", "Event Log");
     title.SetPosition({0, -size.y / 2 + 50});
-    title.SetSize({size.x - 200, 60});
+    title.SetSize({size.x - 280, 60});
+    title.SetOverflow(Ui::Label::Overflow::Shrink);
     title.SetFontSize(42);
     title.SetBold(true);
     title.SetColor(palette.mText);
     Ui::Button& close = card.Add<Ui::Button>("close");
-    close.SetPosition({size.x / 2 - 60, -size.y / 2 + 50});
+    // Top left, where every card's back control stands.
+    close.SetPosition({-size.x / 2 + 60, -size.y / 2 + 50});
     close.SetSize({76, 76});
     close.SetFill(palette.mPanel);
     close.SetCornerRadius(38);

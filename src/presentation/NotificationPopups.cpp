@@ -73,7 +73,7 @@ NotificationPopups::NotificationPopups(Ui::Stage& stage, Ui::View& parent, float
     Build(T::UseCard, Shape::Cost, "CARD USED", "");
     Build(T::DeclaredBankruptcy, Shape::NameOnly, "BANKRUPT", "has declared bankruptcy");
     Build(T::Disconnected, Shape::NameOnly, "DISCONNECTED", "has lost the connection");
-    Build(T::TimedOut, Shape::NameOnly, "TIMED OUT", "ran out of time");
+    Build(T::TimedOut, Shape::Cost, "TIMED OUT", "");
     Build(T::KickedOut, Shape::NameOnly, "KICKED OUT", "timed out three times");
     Build(T::LeftGame, Shape::NameOnly, "LEFT THE GAME", "has left the game");
     Build(T::Traded, Shape::Traded, "TRADE DONE", "");
@@ -108,6 +108,9 @@ std::string NotificationPopups::CostText(NotificationType type, int cost) {
             return "paid " + VantoraConstants::Currency + "100 to get out of jail.";
         case NotificationType::UseCard:
             return "used get out of jail free card.";
+        case NotificationType::TimedOut:
+            // The cost is the number of time-outs left before the seat is removed.
+            return cost == 1 ? "ran out of time. The next time-out removes the seat." : "ran out of time.";
         default:
             return "";
     }

@@ -40,7 +40,8 @@ Palette Palette::ForSkin(VantoraConstants::Skins skin) {
     }
     palette.mText = Color::Hex(0x1C1C1C);
     palette.mMutedText = Color::Hex(0x6B6B6B);
-    palette.mDebt = Color::Hex(0xFFB0B0);
+    // Light enough to keep 4.5:1 on a dark panel even in a faded (inactive) tab.
+    palette.mDebt = Color::Hex(0xFFC4C4);
     palette.mDebtOnLight = Color::Hex(0xB3261E);
     for (std::size_t k = 0; k < kGroups.size(); ++k) {
         palette.mGroups[k] = Color::Hex(kGroups[k]);

@@ -68,8 +68,10 @@ PlayerTabs::PlayerTabs(Ui::View& band, const Palette& palette, VantoraConstants:
         piece.SetTint(seat);
 
         tab.mName = &tab.mRoot->Add<Ui::Label>("name");
-        tab.mName->SetPosition({58, -30});
-        tab.mName->SetSize({196, 40});
+        // Clear of the tab's right edge; a name too long for it ends in an ellipsis.
+        tab.mName->SetPosition({54, -30});
+        tab.mName->SetSize({188, 40});
+        tab.mName->SetOverflow(Ui::Label::Overflow::Ellipsis);
         tab.mName->SetFontSize(29);
         tab.mName->SetBold(true);
         tab.mName->SetColor(palette.mPanelText);

@@ -37,6 +37,7 @@ WindowCard::WindowCard(Ui::View& area, const std::string& name, float width, flo
     mTitle->SetFontSize(44);
     mTitle->SetBold(true);
     mTitle->SetColor(palette.mText);
+    mTitle->SetOverflow(Ui::Label::Overflow::Shrink);
     mContent = &mCard->Add<Ui::View>("content");
     Arrange();
 }
@@ -105,7 +106,8 @@ void WindowCard::Arrange() {
     mTitle->SetSize({w - 2 * kPadding - (hasClose ? 180 : 0), kTitleHeight});
     mContent->SetSize({w - 2 * kPadding, mContentHeight});
     if (Ui::View* close = mCard->Find("close")) {
-        close->SetPosition({w / 2 - kPadding - 20, top + kPadding + kTitleHeight / 2});
+        // Top left, where every card's back control stands.
+        close->SetPosition({-w / 2 + kPadding + 20, top + kPadding + kTitleHeight / 2});
     }
 }
 

@@ -237,6 +237,9 @@ public:
     void BuildMode();
     void SellMode();
     void MortgageMode();
+    // From a purchase offer the cash does not cover: the offer steps aside for the mortgage mode and comes
+    // back, judged against the cash then held, when that mode is left.
+    void MortgageForOffer();
     void RedeemMode();
     void CloseBuildMode();
     void CloseSellMode();
@@ -479,6 +482,8 @@ public:
     bool mIsMoveComplete = false;
     // The active seat stands on the bank's property mCurrentTileID and may buy or auction it.
     bool mIsPurchaseOffered = false;
+    // The purchase offer waits under the mortgage mode opened from it.
+    bool mOfferAwaitsMortgage = false;
     bool mIsLocalPlayerMove = false;
     bool mFastForward = false;
     bool mIsDrawingCard = false;

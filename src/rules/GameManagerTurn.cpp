@@ -11,6 +11,8 @@ namespace Qel::Kestrav::Vantora {
 
 void GameManager::OnCurrentTurn() {
     ++mTurnCount;
+    // An offer of the turn that ended lapses with it, so leaving its mortgage mode brings nothing back.
+    mOfferAwaitsMortgage = false;
     ResetMode();
     CloseOtherWindows();
     mJailSkipDouble = false;
@@ -320,7 +322,8 @@ void GameManager::OnEndTurn(bool isAfk, JobQueueComplete onJobComplete) {
             OnDeclareBankruptcy(timedOutSeat, true, std::move(onJobComplete));
             return;
         }
-        AddNotification(NotificationType::TimedOut, timedOutSeat);
+        // The pop-up carries how many more time-outs remove the seat, so that the last warns.
+        AddNotification(NotificationType::TimedOut, timedOutSeat, -1, -1, timedOut.TimeOutsLeft());
     }
     Signal(onJobComplete);
 }

@@ -152,13 +152,7 @@ void Player::LoadEligibleProperties(Game::IngameMode mode) const {
             break;
         case Game::IngameMode::Mortgage:
             for (Card* card : mOwnedCards) {
-                const Tile& tile = *card->mTile;
-                const bool bareCity =
-                    tile.mTileType == Game::TileTypes::City && tile.mHouses == 0 && !tile.mHasHotel;
-                const bool mortgageable =
-                    bareCity || tile.mTileType == Game::TileTypes::Station || IsUtility(tile.mTileType);
-                if (card->IsCardInPlay() && mortgageable && card->DoGroupCardsHaveHouses() &&
-                    !card->IsCardInTrade()) {
+                if (IsMortgageable(*card)) {
                     card->mTile->ToggleEligibility(false);
                 }
             }
@@ -249,6 +243,19 @@ std::vector<Card*> Player::GetCardsNeededFromOtherPlayers() const {
 
 // The same answer as a non-empty GetCardsNeededFromOtherPlayers(), without building the list: the computer
 // asks this several times a turn.
+bool Player::IsMortgageable(const Card& card) {
+    const Tile& tile = *card.mTile;
+    const bool bareCity = tile.mTileType == Game::TileTypes::City && tile.mHouses == 0 && !tile.mHasHotel;
+    const bool mortgageable =
+        bareCity || tile.mTileType == Game::TileTypes::Station || IsUtility(tile.mTileType);
+    return card.IsCardInPlay() && mortgageable && card.DoGroupCardsHaveHouses() && !card.IsCardInTrade();
+}
+
+bool Player::HasMortgageableProperties() const {
+    return std::any_of(mOwnedCards.begin(), mOwnedCards.end(),
+                       [](const Card* card) { return IsMortgageable(*card); });
+}
+
 bool Player::IsGroupableCardsOwnedByOtherPlayers() const {
     unsigned ownedSets = 0;
     for (const Card* owned : mOwnedCards) {

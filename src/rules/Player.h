@@ -37,6 +37,9 @@ public:
     bool NeedsMoney() const { return mMoney < 100; }
     bool IsCloseToFallingInDebt() const { return mMoney >= 0 && mMoney < 20; }
     bool HasRedeemableProperties() const;
+    // A card the mortgage mode lights: in play, not in a trade, and no building on it or its group.
+    static bool IsMortgageable(const Card& card);
+    bool HasMortgageableProperties() const;
     bool IsBuildingHousesFeasible() const;
     // Hands `visit` each colour group owned whole with every card in play and none in trade, in group order,
     // the cards in owned order; stops at the first visit that returns true, and then returns true.
@@ -46,7 +49,10 @@ public:
     std::vector<Card*> GetCardsNeededFromOtherPlayers() const;
     bool HasRecentlyTraded();
     void OnAFK() { ++afkCount; }
-    bool IsEligibleForKick() const { return afkCount == 3; }
+    static constexpr int kTimeOutsBeforeKick = 3;
+    bool IsEligibleForKick() const { return afkCount == kTimeOutsBeforeKick; }
+    // How many more timed-out turns remove the seat.
+    int TimeOutsLeft() const { return kTimeOutsBeforeKick - afkCount; }
     void OnBankrupt();
 
     std::string mName = "Player";

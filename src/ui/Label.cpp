@@ -58,6 +58,157 @@ float Measure(const std::vector<Glyph>& glyphs, std::size_t begin, std::size_t e
     return width;
 }
 
+constexpr std::string_view kEllipsis = "\u2026";
+// Paragraphs that wrap to at most this many lines are balanced; longer ones are left as they fill.
+constexpr std::size_t kBalancedLines = 4;
+
+// Lines of [begin, end) filled greedily to maxWidth.
+std::vector<LineSpan> FillLines(const std::vector<Glyph>& glyphs, std::size_t begin, std::size_t end,
+                                float maxWidth, const TextMetrics& metrics) {
+    std::vector<LineSpan> lines;
+    LineSpan line{begin, begin};
+    float lineWidth = 0;
+    bool hasWord = false;
+    std::size_t at = begin;
+    while (at < end) {
+        const std::size_t gapBegin = at;
+        while (at < end && IsSpace(glyphs[at])) {
+            ++at;
+        }
+        const std::size_t wordBegin = at;
+        while (at < end && !IsSpace(glyphs[at])) {
+            ++at;
+        }
+        const float gapWidth = Measure(glyphs, gapBegin, wordBegin, metrics);
+        const float wordWidth = Measure(glyphs, wordBegin, at, metrics);
+        if (hasWord && lineWidth + gapWidth + wordWidth > maxWidth) {
+            lines.push_back(line);
+            line = {wordBegin, at};
+            lineWidth = wordWidth;
+        } else {
+            line.end = at;
+            lineWidth += gapWidth + wordWidth;
+        }
+        hasWord = true;
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+// As many lines as filling to maxWidth gives, with the breaks that leave the least squared room at the lines'
+// ends: the lines come out even, and a lone word is not left on the last of them.
+std::vector<LineSpan> BalanceLines(const std::vector<Glyph>& glyphs, std::size_t begin, std::size_t end,
+                                   float maxWidth, const TextMetrics& metrics) {
+    std::vector<LineSpan> filled = FillLines(glyphs, begin, end, maxWidth, metrics);
+    const std::size_t lines = filled.size();
+    if (lines < 2 || lines > kBalancedLines) {
+        return filled;
+    }
+    std::vector<LineSpan> words;
+    for (std::size_t at = begin; at < end;) {
+        while (at < end && IsSpace(glyphs[at])) {
+            ++at;
+        }
+        const std::size_t wordBegin = at;
+        while (at < end && !IsSpace(glyphs[at])) {
+            ++at;
+        }
+        if (at > wordBegin) {
+            words.push_back({wordBegin, at});
+        }
+    }
+    const std::size_t count = words.size();
+    constexpr float kImpossible = std::numeric_limits<float>::infinity();
+    // cost[k][i]: the least cost of words i.. on k lines; next[k][i]: the word after the first of them.
+    std::vector<std::vector<float>> cost(lines + 1, std::vector<float>(count + 1, kImpossible));
+    std::vector<std::vector<std::size_t>> next(lines + 1, std::vector<std::size_t>(count + 1, count));
+    cost[0][count] = 0;
+    for (std::size_t k = 1; k <= lines; ++k) {
+        for (std::size_t i = count; i-- > 0;) {
+            for (std::size_t j = i + 1; j <= count; ++j) {
+                const float width = Measure(glyphs, words[i].begin, words[j - 1].end, metrics);
+                // A word wider than the label stands alone on its line, as filling puts it.
+                if (width > maxWidth && j > i + 1) {
+                    break;
+                }
+                const float room = std::max(0.0f, maxWidth - width);
+                const float total = room * room + cost[k - 1][j];
+                if (total < cost[k][i]) {
+                    cost[k][i] = total;
+                    next[k][i] = j;
+                }
+            }
+        }
+    }
+    if (cost[lines][0] == kImpossible) {
+        return filled;
+    }
+    std::vector<LineSpan> balanced;
+    std::size_t word = 0;
+    for (std::size_t k = lines; k > 0; --k) {
+        const std::size_t after = next[k][word];
+        // The first line keeps what stands before its first word, as filling keeps it.
+        balanced.push_back({word == 0 ? begin : words[word].begin, words[after - 1].end});
+        word = after;
+    }
+    return balanced;
+}
+
+// The glyphs of [begin, end) cut to fit maxWidth with an ellipsis in the style of the last glyph kept.
+void CutWithEllipsis(std::vector<Glyph>& out, const std::vector<Glyph>& glyphs, std::size_t begin,
+                     std::size_t end, float maxWidth, const TextMetrics& metrics) {
+    if (Measure(glyphs, begin, end, metrics) <= maxWidth) {
+        out.insert(out.end(), glyphs.begin() + static_cast<std::ptrdiff_t>(begin),
+                   glyphs.begin() + static_cast<std::ptrdiff_t>(end));
+        return;
+    }
+    std::size_t kept = end;
+    while (kept > begin) {
+        --kept;
+        const Glyph& last = glyphs[kept > begin ? kept - 1 : begin];
+        const float ellipsis = metrics.Advance(std::string(kEllipsis), last.size, last.bold);
+        if (Measure(glyphs, begin, kept, metrics) + ellipsis <= maxWidth) {
+            break;
+        }
+    }
+    while (kept > begin && IsSpace(glyphs[kept - 1])) {
+        --kept;
+    }
+    out.insert(out.end(), glyphs.begin() + static_cast<std::ptrdiff_t>(begin),
+               glyphs.begin() + static_cast<std::ptrdiff_t>(kept));
+    const Glyph& style = glyphs[kept > begin ? kept - 1 : begin];
+    out.push_back(Glyph{kEllipsis, style.size, style.bold});
+}
+
+// Each paragraph of an unwrapped text made to fit maxWidth as `overflow` says.
+void FitParagraphs(std::vector<Glyph>& glyphs, Label::Overflow overflow, float maxWidth,
+                   const TextMetrics& metrics) {
+    std::vector<Glyph> fitted;
+    std::size_t paragraphBegin = 0;
+    for (std::size_t at = 0; at <= glyphs.size(); ++at) {
+        if (at < glyphs.size() && glyphs[at].text != "\n") {
+            continue;
+        }
+        const float width = Measure(glyphs, paragraphBegin, at, metrics);
+        if (overflow == Label::Overflow::Shrink && width > maxWidth) {
+            const float scale = maxWidth / width;
+            for (std::size_t k = paragraphBegin; k < at; ++k) {
+                fitted.push_back(Glyph{glyphs[k].text, glyphs[k].size * scale, glyphs[k].bold});
+            }
+        } else if (overflow == Label::Overflow::Ellipsis) {
+            CutWithEllipsis(fitted, glyphs, paragraphBegin, at, maxWidth, metrics);
+        } else {
+            fitted.insert(fitted.end(), glyphs.begin() + static_cast<std::ptrdiff_t>(paragraphBegin),
+                          glyphs.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        if (at < glyphs.size()) {
+            fitted.push_back(glyphs[at]);
+        }
+        paragraphBegin = at + 1;
+    }
+    glyphs = std::move(fitted);
+}
+
 }  // namespace
 
 Label::Label(std::string name, std::string text) : View(std::move(name)), mText(std::move(text)) {}
@@ -116,6 +267,13 @@ void Label::SetWrap(bool wrap) {
     }
 }
 
+void Label::SetOverflow(Overflow overflow) {
+    if (overflow != mOverflow) {
+        mOverflow = overflow;
+        Restyled();
+    }
+}
+
 void Label::SetVisibleCharacters(std::optional<int> count) {
     if (count && *count < 0) {
         count = 0;
@@ -169,6 +327,9 @@ TextLayout Label::Compose(const TextMetrics& metrics) const {
     const bool wrap = mWrap && Size().x > 0;
     // A little slack, so that text measured to exactly the label's width is not broken by rounding.
     const float maxWidth = Size().x + 0.01f;
+    if (!wrap && Size().x > 0 && mOverflow != Overflow::Spill) {
+        FitParagraphs(glyphs, mOverflow, maxWidth, metrics);
+    }
     std::vector<LineSpan> spans;
     const auto breakParagraph = [&](std::size_t begin, std::size_t end) {
         while (end > begin && IsSpace(glyphs[end - 1])) {
@@ -178,32 +339,8 @@ TextLayout Label::Compose(const TextMetrics& metrics) const {
             spans.push_back({begin, end});
             return;
         }
-        LineSpan line{begin, begin};
-        float lineWidth = 0;
-        bool hasWord = false;
-        std::size_t at = begin;
-        while (at < end) {
-            const std::size_t gapBegin = at;
-            while (at < end && IsSpace(glyphs[at])) {
-                ++at;
-            }
-            const std::size_t wordBegin = at;
-            while (at < end && !IsSpace(glyphs[at])) {
-                ++at;
-            }
-            const float gapWidth = Measure(glyphs, gapBegin, wordBegin, metrics);
-            const float wordWidth = Measure(glyphs, wordBegin, at, metrics);
-            if (hasWord && lineWidth + gapWidth + wordWidth > maxWidth) {
-                spans.push_back(line);
-                line = {wordBegin, at};
-                lineWidth = wordWidth;
-            } else {
-                line.end = at;
-                lineWidth += gapWidth + wordWidth;
-            }
-            hasWord = true;
-        }
-        spans.push_back(line);
+        const std::vector<LineSpan> lines = BalanceLines(glyphs, begin, end, maxWidth, metrics);
+        spans.insert(spans.end(), lines.begin(), lines.end());
     };
     std::size_t paragraphBegin = 0;
     for (std::size_t at = 0; at <= glyphs.size(); ++at) {

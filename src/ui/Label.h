@@ -33,9 +33,15 @@ public:
     void SetAlignment(HAlign horizontal, VAlign vertical);
     HAlign HorizontalAlignment() const { return mHAlign; }
     VAlign VerticalAlignment() const { return mVAlign; }
-    // Breaks lines at spaces to fit the label's width; a word wider than that stands whole on its line.
+    // Breaks lines at spaces to fit the label's width; a word wider than that stands whole on its line. A
+    // paragraph of a few lines has them balanced, so that its last line is not a lone word.
     void SetWrap(bool wrap);
     bool Wraps() const { return mWrap; }
+    // What an unwrapped line wider than the label does: run past its edges, shrink until it fits, or end in
+    // an ellipsis at the edge.
+    enum class Overflow { Spill, Shrink, Ellipsis };
+    void SetOverflow(Overflow overflow);
+    Overflow OverflowMode() const { return mOverflow; }
     // Shows only the first count characters of the text without its markers (newlines and spaces count);
     // nullopt shows all. Lines keep the places they have in the whole text.
     void SetVisibleCharacters(std::optional<int> count);
@@ -64,6 +70,7 @@ private:
     HAlign mHAlign = HAlign::Center;
     VAlign mVAlign = VAlign::Middle;
     bool mWrap = false;
+    Overflow mOverflow = Overflow::Spill;
     std::optional<int> mVisibleCharacters;
     float mLineSpacing = 1;
 

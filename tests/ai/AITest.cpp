@@ -281,6 +281,60 @@ TEST_F(AITest, ATradeAnswerReleasesItsCompletionOnceAfterTwoSeconds) {
     EXPECT_EQ(TileAt(6).mTileOwner, Game::Owner::Player1);
 }
 
+// The money of the computer's last offer for tile 9, read from the recorded calls; -1 when it made none.
+int LastOfferForTile9(const std::vector<std::string>& calls) {
+    for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
+        if (call->rfind("OnLoadTrade,1,9,", 0) == 0) {
+            return std::stoi(call->substr(std::string("OnLoadTrade,1,9,").size()));
+        }
+    }
+    return -1;
+}
+
+TEST_F(AITest, AnOfferForACardIsNearItsPriceAndOnlyWhatTheComputerCanPay) {
+    struct Case {
+        int computerMoney;
+        bool offers;
+    };
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        for (const Case& c : {Case{2000, true}, Case{200, true}, Case{100, false}}) {
+            Relaunch(seed);
+            Give(1, 6);
+            Give(1, 8);
+            Give(0, 9);  // the computer wants it for its group
+            StartComputerTurn();
+            Computer().mAIPlayer = &Seat(1);
+            Seat(1).mMoney = c.computerMoney;
+            Computer().AIOfferTrade();
+            const int price = CardAt(9).mProperty->mBuyout;
+            const int offered = LastOfferForTile9(Manager().RecordedCalls());
+            if (!c.offers) {
+                EXPECT_EQ(offered, -1) << "seed " << seed << " money " << c.computerMoney;
+                continue;
+            }
+            EXPECT_GE(offered, price - price / AI::kOfferDiscountDivisor)
+                << "seed " << seed << " money " << c.computerMoney;
+            EXPECT_LE(offered, price) << "seed " << seed << " money " << c.computerMoney;
+        }
+    }
+}
+
+TEST_F(AITest, AComputerAsksTheSameSeatAgainOnlyAfterSomeTurns) {
+    Give(1, 6);
+    Give(1, 8);
+    Give(0, 9);
+    StartComputerTurn();
+    Computer().mAIPlayer = &Seat(1);
+    Seat(1).mMoney = 2000;
+    Computer().AIOfferTrade();
+    ASSERT_NE(LastOfferForTile9(Manager().RecordedCalls()), -1);
+    EXPECT_FALSE(Computer().OfferFor(CardAt(9)));
+    Manager().mTurnCount += AI::kTurnsBetweenOffersToASeat - 1;
+    EXPECT_FALSE(Computer().OfferFor(CardAt(9)));
+    ++Manager().mTurnCount;
+    EXPECT_TRUE(Computer().OfferFor(CardAt(9)));
+}
+
 TEST(AIDealTest, GradesFollowTheGainBandsAndTheConsiderateStep) {
     struct Case {
         int a, d;

@@ -205,6 +205,26 @@ TEST(PlayerTabsTest, TheActiveTabsLookFollowsTheSkin) {
     }
 }
 
+// A sixteen-character name ends in an ellipsis inside its tab, clear of the tab's edge.
+TEST(PlayerTabsTest, ALongNameStaysInsideItsTab) {
+    const Presentation::Palette palette = Presentation::Palette::ForSkin(VantoraConstants::Skins::Corvinel);
+    Platform::Scheduler scheduler;
+    Ui::ApproximateMetrics metrics;
+    Ui::View band;
+    band.SetSize({1080, 240});
+    Presentation::PlayerTabs tabs(band, palette, VantoraConstants::Skins::Corvinel, scheduler);
+    tabs.SetPlayer(0, "Maximilian Thorn", "");
+    const Ui::View& tab = tabs.TabView(0);
+    const auto& name = dynamic_cast<const Ui::Label&>(*tab.Find("name"));
+    const Ui::TextLayout& layout = name.Layout(metrics);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    const std::string& end = layout.lines[0].runs.back().text;
+    EXPECT_EQ(end.substr(end.size() - 3), "\u2026");
+    const float textRight =
+        name.Position().x - name.Size().x / 2 + layout.lines[0].runs[0].x + layout.lines[0].width;
+    EXPECT_LE(textRight, tab.Size().x / 2 - 12);
+}
+
 // A tapped tile's deed says who owns it, on the owner's colour; a tile nobody owns says nothing of it.
 TEST_F(BoardScreenTest, TheDeedPreviewNamesItsOwner) {
     ASSERT_TRUE(mGame.Launch().IsOk());

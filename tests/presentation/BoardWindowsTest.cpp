@@ -188,19 +188,24 @@ TEST_F(BoardWindowsTest, APersonLeavesJailByEachOfTheThreeChoices) {
                 EXPECT_FALSE(Person().mHasGetOutOfJailChanceCard);
                 EXPECT_EQ(Person().mMoney, money);
                 break;
-            case Way::Double:
+            case Way::Double: {
+                const std::size_t callsBefore = Game().RecordedCalls().size();
                 Tap("inJailWindow", "rollForDouble");
-                EXPECT_TRUE(Person().mIsInJail);
+                // The one tap throws the dice: no second tap on the roll control, no tip left asking for a
+                // decision.
+                const std::vector<std::string>& calls = Game().RecordedCalls();
+                ASSERT_GT(calls.size(), callsBefore);
+                EXPECT_EQ(calls[callsBefore].rfind("OnRollDice,", 0), 0u) << calls[callsBefore];
+                EXPECT_NE(Screen().CurrentTip(), Tip::MakeADecision);
                 EXPECT_FALSE(Shown("inJailWindow"));
-                EXPECT_EQ(mGame->Screen().HitTest(
-                              mGame->Screen().CanvasToWindow(roll.WorldTransform().Apply({0, 0}))),
-                          &roll);
-                // The roll control's own dice are random; the double is thrown as it would throw it.
-                Game().PlayRoll(2, 2);
-                Settle();
+                if (Game().mRollOnDice1 != Game().mRollOnDice2) {
+                    EXPECT_TRUE(Person().mIsInJail);
+                    continue;
+                }
                 // The double moves the piece out of the cell and on by the roll.
-                EXPECT_EQ(Person().mPiece->GetTileID(), jail + 4);
+                EXPECT_EQ(Person().mPiece->GetTileID(), jail + Game().mRoll);
                 break;
+            }
         }
         EXPECT_FALSE(Person().mIsInJail);
         EXPECT_FALSE(Shown("inJailWindow"));
@@ -249,6 +254,75 @@ TEST_F(BoardWindowsTest, ADebtIsRepaidBySellingAHouseInSellMode) {
     Tap("sellWindow", "close");
     EXPECT_FALSE(Shown("sellWindow"));
     EXPECT_EQ(Game().GetIngameMode(), Game::IngameMode::None);
+}
+
+TEST_F(BoardWindowsTest, AnOfferTheCashDoesNotCoverSaysWhyAndMortgagesOnTheWayBack) {
+    const std::string shortBy10 = "You are " + VantoraConstants::Currency + "10 short.";
+    for (const bool holdsACity : {false, true}) {
+        SCOPED_TRACE(holdsACity);
+        Restart();
+        LaunchToFirstTurn();
+        // The person lacks 10 of the price of tile 3, and may hold the last city.
+        if (holdsACity) {
+            Tile& held = *Game().mBoard->TileAt(39);
+            held.mTileOwner = Game::Owner::Player1;
+            held.mCard->SetOwner(Game::Owner::Player1);
+            Person().BoughtTile(held);
+        }
+        const int price = Game().GetProperty(3).mBuyout;
+        Person().mMoney = price - 10;
+        Person().mPiece->SetTileID(0);
+        Game().PlayRoll(1, 2);
+        Settle();
+        ASSERT_TRUE(Shown("forSaleWindow"));
+        EXPECT_FALSE(Usable("forSaleWindow", "buy"));
+        ASSERT_TRUE(Shown("forSaleWindow", "shortOfCash"));
+        const auto* why = static_cast<const Ui::Label*>(mGame->FindShown("shortOfCash", "text"));
+        ASSERT_NE(why, nullptr);
+        if (!holdsACity) {
+            // Nothing to mortgage: the line says why, and offers nothing it cannot do.
+            EXPECT_EQ(why->Text(), shortBy10);
+            EXPECT_FALSE(Shown("shortOfCash", "mortgage"));
+            continue;
+        }
+        EXPECT_EQ(why->Text(), shortBy10 + " Mortgage to raise it.");
+        Tap("shortOfCash", "mortgage");
+        EXPECT_FALSE(Shown("forSaleWindow"));
+        ASSERT_TRUE(Shown("mortgageWindow"));
+        TapTile(39);
+        EXPECT_EQ(Person().mMoney, price - 10 + Game().GetProperty(39).mMortgageValue);
+        Tap("mortgageWindow", "close");
+        // The offer is back, and the cash now covers it.
+        ASSERT_TRUE(Shown("forSaleWindow"));
+        EXPECT_FALSE(Shown("forSaleWindow", "shortOfCash"));
+        EXPECT_TRUE(Usable("forSaleWindow", "buy"));
+        Tap("forSaleWindow", "buy");
+        EXPECT_EQ(Game().mBoard->TileAt(3)->mTileOwner, Game::Owner::Player1);
+    }
+}
+
+// The back control of every card on the board stands at the card's top left, as on the screens around it.
+TEST_F(BoardWindowsTest, EveryCardsBackControlStandsAtItsTopLeft) {
+    LaunchToFirstTurn();
+    for (const char* option : {"optionLog", "optionBuild", "optionMortgage"}) {
+        SCOPED_TRACE(option);
+        Tap("", option);
+        mScheduler.RunUntilIdle(0.5);
+        const char* window = std::string_view(option) == "optionLog"     ? "eventLog"
+                             : std::string_view(option) == "optionBuild" ? "buildWindow"
+                                                                         : "mortgageWindow";
+        const Ui::View* close = mGame->FindShown(window, "close");
+        ASSERT_NE(close, nullptr);
+        const Ui::View& card = *close->Parent();
+        const auto cardCorners = card.WorldCorners();
+        const auto closeCorners = close->WorldCorners();
+        const float cardLeft = std::min(cardCorners[0].x, cardCorners[2].x);
+        const float cardRight = std::max(cardCorners[0].x, cardCorners[2].x);
+        const float closeCentre = (closeCorners[0].x + closeCorners[2].x) / 2;
+        EXPECT_LT(closeCentre - cardLeft, (cardRight - cardLeft) / 4);
+        Tap(window, "close");
+        mScheduler.RunUntilIdle(0.5);
+    }
 }
 
 TEST_F(BoardWindowsTest, ADebtWithNothingToSellEndsInBankruptcy) {

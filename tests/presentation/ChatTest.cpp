@@ -89,6 +89,23 @@ public:
     App::ShownGame mGame{mResources, mScheduler, mMetrics, 540, 960, 11, App::PlayMode::Single};
 };
 
+// The empty field says what it is for, and what it shows (placeholder or typed text) reads on its fill.
+TEST_F(ChatWindowTest, TheEmptyFieldShowsALegiblePlaceholder) {
+    const Ui::InputField& field = Chat().Field();
+    const Ui::Label& shown = field.TextLabel();
+    EXPECT_EQ(shown.Text(), "Say something");
+    const Ui::Color ink = shown.TextColor();
+    const Ui::Color fill = *field.Fill();
+    // Drawn at its opacity over the field's fill.
+    const float opacity = shown.Opacity();
+    const auto blend = [&](std::uint8_t over, std::uint8_t under) {
+        return static_cast<std::uint8_t>(static_cast<float>(over) * opacity +
+                                         static_cast<float>(under) * (1.0f - opacity) + 0.5f);
+    };
+    const Ui::Color drawn{blend(ink.r, fill.r), blend(ink.g, fill.g), blend(ink.b, fill.b), 255};
+    EXPECT_GE(Ui::ContrastRatio(drawn, fill), 4.5f);
+}
+
 TEST_F(ChatWindowTest, AMessageIsSentFromTheFieldAndShownAsOwnBubble) {
     ASSERT_TRUE(Find("optionChat").IsShown());
     Ui::TapView(mGame.Screen(), Find("optionChat"));

@@ -203,7 +203,10 @@ TEST_F(NotificationPopupsTest, CostLinesWriteTheCurrencyAndTheirOwnWords) {
                           Case{Type::PaidTax, 75, "paid " + cur + "75 to the bank."},
                           // The fine's amount is part of the text, not the entry's cost.
                           Case{Type::Paid100Fine, 0, "paid " + cur + "100 to get out of jail."},
-                          Case{Type::UseCard, 0, "used get out of jail free card."}}) {
+                          Case{Type::UseCard, 0, "used get out of jail free card."},
+                          // The entry of a time-out carries how many more remove the seat.
+                          Case{Type::TimedOut, 2, "ran out of time."},
+                          Case{Type::TimedOut, 1, "ran out of time. The next time-out removes the seat."}}) {
         mPopups->Add(Entry(c.type, 2, c.type == Type::PaidRent ? 3 : -1, c.cost));
         ASSERT_TRUE(mPopups->PopupOf(c.type)->IsShown()) << NameOf(c.type);
         EXPECT_EQ(LabelOf(c.type, "cost").Text(), c.text);

@@ -616,10 +616,126 @@ TEST_F(ScreensFixture, SettingsSwitchesPersistAcrossRuns) {
     auto screens = MakeScreens();
     EXPECT_EQ(
         dynamic_cast<const Ui::Label*>(screens->ScreenView(ScreenID::Title)->Find("musicStatus"))->Text(),
-        "Music OFF");
+        "OFF");
     ASSERT_TRUE(Tap(*screens, ScreenID::Title, "settings"));
     ASSERT_TRUE(Tap(*screens, ScreenID::Settings, "musicSwitch"));
     EXPECT_EQ(mStore.GetString("BGMusic"), "True");
+}
+
+// The title's and the pause menu's sound controls switch the sound they show, and every switch shows its
+// state by its fill, not only by its word.
+TEST_F(ScreensFixture, SoundSwitchesOnEveryScreenSwitchAndShowTheirStateByTheirFill) {
+    SaveGuest();
+    auto screens = MakeScreens();
+    const auto fill = [&](ScreenID screen, std::string_view name) {
+        return *screens->ScreenView(screen)->Find(name)->Fill();
+    };
+    struct Case {
+        ScreenID mScreen;
+        const char* mSwitch;
+        bool mMusic;
+    };
+    for (const Case& c :
+         {Case{ScreenID::Title, "musicSwitch", true}, Case{ScreenID::Title, "effectsSwitch", false},
+          Case{ScreenID::Pause, "musicSwitch", true}, Case{ScreenID::Pause, "effectsSwitch", false},
+          Case{ScreenID::Settings, "musicSwitch", true}, Case{ScreenID::Settings, "effectsSwitch", false}}) {
+        SCOPED_TRACE(c.mSwitch);
+        screens->ShowForPicture(c.mScreen);
+        const bool before = c.mMusic ? mSound.IsMusicOn() : mSound.AreEffectsOn();
+        const Ui::Color onFill = fill(c.mScreen, c.mSwitch);
+        ASSERT_TRUE(Tap(*screens, c.mScreen, c.mSwitch));
+        EXPECT_NE(c.mMusic ? mSound.IsMusicOn() : mSound.AreEffectsOn(), before);
+        EXPECT_NE(fill(c.mScreen, c.mSwitch), onFill);
+        ASSERT_TRUE(Tap(*screens, c.mScreen, c.mSwitch));
+        EXPECT_EQ(fill(c.mScreen, c.mSwitch), onFill);
+    }
+}
+
+TEST_F(ScreensFixture, ALongNameEndsInAnEllipsisBeforeTheEditPill) {
+    ASSERT_TRUE((SavedProfile{"Guest", "4", "Maximilian Thorn"}.Write(mStore).IsOk()));
+    auto screens = MakeScreens();
+    const Ui::View& title = *screens->ScreenView(ScreenID::Title);
+    const auto& name = dynamic_cast<const Ui::Label&>(*title.Find("profileName"));
+    const Ui::View& edit = *title.Find("editProfile");
+    const Ui::TextLayout& layout = name.Layout(mStage.Metrics());
+    ASSERT_EQ(layout.lines.size(), 1u);
+    const std::string& shown = layout.lines[0].runs.back().text;
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026");
+    // The text's right end, on the canvas, against the pill's left edge.
+    const float textRight = name.WorldCorners()[0].x + layout.lines[0].runs[0].x + layout.lines[0].width;
+    EXPECT_LT(textRight, edit.WorldCorners()[0].x);
+}
+
+// Every card's title, however long, is drawn clear of its back control, which stands at the top left.
+TEST_F(ScreensFixture, TitlesKeepClearOfTheBackControlAtTheTopLeft) {
+    SaveGuest();
+    auto screens = MakeScreens();
+    int checked = 0;
+    for (int k = 0; k < Presentation::kScreenCount; ++k) {
+        const Ui::View* screen = screens->ScreenView(static_cast<ScreenID>(k));
+        const Ui::View* card = screen != nullptr ? screen->Find("card") : nullptr;
+        const auto* title = card != nullptr ? dynamic_cast<const Ui::Label*>(card->Find("title")) : nullptr;
+        const Ui::View* back = card != nullptr ? card->Find("back") : nullptr;
+        if (title == nullptr || back == nullptr || back->Parent() != card) {
+            continue;
+        }
+        SCOPED_TRACE(Presentation::kScreenNames[static_cast<std::size_t>(k)]);
+        ++checked;
+        EXPECT_LT(back->Position().x, 0);
+        // The longest title seen on a card, in the title's own style.
+        Ui::Label longest("longest", "Play With Friends Online Now");
+        longest.SetSize(title->Size());
+        longest.SetFontSize(title->FontSize());
+        longest.SetBold(title->IsBold());
+        longest.SetOverflow(title->OverflowMode());
+        const Ui::TextLayout& layout = longest.Layout(mStage.Metrics());
+        ASSERT_EQ(layout.lines.size(), 1u);
+        const float textLeft = title->Position().x - title->Size().x / 2 + layout.lines[0].runs[0].x;
+        const float backRight = back->Position().x + back->Size().x / 2;
+        EXPECT_GE(textLeft - backRight, 24);
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(ScreensFixture, TryAgainAfterAWrongCodeKeepsTheTypedCode) {
+    SaveGuest();
+    mOnline = true;
+    std::vector<int> joined;
+    mHooks.mOnline.mJoinPrivateRoom = [&](int code) { joined.push_back(code); };
+    auto screens = MakeScreens();
+    screens->OnJoinPrivateRoom();
+    ASSERT_TRUE(Tap(*screens, ScreenID::JoinPrivateRoom, "codeField"));
+    mStage.TextInput("4812");
+    ASSERT_TRUE(Tap(*screens, ScreenID::JoinPrivateRoom, "join"));
+    screens->OnJoinRoomFailed(4812);
+    ASSERT_TRUE(Tap(*screens, ScreenID::InvalidRoomCode, "ok"));
+    EXPECT_EQ(screens->CurrentScreen(), ScreenID::JoinPrivateRoom);
+    const auto& field = dynamic_cast<const Ui::InputField&>(
+        *screens->ScreenView(ScreenID::JoinPrivateRoom)->Find("codeField"));
+    EXPECT_EQ(field.Text(), "4812");
+    ASSERT_TRUE(Tap(*screens, ScreenID::JoinPrivateRoom, "join"));
+    EXPECT_EQ(joined, (std::vector<int>{4812, 4812}));
+}
+
+TEST_F(ScreensFixture, TheWaitingRoomNamesTheMembersAsTheyArriveAndLeave) {
+    SaveGuest();
+    auto screens = MakeScreens();
+    const auto names = [&] {
+        return dynamic_cast<const Ui::Label&>(
+                   *screens->ScreenView(ScreenID::WaitingForOthers)->Find("joinedNames"))
+            .Text();
+    };
+    screens->OnCreatorJoinedRoom(4821, 1, 4);
+    EXPECT_EQ(names(), "Ann");
+    screens->FoundPlayer("Bea", "Guest", "2", 1, 0);
+    screens->FoundPlayer("", "Guest", "3", 2, 0);
+    screens->FoundPlayer("Cy", "Guest", "5", 3, 0);
+    EXPECT_EQ(names(), "Ann, Bea, Guest, Cy");
+    // Those after a member who left move down a seat.
+    screens->FindPlayerAgain(1, 0);
+    EXPECT_EQ(names(), "Ann, Guest, Cy");
+    screens->FoundPlayer("Dee", "Guest", "6", 3, 0);
+    EXPECT_EQ(names(), "Ann, Guest, Cy, Dee");
 }
 
 // The lengths the device hosts with are chosen on the settings screen, kept across runs, and counted by the

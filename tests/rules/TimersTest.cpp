@@ -117,6 +117,14 @@ TEST_F(TimersTest, TheThirdTimedOutTurnKicksTheSeatOutWhateverItsCash) {
     mScheduler.RunUntilIdle(20 * kTurnSeconds);
 
     EXPECT_EQ(NotificationCount(NotificationType::TimedOut), 2);
+    // Each time-out's pop-up counts down the time-outs left: the last before the kick warns of it.
+    std::vector<int> left;
+    for (const NotificationDetails& shown : mView.Notifications()) {
+        if (shown.type == NotificationType::TimedOut) {
+            left.push_back(shown.cost);
+        }
+    }
+    EXPECT_EQ(left, (std::vector<int>{2, 1}));
     ASSERT_EQ(NotificationCount(NotificationType::KickedOut), 1);
     EXPECT_EQ(mView.Notifications().back().player1, 0);
     EXPECT_EQ(Seat(0).afkCount, 3);

@@ -72,7 +72,8 @@ TEST_F(UiLabelLayoutTest, WrapsAtSpacesAndAWordTooLongStandsWholeOnItsLine) {
     mLabel.SetWrap(true);
     mLabel.SetText("aaa bbb ccc\nddddddddddddd e  f");
 
-    EXPECT_THAT(LineTexts(), ElementsAre("aaa bbb", "ccc", "ddddddddddddd", "e  f"));
+    // Two lines of three words leave the lone word on the first.
+    EXPECT_THAT(LineTexts(), ElementsAre("aaa", "bbb ccc", "ddddddddddddd", "e  f"));
     const TextLayout& layout = mLabel.Layout(mMetrics);
     EXPECT_FLOAT_EQ(layout.lines[1].y, 12);
     EXPECT_FLOAT_EQ(layout.lines[3].y, 36);
@@ -85,7 +86,7 @@ TEST_F(UiLabelLayoutTest, WrapsAtSpacesAndAWordTooLongStandsWholeOnItsLine) {
     mLabel.SetSize({200, 100});
     EXPECT_THAT(LineTexts(), ElementsAre("aaa bbb ccc", "ddddddddddddd e  f"));
     mLabel.SetSize({45, 100});
-    EXPECT_THAT(LineTexts(), ElementsAre("aaa bbb", "ccc", "ddddddddddddd", "e  f"));
+    EXPECT_THAT(LineTexts(), ElementsAre("aaa", "bbb ccc", "ddddddddddddd", "e  f"));
 }
 
 TEST_F(UiLabelLayoutTest, RunsCarryTheirStyleAndSitByAlignment) {
@@ -122,10 +123,10 @@ TEST_F(UiLabelLayoutTest, VisibleCharactersRevealTextWithoutMovingIt) {
     EXPECT_EQ(mLabel.CharacterCount(), 11);
 
     mLabel.SetVisibleCharacters(9);
-    EXPECT_THAT(LineTexts(), ElementsAre("aaa bbb", "c"));
+    EXPECT_THAT(LineTexts(), ElementsAre("aaa", "bbb c"));
     const TextLayout& partial = mLabel.Layout(mMetrics);
     EXPECT_TRUE(partial.lines[0].runs[0].bold);
-    EXPECT_FLOAT_EQ(partial.lines[1].runs[0].x, (45 - 3 * 5.5f) / 2);
+    EXPECT_FLOAT_EQ(partial.lines[1].runs[0].x, (45 - 7 * 5.5f) / 2);
     EXPECT_FLOAT_EQ(partial.height, 24);
 
     mLabel.SetVisibleCharacters(2);
@@ -133,7 +134,58 @@ TEST_F(UiLabelLayoutTest, VisibleCharactersRevealTextWithoutMovingIt) {
     mLabel.SetVisibleCharacters(0);
     EXPECT_TRUE(LineTexts().empty());
     mLabel.SetVisibleCharacters(std::nullopt);
-    EXPECT_THAT(LineTexts(), ElementsAre("aaa bbb", "ccc"));
+    EXPECT_THAT(LineTexts(), ElementsAre("aaa", "bbb ccc"));
+}
+
+TEST_F(UiLabelLayoutTest, AShortParagraphHasBalancedLinesALongOneFillsThem) {
+    struct Case {
+        const char* text;
+        float width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // Filled, the last line would hold one word.
+        {"aa bb cc dd ee", 70, {"aa bb", "cc dd ee"}},
+        {"one two three four five six", 130, {"one two three", "four five six"}},
+        // Three lines stay three, none of them a lone word.
+        {"aa bb cc dd ee ff gg", 45, {"aa bb cc", "dd ee", "ff gg"}},
+        // Five lines and more fill each line in turn.
+        {"aa bb cc dd ee ff gg hh ii jj", 20, {"aa", "bb", "cc", "dd", "ee", "ff", "gg", "hh", "ii", "jj"}},
+        {"aa bb cc dd ee ff gg hh ii jj kk", 50, {"aa bb cc", "dd ee ff", "gg hh", "ii jj kk"}},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaa bb cc dd ee ff gg hh ii jj kk ll mm",
+         60,
+         {"aaaaaaaaaaaaaaaaaaaaaaaaaa", "bb cc dd", "ee ff gg", "hh ii jj", "kk ll mm"}},
+    };
+    mLabel.SetWrap(true);
+    for (const Case& c : cases) {
+        mLabel.SetSize({c.width, 200});
+        mLabel.SetText(c.text);
+        EXPECT_EQ(LineTexts(), c.lines) << c.text << " in " << c.width;
+    }
+}
+
+TEST_F(UiLabelLayoutTest, AnUnwrappedLineTooWideShrinksOrEndsInAnEllipsis) {
+    mLabel.SetSize({50, 20});
+    mLabel.SetText("Maximilian Thorn");
+    EXPECT_THAT(LineTexts(), ElementsAre("Maximilian Thorn"));
+    EXPECT_GT(mLabel.Layout(mMetrics).width, 50);
+
+    mLabel.SetOverflow(Label::Overflow::Ellipsis);
+    // Eight characters of 5.5 and the ellipsis fit in 50.
+    EXPECT_THAT(LineTexts(), ElementsAre("Maximili\u2026"));
+    mLabel.SetText("Maximil Thorn");
+    // The space before the cut goes.
+    EXPECT_THAT(LineTexts(), ElementsAre("Maximil\u2026"));
+    EXPECT_LE(mLabel.Layout(mMetrics).width, 50);
+    mLabel.SetText("Max Thorn");
+    EXPECT_THAT(LineTexts(), ElementsAre("Max Thorn"));
+
+    mLabel.SetText("Maximilian Thorn");
+    mLabel.SetOverflow(Label::Overflow::Shrink);
+    const TextLayout& shrunk = mLabel.Layout(mMetrics);
+    ASSERT_EQ(shrunk.lines.size(), 1u);
+    EXPECT_NEAR(shrunk.width, 50, 0.1f);
+    EXPECT_LT(shrunk.lines[0].runs[0].size, 10);
 }
 
 TEST_F(UiLabelLayoutTest, LineSpacingAndEmptyLines) {

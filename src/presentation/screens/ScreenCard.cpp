@@ -9,6 +9,7 @@ constexpr float kPadding = 44;
 constexpr float kTitleHeight = 96;
 constexpr float kGap = 28;
 constexpr float kRadius = 44;
+constexpr float kTitleGap = 36;
 
 }  // namespace
 
@@ -42,6 +43,7 @@ ScreenCard::ScreenCard(Ui::View& parent, const std::string& name, const Palette&
     mTitle->SetFontSize(60);
     mTitle->SetBold(true);
     mTitle->SetColor(palette.mText);
+    mTitle->SetOverflow(Ui::Label::Overflow::Shrink);
     mContent = &mCard->Add<Ui::View>("content");
     Arrange();
 }
@@ -121,7 +123,8 @@ void ScreenCard::Arrange() {
         kPadding + kTitleHeight + kGap + mContentHeight + buttons * (kButtonHeight + kGap) + kPadding;
     mCard->SetSize({kWidth, height});
     float y = -height / 2 + kPadding;
-    mTitle->SetSize({kWidth - 2 * (kBackSize + kPadding), kTitleHeight});
+    // Centred, with a clear gap on both sides of the back control's place.
+    mTitle->SetSize({kWidth - 2 * (kBackSize + kPadding + kTitleGap), kTitleHeight});
     mTitle->SetPosition({0, y + kTitleHeight / 2});
     if (mBack != nullptr) {
         mBack->SetPosition({-kWidth / 2 + kPadding + kBackSize / 2 - 8, y + kTitleHeight / 2});

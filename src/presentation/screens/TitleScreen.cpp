@@ -64,6 +64,8 @@ TitleScreen::TitleScreen(Ui::Stage& stage, Ui::View& parent, const Palette& pale
     mName->SetFontSize(56);
     mName->SetBold(true);
     mName->SetColor(palette.mPanelText);
+    // A long name ends in an ellipsis before the EDIT pill.
+    mName->SetOverflow(Ui::Label::Overflow::Ellipsis);
     mEdit = &ScreenCard::MakeButton(chip, "editProfile", "EDIT", {170, 110}, palette, true,
                                     std::move(actions.mEditProfile));
     mEdit->SetPosition({450 - 105, 0});
@@ -149,12 +151,9 @@ TitleScreen::TitleScreen(Ui::Stage& stage, Ui::View& parent, const Palette& pale
                                                   std::move(actions.mSettings));
     settings.SetPosition({-200, bottom - 200});
     settings.SetOutline(palette.mAccent, 4);
-    Ui::View& status = mRoot->Add<Ui::View>("soundStatus");
-    status.SetSize({400, 120});
-    status.SetPosition({240, bottom - 200});
-    status.SetFill(palette.mTileEdge.WithAlpha(0.6f));
-    status.SetCornerRadius(40);
-    mSoundStatus = std::make_unique<SoundStatus>(status, Ui::Vec2{0, 0}, status.Size().x, palette.mPanelText);
+    mSoundToggles = std::make_unique<SoundToggles>(
+        *mRoot, Ui::Vec2{240, bottom - 200}, Ui::Vec2{196, 132}, 16, palette,
+        SoundToggles::Wording::StateOnly, std::move(actions.mToggleMusic), std::move(actions.mToggleEffects));
     Ui::Label& version = mRoot->Add<Ui::Label>("version", "Version " + versionText);
     version.SetSize({600, 60});
     version.SetPosition({0, bottom - 70});
@@ -238,7 +237,7 @@ void TitleScreen::SetEditUsable(bool usable) {
 }
 
 void TitleScreen::SetSoundStatus(bool musicOn, bool effectsOn) {
-    mSoundStatus->Set(musicOn, effectsOn);
+    mSoundToggles->Set(musicOn, effectsOn);
 }
 
 }  // namespace Qel::Kestrav::Vantora::Presentation

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <memory>
-
 #include <array>
+#include <memory>
 #include <string>
 
 #include "platform/Scheduler.h"
 #include "presentation/Palette.h"
-#include "presentation/screens/SoundStatus.h"
+#include "presentation/screens/SoundToggles.h"
 #include "rules/VantoraConstants.h"
 #include "ui/Button.h"
 #include "ui/EffectClip.h"
@@ -30,6 +29,8 @@ public:
         Ui::TapHandler mEditProfile;
         Ui::TapHandler mSettings;
         Ui::TapHandler mResume;
+        Ui::TapHandler mToggleMusic;
+        Ui::TapHandler mToggleEffects;
     };
     // Seconds after the title is shown at which each play control's highlight first plays; each repeats
     // every kHighlightPeriod.
@@ -68,7 +69,7 @@ private:
     Ui::Label* mName = nullptr;
     Ui::Image* mPicture = nullptr;
     Ui::Button* mEdit = nullptr;
-    std::unique_ptr<SoundStatus> mSoundStatus;
+    std::unique_ptr<SoundToggles> mSoundToggles;
     std::array<Ui::Button*, kEntries> mEntries{};
     std::array<Ui::EffectClip*, 4> mHighlights{};
     std::array<Platform::CallHandle, 4> mHighlightCalls;

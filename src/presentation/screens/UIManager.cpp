@@ -134,6 +134,7 @@ void UIManager::ShowForPicture(ScreenID screen) {
             break;
         case ScreenID::WaitingForOthers:
             OnCreatorJoinedRoom(4821, 2, 4);
+            FoundPlayer("Maximilian Thorn", "Guest", "3", 1, 0);
             break;
         case ScreenID::MatchMaker:
             ShowMatchmaking(3);
@@ -497,6 +498,8 @@ void UIManager::OnPrivateRoomCreationFailed() {
 
 void UIManager::OnCreatorJoinedRoom(int roomCode) {
     mRoomCode = roomCode;
+    mRoomNames.clear();
+    RefreshRoomNames();
     mWaitingCode->SetText(std::to_string(roomCode));
     Show(ScreenID::WaitingForOthers);
 }
@@ -536,6 +539,12 @@ void UIManager::OnJoin() {
     } else {
         OnJoiningPrivateRoom();
     }
+}
+
+void UIManager::OnTryJoinAgain() {
+    Tap();
+    Disconnect();
+    Show(ScreenID::JoinPrivateRoom);
 }
 
 void UIManager::ShowMatchmaking(int remoteSlots) {
@@ -596,13 +605,34 @@ void UIManager::RefreshMatchmaking() {
     }
 }
 
-void UIManager::FoundPlayer(const std::string&, const std::string&, const std::string&, int, int) {
+void UIManager::FoundPlayer(const std::string& name, const std::string&, const std::string&, int seat,
+                            int localSeat) {
+    mRoomNames[localSeat] = mPlayerProfile.name;
+    mRoomNames[seat] = name;
+    RefreshRoomNames();
     // The slots are the matchmaker's; the screen shows them as they are.
     RefreshMatchmaking();
 }
 
-void UIManager::FindPlayerAgain(int, int) {
+void UIManager::FindPlayerAgain(int seat, int) {
+    // The members after the departed one move down a seat.
+    std::map<int, std::string> moved;
+    for (const auto& [at, name] : mRoomNames) {
+        if (at != seat) {
+            moved[at > seat ? at - 1 : at] = name;
+        }
+    }
+    mRoomNames = std::move(moved);
+    RefreshRoomNames();
     RefreshMatchmaking();
+}
+
+void UIManager::RefreshRoomNames() {
+    std::string names;
+    for (const auto& [seat, name] : mRoomNames) {
+        names += (names.empty() ? "" : ", ") + (name.empty() ? std::string("Guest") : name);
+    }
+    mWaitingNames->SetText(names.empty() ? mPlayerProfile.name : names);
 }
 
 void UIManager::OnJoiningPrivateRoom() {
@@ -855,10 +885,26 @@ void UIManager::OnProfileSetupComplete(const EditedProfile& profile) {
     }
 }
 
+void UIManager::ToggleMusic() {
+    Tap();
+    if (mServices.mSound != nullptr) {
+        mServices.mSound->OnToggleMusic();
+    }
+}
+
+void UIManager::ToggleEffects() {
+    Tap();
+    if (mServices.mSound != nullptr) {
+        mServices.mSound->OnToggleSFX();
+    }
+}
+
 void UIManager::RefreshSound(bool musicOn, bool effectsOn) {
     mTitle->SetSoundStatus(musicOn, effectsOn);
     ScreenCard::SetCaption(*mMusicSwitch, std::string("MUSIC: ") + (musicOn ? "ON" : "OFF"));
     ScreenCard::SetCaption(*mEffectsSwitch, std::string("EFFECTS: ") + (effectsOn ? "ON" : "OFF"));
+    SoundToggles::ShowState(*mMusicSwitch, musicOn, mPalette);
+    SoundToggles::ShowState(*mEffectsSwitch, effectsOn, mPalette);
     mPauseSound->Set(musicOn, effectsOn);
 }
 

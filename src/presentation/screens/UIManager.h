@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@
 #include "presentation/screens/ProfileScreen.h"
 #include "presentation/screens/ScreenCard.h"
 #include "presentation/screens/ScreenID.h"
-#include "presentation/screens/SoundStatus.h"
+#include "presentation/screens/SoundToggles.h"
 #include "presentation/screens/TitleScreen.h"
 #include "rules/Game.h"
 #include "rules/GameManager.h"
@@ -151,6 +152,8 @@ public:
     void OnJoinPrivateRoom();
     // The join button: the code typed into the field goes to the room flow.
     void OnJoin();
+    // Back to the code entry with the code that failed still typed, to be corrected.
+    void OnTryJoinAgain();
     void OnJoiningPrivateRoom() override;
     void OnJoinRoomFailed(int roomCode) override;
     void OnNoInternet() override;
@@ -174,6 +177,8 @@ public:
     void SetPlayersJoined(int joined, int wanted) override;
     // The matchmaking screen shows the search's clock and slots as they are now.
     void RefreshMatchmaking();
+    // The waiting room lists who is in the room, in seat order.
+    void RefreshRoomNames();
 
     // The game screen: the match built by the launch hook, which outlives nothing of this controller.
     void StartGame(GameManager& game, BoardPresenter& board);
@@ -217,6 +222,9 @@ private:
     void Tap();
     void Disconnect();
     void RefreshSound(bool musicOn, bool effectsOn);
+    // The sound switches of the settings, title and pause screens.
+    void ToggleMusic();
+    void ToggleEffects();
     // The settings' turn and bid lengths: shown as saved, and the next choice saved on a tap.
     void RefreshTimerLengths();
     void NextTimerLength(bool turn);
@@ -261,10 +269,13 @@ private:
     Ui::Button* mEffectsSwitch = nullptr;
     Ui::Button* mTurnLength = nullptr;
     Ui::Button* mBidLength = nullptr;
-    std::unique_ptr<SoundStatus> mPauseSound;
+    std::unique_ptr<SoundToggles> mPauseSound;
     Ui::Label* mCreatedCode = nullptr;
     Ui::Label* mWaitingCode = nullptr;
     Ui::Label* mWaitingJoined = nullptr;
+    Ui::Label* mWaitingNames = nullptr;
+    // The names of the room's members by seat, as each member's details arrive.
+    std::map<int, std::string> mRoomNames;
     Ui::Label* mMatchClock = nullptr;
     std::array<Ui::View*, Matchmaker::kRemoteSlots> mMatchSlots{};
     Platform::CallHandle mMatchFrames;

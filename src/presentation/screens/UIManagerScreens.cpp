@@ -80,6 +80,8 @@ void UIManager::BuildTitle() {
     actions.mEditProfile = [this] { OnEditProfile(); };
     actions.mSettings = [this] { OnSettingsMenu(); };
     actions.mResume = [this] { ResumeMatch(); };
+    actions.mToggleMusic = [this] { ToggleMusic(); };
+    actions.mToggleEffects = [this] { ToggleEffects(); };
     mTitle = std::make_unique<TitleScreen>(*mStage, *mLayer, mPalette, mSkin, mServices.mVersionText,
                                            std::move(actions));
     mViews[static_cast<std::size_t>(ScreenID::Title)] = &mTitle->Root();
@@ -214,23 +216,9 @@ void UIManager::BuildSettings() {
     card.SetTitle("Settings");
     card.AddBack([this] { Back(); });
     card.AddText("hint", "Tap a setting to change it. The times count in the games you host.", 0, 100, 40);
-    mMusicSwitch = &card.AddButton("musicSwitch", "MUSIC: ON", [this] {
-        Tap();
-        if (mServices.mSound != nullptr) {
-            mServices.mSound->OnToggleMusic();
-        }
-    });
-    mEffectsSwitch = &card.AddButton("effectsSwitch", "EFFECTS: ON", [this] {
-        Tap();
-        if (mServices.mSound != nullptr) {
-            mServices.mSound->OnToggleSFX();
-        }
-    });
-    // Both switches are alike: neither is the primary action.
-    mMusicSwitch->SetFill(mPalette.mPanel);
-    if (auto* label = dynamic_cast<Ui::Label*>(mMusicSwitch->Find("caption"))) {
-        label->SetColor(mPalette.mPanelText);
-    }
+    // Each switch shows its state by its fill as well as by its word (RefreshSound).
+    mMusicSwitch = &card.AddButton("musicSwitch", "MUSIC: ON", [this] { ToggleMusic(); });
+    mEffectsSwitch = &card.AddButton("effectsSwitch", "EFFECTS: ON", [this] { ToggleEffects(); });
     mTurnLength = &card.AddButton("turnLength", "", [this] { NextTimerLength(true); });
     mBidLength = &card.AddButton("bidLength", "", [this] { NextTimerLength(false); });
     // Fast: the computer decides and the pieces walk in a third of the time, here and in the rooms made here.
@@ -262,7 +250,9 @@ void UIManager::BuildSettings() {
 void UIManager::BuildPause() {
     ScreenCard& card = Card(ScreenID::Pause, "pauseScreen", 120, ScreenCard::Backing::Dimmed);
     card.SetTitle("Paused");
-    mPauseSound = std::make_unique<SoundStatus>(card.Content(), Ui::Vec2{0, 0}, 380, mPalette.mText);
+    mPauseSound = std::make_unique<SoundToggles>(
+        card.Content(), Ui::Vec2{0, 0}, Ui::Vec2{(ScreenCard::kWidth - 88 - 24) / 2, 120}, 24, mPalette,
+        SoundToggles::Wording::NameAndState, [this] { ToggleMusic(); }, [this] { ToggleEffects(); });
     card.AddButton("resume", "RESUME", [this] { ClosePauseMenu(); });
     card.AddButton("help", "HOW TO PLAY", [this] { OpenHelp2Window(); });
     card.AddButton("leave", "LEAVE GAME", [this] { AskLeaveGame(); });
@@ -372,12 +362,13 @@ void UIManager::BuildRooms() {
         }
     });
 
-    ScreenCard& waiting = Card(ScreenID::WaitingForOthers, "waitingForOthersScreen", 400);
+    ScreenCard& waiting = Card(ScreenID::WaitingForOthers, "waitingForOthersScreen", 520);
     waiting.SetTitle("Waiting Room");
     waiting.AddBack([this] { Back(); });
-    waiting.AddText("message", "The game starts when every seat is taken. Room code:", -140, 120, 42);
-    mWaitingCode = &waiting.AddText("roomCode", "", 20, 160, 120, true);
-    mWaitingJoined = &waiting.AddText("playersJoined", "Players joined: 1/2", 150, 70, 44, true);
+    waiting.AddText("message", "The game starts when every seat is taken. Room code:", -200, 120, 42);
+    mWaitingCode = &waiting.AddText("roomCode", "", -40, 160, 120, true);
+    mWaitingJoined = &waiting.AddText("playersJoined", "Players joined: 1/2", 90, 70, 44, true);
+    mWaitingNames = &waiting.AddText("joinedNames", "", 190, 120, 40);
     waiting.AddButton("share", "SHARE CODE", [this] { ShareCode(); });
 
     ScreenCard& join = Card(ScreenID::JoinPrivateRoom, "joinPrivateRoomScreen", 300);
@@ -407,7 +398,7 @@ void UIManager::BuildRooms() {
     invalid.AddBack([this] { Back(); });
     mInvalidCode = &invalid.AddText("roomCode", "", -60, 90, 54, true);
     invalid.AddText("message", "No open room has this code. Check it and try again.", 70, 130, 42);
-    invalid.AddButton("ok", "TRY AGAIN", [this] { Back(); });
+    invalid.AddButton("ok", "TRY AGAIN", [this] { OnTryJoinAgain(); });
 
     ScreenCard& match = Card(ScreenID::MatchMaker, "matchMakerScreen", 520);
     match.SetTitle("Finding Players");
