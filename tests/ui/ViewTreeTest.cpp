@@ -12,6 +12,7 @@
 #include "ui/Label.h"
 #include "ui/ScrollArea.h"
 #include "ui/View.h"
+#include "ui/ViewPath.h"
 
 namespace Qel::Kestrav::Vantora::Ui {
 namespace {
@@ -252,6 +253,43 @@ TEST_F(UiCloneOnStageTest, DumpListsEveryViewIndentedByDepth) {
               "    Label \"title\" pos=(0,0) size=(0,0) shown opacity=0.5 text=\"Rent \\\"due\\\"\"\n"
               "    Button \"ok\" pos=(0,0) size=(0,0) shown opacity=1 unusable\n"
               "    Image \"icon\" pos=(0,0) size=(0,0) rot=45 hidden opacity=1 picture=\"die_6\"\n");
+}
+
+// Two windows that share control names, one on screen: a path reaches the shown one, and nothing hidden.
+TEST(UiViewPathTest, APathReachesTheShownViewOfEachNameInTurn) {
+    View root("root");
+    View& offer = root.Add<View>("forSaleWindow");
+    offer.SetShown(false);
+    offer.Add<View>("buy");
+    offer.Add<View>("auction");
+    View& auction = root.Add<View>("auction");
+    auction.Add<View>("card").Add<View>("fold");
+    View& chat = root.Add<View>("chat");
+    View& hiddenList = chat.Add<View>("list");
+    hiddenList.SetShown(false);
+    hiddenList.Add<View>("message").Add<View>("text");
+    View& list = chat.Add<View>("list");
+    list.Add<View>("message").Add<View>("text");
+
+    const struct {
+        const char* mPath;
+        const View* mExpected;
+    } cases[] = {
+        {"auction/fold", auction.Find("fold")},
+        {"forSaleWindow/buy", nullptr},
+        {"forSaleWindow/auction", nullptr},
+        {"auction", &auction},
+        {"chat/message/text", list.Find("text")},
+        {"root/chat", &chat},
+        {"fold/auction", nullptr},
+        {"chat/", nullptr},
+        {"nothing", nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FindShownPath(root, c.mPath), c.mExpected) << c.mPath;
+    }
+    offer.SetShown(true);
+    EXPECT_EQ(FindShownPath(root, "forSaleWindow/auction"), offer.Find("auction"));
 }
 
 }  // namespace
