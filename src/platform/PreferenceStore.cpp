@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/DebugLog.h"
+#include "platform/PersistentFiles.h"
 
 namespace Qel::Kestrav::Vantora::Platform {
 
@@ -66,6 +67,10 @@ bool WriteAll(int fd, const std::string& bytes) {
 }  // namespace
 
 std::filesystem::path PreferenceStore::DefaultPath() {
+#ifdef __EMSCRIPTEN__
+    // The page mounts the browser's storage there and fills it before the game starts.
+    return "/persist/preferences.json";
+#endif
     if (const auto configDir = Environment("VANTORA_CONFIG_DIR")) {
         return std::filesystem::path(*configDir) / "preferences.json";
     }
@@ -167,6 +172,7 @@ void PreferenceStore::SetAside(const std::string& reason) {
     }
     std::string message = "preferences file " + mFile.string() + " is unreadable (" + reason + "); ";
     if (std::rename(mFile.c_str(), target.c_str()) == 0) {
+        KeepPersistentFiles();
         message += "moved it to " + target + " and started with no preferences";
     } else {
         message += "could not move it to " + target + " (" + OsError(errno) +
@@ -218,6 +224,7 @@ Status PreferenceStore::Write(const std::string& bytes) const {
         return Status::Error(failure + "cannot rename " + temporary.string() +
                              " over it: " + OsError(renameError));
     }
+    KeepPersistentFiles();
     const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directoryFd < 0) {
         return Status::Error(failure + "saved, but cannot open " + directory.string() +

@@ -12,12 +12,14 @@
 namespace Qel::Kestrav::Vantora::Platform {
 
 // Key-value preferences of strings in one JSON object file. Every change is written through at once,
-// atomically (temporary file, fsync, rename over the store, fsync of the directory).
+// atomically (temporary file, fsync, rename over the store, fsync of the directory), and handed on to the
+// browser's storage in the web build (KeepPersistentFiles).
 class PreferenceStore {
 public:
     // $VANTORA_CONFIG_DIR/preferences.json when set and not empty; else
     // $XDG_CONFIG_HOME/vantora/preferences.json when that is set, absolute and not empty; else
     // $HOME/.config/vantora/preferences.json (relative to the working directory when HOME is not set).
+    // In the web build always /persist/preferences.json, the folder the page keeps in the browser's storage.
     static std::filesystem::path DefaultPath();
 
     // A missing file is an empty store. A file that cannot be loaded is renamed to

@@ -136,6 +136,35 @@ TEST(ServerUrlTest, ReadsSchemeHostPortAndPath) {
     }
 }
 
+// A page plays on the server it came from; whatever the rule makes must read back as that server.
+TEST(ServerUrlTest, APageRoomServerIsItsOwnOriginOverWebSocket) {
+    struct Case {
+        const char* mOrigin;
+        const char* mServer;
+    };
+    const std::vector<Case> cases = {
+        {"http://192.168.1.20:7770", "ws://192.168.1.20:7770/"},
+        {"https://play.example.org", "wss://play.example.org/"},
+        {"https://play.example.org:8443", "wss://play.example.org:8443/"},
+        {"http://[fe80::1]:7770", "ws://[fe80::1]:7770/"},
+        {"http://host:7770/index.html?x=1", "ws://host:7770/"},
+        {"file://", ""},
+        {"null", ""},
+        {"", ""},
+        {"http://", ""},
+        {"http://user@host", ""},
+        {"ws://host:7770", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mOrigin);
+        const std::string server = RoomServerOfPage(c.mOrigin);
+        EXPECT_EQ(server, c.mServer);
+        if (!server.empty()) {
+            EXPECT_TRUE(ServerUrl::Parse(server).IsOk()) << server;
+        }
+    }
+}
+
 TEST(RoomClientTest, TheServerAddressComesFromTheEnvironmentThenThePreferenceThenTheDefault) {
     Platform::TemporaryDirectory folder;
     Platform::PreferenceStore preferences(folder.Path() / "preferences.json");

@@ -1,3 +1,4 @@
+// The native worker of HttpClient: libcurl's multi interface on a thread of its own.
 #include "services/http/HttpClient.h"
 
 #include <curl/curl.h>
@@ -8,11 +9,14 @@
 #include <mutex>
 #include <thread>
 
+#include "services/http/HttpClientWorker.h"
+
 namespace Qel::Kestrav::Vantora::Services {
 
 namespace {
 
-using Finished = std::pair<HttpClient::RequestId, Platform::Result<HttpResponse>>;
+using RequestId = HttpClient::RequestId;
+using Finished = HttpClient::Worker::Finished;
 
 void InitialiseCurlOnce() {
     static std::once_flag once;
@@ -90,17 +94,15 @@ std::string Describe(CURLcode code, const std::string& host, std::chrono::millis
     return "The request to " + host + " failed: " + reason + ".";
 }
 
-}  // namespace
-
-class HttpClient::Worker {
+class CurlWorker final : public HttpClient::Worker {
 public:
-    Worker() : mMulti(curl_multi_init()) {
+    CurlWorker() : mMulti(curl_multi_init()) {
         if (mMulti != nullptr) {
             mThread = std::thread([this] { Run(); });
         }
     }
 
-    ~Worker() {
+    ~CurlWorker() override {
         {
             std::lock_guard lock(mMutex);
             mStopping = true;
@@ -117,10 +119,10 @@ public:
         }
     }
 
-    Worker(const Worker&) = delete;
-    Worker& operator=(const Worker&) = delete;
+    CurlWorker(const CurlWorker&) = delete;
+    CurlWorker& operator=(const CurlWorker&) = delete;
 
-    void Submit(RequestId id, HttpRequest request) {
+    void Submit(RequestId id, HttpRequest request) override {
         if (mMulti == nullptr) {
             std::lock_guard lock(mMutex);
             mFinished.emplace_back(
@@ -134,7 +136,7 @@ public:
         curl_multi_wakeup(mMulti);
     }
 
-    void Cancel(RequestId id) {
+    void Cancel(RequestId id) override {
         if (mMulti == nullptr) {
             return;
         }
@@ -145,7 +147,7 @@ public:
         curl_multi_wakeup(mMulti);
     }
 
-    std::deque<Finished> TakeFinished() {
+    std::deque<Finished> TakeFinished() override {
         std::lock_guard lock(mMutex);
         return std::exchange(mFinished, {});
     }
@@ -165,7 +167,7 @@ private:
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* context) {
         auto& transfer = *static_cast<Transfer*>(context);
         const std::size_t bytes = size * count;
-        if (transfer.mBody.size() + bytes > kMaxBodyBytes) {
+        if (transfer.mBody.size() + bytes > HttpClient::kMaxBodyBytes) {
             transfer.mTooLarge = true;
             return 0;
         }
@@ -217,7 +219,7 @@ private:
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         curl_easy_setopt(easy, CURLOPT_USERAGENT, "Vantora");
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Worker::OnBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CurlWorker::OnBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->mError.data());
         curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
@@ -310,61 +312,11 @@ private:
     std::thread mThread;
 };
 
-HttpClient::HttpClient() {
+}  // namespace
+
+std::unique_ptr<HttpClient::Worker> HttpClient::Worker::Start() {
     InitialiseCurlOnce();
-    mWorker = std::make_unique<Worker>();
-}
-
-HttpClient::~HttpClient() = default;
-
-HttpClient::RequestId HttpClient::Send(HttpRequest request, Completed completed) {
-    const RequestId id = mNextId++;
-    mCallbacks.emplace(id, std::move(completed));
-    mWorker->Submit(id, std::move(request));
-    return id;
-}
-
-void HttpClient::Cancel(RequestId id) {
-    if (mCallbacks.erase(id) > 0) {
-        mWorker->Cancel(id);
-    }
-}
-
-std::string HttpClient::Escape(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-                           byte == '~';
-        if (plain) {
-            escaped += c;
-        } else {
-            escaped += '%';
-            escaped += kHex[byte >> 4];
-            escaped += kHex[byte & 0x0F];
-        }
-    }
-    return escaped;
-}
-
-std::size_t HttpClient::DeliverCompleted() {
-    std::size_t delivered = 0;
-    for (auto& [id, result] : mWorker->TakeFinished()) {
-        auto found = mCallbacks.find(id);
-        if (found == mCallbacks.end()) {
-            continue;
-        }
-        Completed completed = std::move(found->second);
-        mCallbacks.erase(found);
-        ++delivered;
-        if (completed) {
-            completed(std::move(result));
-        }
-    }
-    return delivered;
+    return std::make_unique<CurlWorker>();
 }
 
 }  // namespace Qel::Kestrav::Vantora::Services

@@ -36,7 +36,8 @@ struct HttpResponse {
 
 // Sends requests with libcurl on one worker thread and hands their results back on the thread that calls
 // DeliverCompleted(), once per frame. Construction, Send, Cancel, DeliverCompleted and destruction belong to
-// that one thread; the callbacks never run on the worker.
+// that one thread; the callbacks never run on the worker. In the web build the browser's fetch sends them
+// instead (BrowserHttpClient.cpp), with the same promises.
 class HttpClient {
 public:
     using RequestId = std::uint64_t;
@@ -63,9 +64,10 @@ public:
     // Percent-encodes everything but letters, digits and "-._~", for a query value or a path segment.
     static std::string Escape(std::string_view text);
 
-private:
+    // What sends the requests, one kind per build (services/http/HttpClientWorker.h).
     class Worker;
 
+private:
     std::unique_ptr<Worker> mWorker;
     std::map<RequestId, Completed> mCallbacks;
     RequestId mNextId = 1;

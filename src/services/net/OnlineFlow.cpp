@@ -7,6 +7,7 @@
 
 #include "platform/DebugLog.h"
 #include "platform/HexText.h"
+#include "platform/PersistentFiles.h"
 #include "rules/Board.h"
 #include "rules/TimeController.h"
 #include "rules/VantoraConstants.h"
@@ -611,10 +612,13 @@ void OnlineFlow::WriteDesyncReport(const DesyncReport& report) {
                          std::to_string(report.mCallCount) + ".json");
     std::ofstream out(file);
     out << replay.dump(2) << '\n';
+    // Closed before the check, so that bytes still buffered count, and before the folder is kept.
+    out.close();
     if (!out) {
         Log("the desync report could not be written to " + file.string());
         return;
     }
+    Platform::KeepPersistentFiles();
     mLastReport = file;
     Log("desync report written to " + file.string());
 }

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include "platform/DebugLog.h"
 #include "platform/PreferenceStore.h"
 
@@ -20,6 +24,29 @@ Request Make(Request::Op op) {
     return request;
 }
 
+#ifdef __EMSCRIPTEN__
+// The origin of the page the game runs in, written into `buffer` as far as it fits; returns its length in
+// bytes. Empty where there is no page (a test under node).
+// clang-format off
+EM_JS(int, CopyPageOrigin, (char* buffer, int size), {
+    var origin = (typeof location !== "undefined" && location.origin) ? location.origin : "";
+    stringToUTF8(origin, buffer, size);
+    return lengthBytesUTF8(origin);
+});
+// clang-format on
+
+std::string PageOrigin() {
+    std::string origin(256, '\0');
+    int length = CopyPageOrigin(origin.data(), static_cast<int>(origin.size()));
+    if (length >= static_cast<int>(origin.size())) {
+        origin.resize(static_cast<std::size_t>(length) + 1);
+        length = CopyPageOrigin(origin.data(), static_cast<int>(origin.size()));
+    }
+    origin.resize(static_cast<std::size_t>(length));
+    return origin;
+}
+#endif
+
 bool IsRoomFlowCall(const std::string& name) {
     return name == "SharePlayerInfo" || name == "FetchAllPlayers" || name == "StartMatch" ||
            name == "ShareFakePlayerInfo";
@@ -35,6 +62,15 @@ std::string RoomClient::ServerUrlSetting(const Platform::PreferenceStore* prefer
     if (preferences != nullptr && preferences->HasKey(kServerUrlKey)) {
         return preferences->GetString(kServerUrlKey);
     }
+    return DefaultServerUrl();
+}
+
+std::string RoomClient::DefaultServerUrl() {
+#ifdef __EMSCRIPTEN__
+    if (std::string ofPage = RoomServerOfPage(PageOrigin()); !ofPage.empty()) {
+        return ofPage;
+    }
+#endif
     return kDefaultServerUrl;
 }
 

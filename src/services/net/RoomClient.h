@@ -37,6 +37,9 @@ public:
     // The preference that names the server; the environment variable VANTORA_ROOM_SERVER wins over it.
     static constexpr const char* kServerUrlKey = "RoomServerUrl";
     static std::string ServerUrlSetting(const Platform::PreferenceStore* preferences);
+    // kDefaultServerUrl; in the web build the server the page came from (RoomServerOfPage), and
+    // kDefaultServerUrl only for a page that came from none.
+    static std::string DefaultServerUrl();
 
     struct Settings {
         std::string mServerUrl = kDefaultServerUrl;

@@ -1,5 +1,9 @@
 #include "services/net/ServerReachability.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/eventloop.h>
+#endif
+
 #include "platform/DebugLog.h"
 
 namespace Qel::Kestrav::Vantora::Services {
@@ -7,7 +11,24 @@ namespace Qel::Kestrav::Vantora::Services {
 ServerReachability::ServerReachability(std::string serverUrl, LinkSettings settings)
     : mServerUrl(std::move(serverUrl)), mSettings(settings) {
     Open();
+#ifdef __EMSCRIPTEN__
+    mRetryTimer = emscripten_set_interval(&ServerReachability::Retry, kRetrySeconds * 1000.0, this);
+#endif
 }
+
+#ifdef __EMSCRIPTEN__
+ServerReachability::~ServerReachability() {
+    emscripten_clear_interval(mRetryTimer);
+}
+
+void ServerReachability::Retry(void* reachability) {
+    auto& self = *static_cast<ServerReachability*>(reachability);
+    self.TakeLinkEvents();
+    if (!self.mLink) {
+        self.Open();
+    }
+}
+#endif
 
 void ServerReachability::Open() {
     mOpen = false;
@@ -47,9 +68,11 @@ bool ServerReachability::IsReachable() {
     if (!mLink) {
         Open();
     }
+#ifndef __EMSCRIPTEN__
     if (mLink && mLink->WaitForEvent(kAnswerSeconds)) {
         TakeLinkEvents();
     }
+#endif
     return mOpen;
 }
 

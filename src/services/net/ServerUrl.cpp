@@ -48,4 +48,23 @@ Platform::Result<ServerUrl> ServerUrl::Parse(std::string_view text) {
     return url;
 }
 
+std::string RoomServerOfPage(std::string_view pageOrigin) {
+    std::string_view scheme;
+    std::string_view rest;
+    if (pageOrigin.starts_with("http://")) {
+        scheme = "ws://";
+        rest = pageOrigin.substr(7);
+    } else if (pageOrigin.starts_with("https://")) {
+        scheme = "wss://";
+        rest = pageOrigin.substr(8);
+    } else {
+        return {};
+    }
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.empty() || authority.find('@') != std::string_view::npos) {
+        return {};
+    }
+    return std::string(scheme) + std::string(authority) + "/";
+}
+
 }  // namespace Qel::Kestrav::Vantora::Services

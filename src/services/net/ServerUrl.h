@@ -18,4 +18,9 @@ struct ServerUrl {
     static Platform::Result<ServerUrl> Parse(std::string_view text);
 };
 
+// The room server of a page loaded from `pageOrigin` (the browser's origin, "http://host:port"): the same
+// host and port, over wss when the page came over https, so that a page served by vantora-server plays on
+// it. Empty for any other origin (a file, "null", no host).
+std::string RoomServerOfPage(std::string_view pageOrigin);
+
 }  // namespace Qel::Kestrav::Vantora::Services

@@ -28,6 +28,10 @@ struct LinkSettings {
 
 // One WebSocket connection on a thread of its own. Every call is made from the main thread; what the
 // socket receives waits in a queue until the main thread takes it, so nothing else crosses threads.
+// In a browser (BrowserWebSocketLink.cpp) the page's own WebSocket stands in for the thread: its events
+// arrive between frames and wait in the same queue; wss certificates are the browser's business there, so
+// mVerifyPeer and mCaFile do not apply, and as a page cannot send pings the link sends the room protocol's
+// "ping" request instead.
 class WebSocketLink {
 public:
     explicit WebSocketLink(LinkSettings settings = {});
@@ -42,10 +46,14 @@ public:
     // Sends a close frame after what is queued.
     void Close();
     std::vector<LinkEvent> TakeEvents();
-    // Blocks until an event waits to be taken or `seconds` have passed; true when one waits.
+#ifndef __EMSCRIPTEN__
+    // Blocks until an event waits to be taken or `seconds` have passed; true when one waits. A page
+    // cannot block (its events arrive only once control is back with the browser), so the web build
+    // has none.
     bool WaitForEvent(double seconds);
+#endif
 
-    // Defined beside the Beast code, which its sessions share.
+    // Defined in each build's source beside the socket code it shares.
     struct Impl;
 
 private:
