@@ -292,5 +292,37 @@ TEST(UiViewPathTest, APathReachesTheShownViewOfEachNameInTurn) {
     EXPECT_EQ(FindShownPath(root, "forSaleWindow/auction"), offer.Find("auction"));
 }
 
+class UiViewSightingTest : public StageFixture {};
+
+// Where a tap must land on a phone of 540 x 960 window pixels, what a field reads, and a control under a
+// window that blocks taps is seen but not usable.
+TEST_F(UiViewSightingTest, AViewIsSeenInWindowPixelsWithItsTextAndWhetherATapReachesIt) {
+    mStage.SetWindowSize(540, 960);
+    Button& play = mStage.Root().Add<Button>("play");
+    play.SetSize({200, 100});
+    play.SetPosition({0, -100});
+    InputField& field = mStage.Root().Add<InputField>("name");
+    field.SetSize({400, 100});
+    field.SetPosition({0, 300});
+    field.SetText("Ada");
+
+    const auto seen = SightView(mStage, "play");
+    ASSERT_TRUE(seen.has_value());
+    ExpectNear(seen->mTopLeft, {220, 405});
+    ExpectNear(seen->mSize, {100, 50});
+    EXPECT_TRUE(seen->mUsable);
+    EXPECT_EQ(SightView(mStage, "name")->mText, "Ada");
+
+    play.SetUsable(false);
+    EXPECT_FALSE(SightView(mStage, "play")->mUsable);
+    play.SetUsable(true);
+    View& cover = mStage.Root().Add<View>("cover");
+    cover.SetSize(mStage.CanvasSize());
+    cover.SetBlocksInput(true);
+    EXPECT_FALSE(SightView(mStage, "play")->mUsable);
+    play.SetShown(false);
+    EXPECT_FALSE(SightView(mStage, "play").has_value());
+}
+
 }  // namespace
 }  // namespace Qel::Kestrav::Vantora::Ui
