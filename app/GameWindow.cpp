@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 namespace Qel::Kestrav::Vantora::App {
 namespace {
 
@@ -51,8 +55,14 @@ Platform::Status GameWindow::Open(const Options& options, const std::filesystem:
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
         return SdlError("cannot start SDL_image");
     }
+#ifdef __EMSCRIPTEN__
+    // The page lays the canvas out; the window follows it in FollowPage, not SDL's own resizing.
+    constexpr Uint32 kWindowFlags = 0;
+#else
+    constexpr Uint32 kWindowFlags = SDL_WINDOW_RESIZABLE;
+#endif
     mWindow = SDL_CreateWindow("Vantora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.mWidth,
-                               options.mHeight, SDL_WINDOW_RESIZABLE);
+                               options.mHeight, kWindowFlags);
     if (mWindow == nullptr) {
         return SdlError("cannot open a window");
     }
@@ -79,7 +89,31 @@ bool GameWindow::IsOnDisplay() const {
     return name != "offscreen" && name != "dummy";
 }
 
+#ifdef __EMSCRIPTEN__
+void GameWindow::FollowPage() {
+    // The canvas fills the page in CSS pixels; the window has one pixel per device pixel, so that a phone's
+    // screen (three device pixels to a CSS pixel) is drawn sharp. Rotating the phone resizes the page.
+    double cssWidth = 0;
+    double cssHeight = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS) {
+        return;
+    }
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const int width = std::max(1, static_cast<int>(cssWidth * ratio + 0.5));
+    const int height = std::max(1, static_cast<int>(cssHeight * ratio + 0.5));
+    int shownWidth = 0;
+    int shownHeight = 0;
+    SDL_GetWindowSize(mWindow, &shownWidth, &shownHeight);
+    if (width != shownWidth || height != shownHeight) {
+        SDL_SetWindowSize(mWindow, width, height);
+    }
+}
+#endif
+
 bool GameWindow::PumpEvents(Ui::Stage& stage) {
+#ifdef __EMSCRIPTEN__
+    FollowPage();
+#endif
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
@@ -166,6 +200,8 @@ void GameWindow::ShowFrame(Ui::Stage& stage) {
         mShownRevision = stage.Revision();
         mMustRedraw = false;
     }
+#ifndef __EMSCRIPTEN__
+    // The browser paces its own animation frames; waiting there would only block the page.
     constexpr auto kFrame = std::chrono::microseconds(16667);
     const auto due = mLastFrame + kFrame;
     const auto now = Clock::now();
@@ -174,6 +210,7 @@ void GameWindow::ShowFrame(Ui::Stage& stage) {
             static_cast<Uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()));
     }
     mLastFrame = std::max(due, now);
+#endif
 }
 
 void GameWindow::Draw(Ui::Stage& stage) {

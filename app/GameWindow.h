@@ -45,13 +45,19 @@ public:
     void Draw(Ui::Stage& stage);
     void Present() { SDL_RenderPresent(mSdlRenderer); }
     // A frame of the running game: drawn and shown only when the stage changed since the frame last shown
-    // (or the window needs it again), then the rest of a sixtieth of a second is waited out, so the loop
-    // draws no more frames than the display shows and nothing while the screen stands still.
+    // (or the window needs it again), then natively the rest of a sixtieth of a second is waited out, so the
+    // loop draws no more frames than the display shows and nothing while the screen stands still.
     void ShowFrame(Ui::Stage& stage);
 
 private:
+#ifdef __EMSCRIPTEN__
+    // Sizes the window to the page's canvas in device pixels.
+    void FollowPage();
+#endif
     using Clock = std::chrono::steady_clock;
+#ifndef __EMSCRIPTEN__
     Clock::time_point mLastFrame;
+#endif
     const Ui::Stage* mShownStage = nullptr;
     std::uint64_t mShownRevision = 0;
     bool mMustRedraw = true;

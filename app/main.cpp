@@ -9,6 +9,11 @@
 #include <string>
 
 #include <filesystem>
+#include <functional>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "Application.h"
 #include "AutoPlay.h"
@@ -20,6 +25,9 @@
 #include "ScreenPictures.h"
 #include "ShownGame.h"
 #include "StoredSoundSwitches.h"
+#ifdef __EMSCRIPTEN__
+#include "WebPage.h"
+#endif
 #include "platform/PreferenceStore.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
@@ -91,6 +99,26 @@ private:
     Clock::time_point mLast = Clock::now();
     bool mFirst = true;
 };
+
+// Runs `frame` once a displayed frame until it returns false. Natively a loop, which the window paces; in
+// the browser the page's animation frames call it, as a page must never block. There main() never returns
+// (emscripten leaves its stack in place), so what the frame refers to in main stays alive.
+void RunFrames(std::function<bool()> frame) {
+#ifdef __EMSCRIPTEN__
+    static std::function<bool()> running;
+    running = std::move(frame);
+    emscripten_set_main_loop_arg(
+        [](void* next) {
+            if (!(*static_cast<std::function<bool()>*>(next))()) {
+                emscripten_cancel_main_loop();
+            }
+        },
+        &running, 0, true);
+#else
+    while (frame()) {
+    }
+#endif
+}
 
 }  // namespace
 
@@ -317,7 +345,13 @@ int main(int argc, char** argv) {
         const auto clockSeconds = [](Clock::time_point time) {
             return std::chrono::duration<double>(time.time_since_epoch()).count();
         };
-        while (!quit && window.PumpEvents(app.Screen())) {
+#ifdef __EMSCRIPTEN__
+        App::WebPage::Attach(app);
+#endif
+        RunFrames([&]() {
+            if (quit || !window.PumpEvents(app.Screen())) {
+                return false;
+            }
             // In the background the game stands still, as a phone's system holds it; on its return the
             // countdowns lose the time away by the game's own rule, not by one long frame.
             if (window.IsInBackground()) {
@@ -327,8 +361,10 @@ int main(int argc, char** argv) {
                         main->OnPause(clockSeconds(*pausedAt));
                     }
                 }
+#ifndef __EMSCRIPTEN__
                 SDL_Delay(50);
-                continue;
+#endif
+                return true;
             }
             if (pausedAt) {
                 pausedAt.reset();
@@ -353,12 +389,16 @@ int main(int argc, char** argv) {
             const std::optional<Clock::time_point> shownAfterLeaving =
                 app.IsLoading() ? std::nullopt : leftMatch;
             frames.Show(app.Screen());
+#ifdef __EMSCRIPTEN__
+            App::WebPage::FollowFocus(app.Screen());
+#endif
             if (shownAfterLeaving) {
                 std::cerr << "title after leaving the match in "
                           << Milliseconds(Clock::now() - *shownAfterLeaving) << " ms\n";
                 leftMatch.reset();
             }
-        }
+            return true;
+        });
         return 0;
     }
     Platform::Scheduler scheduler;
@@ -401,9 +441,13 @@ int main(int argc, char** argv) {
     }
 
     FrameLoop frames(window, scheduler, services ? &*services : nullptr, started);
-    while (window.PumpEvents(game.Screen())) {
+    RunFrames([&]() {
+        if (!window.PumpEvents(game.Screen())) {
+            return false;
+        }
         frames.Advance();
         frames.Show(game.Screen());
-    }
+        return true;
+    });
     return 0;
 }

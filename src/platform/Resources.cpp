@@ -40,10 +40,15 @@ std::filesystem::path Resources::InstalledDataDirFor(const std::filesystem::path
 }
 
 std::filesystem::path Resources::DefaultDataDir() {
+#ifdef __EMSCRIPTEN__
+    // The page's files are preloaded into the browser's file system at this place.
+    return "/data";
+#else
     std::error_code error;
     // Linux names the running program here; elsewhere the lookup goes on without it.
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     return DefaultDataDirFor(error ? std::filesystem::path() : executable);
+#endif
 }
 
 std::filesystem::path Resources::DefaultDataDirFor(const std::filesystem::path& executable) {

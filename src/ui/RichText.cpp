@@ -1,16 +1,26 @@
 #include "ui/RichText.h"
 
-#include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace Qel::Kestrav::Vantora::Ui {
 
 namespace {
 
+// A plain decimal number ("12", "0.5", "1e1"). Not std::from_chars: the browser build's C++ library has
+// no floating-point form of it; the character check keeps out what strtof alone would also take (spaces,
+// a sign in front, hexadecimal, "inf").
 std::optional<float> ParseSize(std::string_view digits) {
-    float value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value) || value <= 0) {
+    if (digits.empty() || digits.find_first_not_of("0123456789.eE+-") != std::string_view::npos ||
+        !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.')) {
+        return std::nullopt;
+    }
+    const std::string text(digits);
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value) || value <= 0) {
         return std::nullopt;
     }
     return value;

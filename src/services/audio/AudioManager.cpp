@@ -41,7 +41,7 @@ AudioManager::~AudioManager() {
 }
 
 std::filesystem::path AudioManager::ClipFile(const std::filesystem::path& soundFolder, Sound sound) {
-    return soundFolder / (std::string(NameOf(sound)) + ".wav");
+    return soundFolder / (std::string(NameOf(sound)) + std::string(kSoundExtension));
 }
 
 void AudioManager::LoadClips(const std::filesystem::path& soundFolder) {
@@ -54,7 +54,7 @@ void AudioManager::LoadClips(const std::filesystem::path& soundFolder) {
     for (Sound sound : AllSounds()) {
         note(mMixer->LoadEffect(sound, ClipFile(soundFolder, sound)));
     }
-    note(mMixer->LoadMusic(soundFolder / kMusicFile));
+    note(mMixer->LoadMusic(soundFolder / (std::string(kMusicName) + std::string(kSoundExtension))));
     if (!problems.empty()) {
         mLoadStatus = Platform::Status::Error("sounds that will stay silent: " + problems);
         Log(mLoadStatus.Message());

@@ -13,6 +13,13 @@
 
 namespace Qel::Kestrav::Vantora::Services {
 
+// The sounds' files: the browser's copy of the data carries them as Ogg Vorbis, a fraction of the download.
+#ifdef __EMSCRIPTEN__
+inline constexpr std::string_view kSoundExtension = ".ogg";
+#else
+inline constexpr std::string_view kSoundExtension = ".wav";
+#endif
+
 // The background music and the sound effects, with the two switches the settings screens toggle. One per
 // process, outliving every game scene; the mixer and the preference store belong to the caller and outlive
 // it.
@@ -21,12 +28,12 @@ public:
     // Saved as "True" or "False"; "True", an absent key or an empty value reads as on, anything else as off.
     static constexpr std::string_view kMusicKey = "BGMusic";
     static constexpr std::string_view kEffectsKey = "SfxMusic";
-    static constexpr std::string_view kMusicFile = "Music.wav";
+    static constexpr std::string_view kMusicName = "Music";
     // How a saved switch reads.
     static bool ReadsAsOn(std::string_view saved) { return saved.empty() || saved == "True"; }
 
-    // Loads the clips ("<sound name>.wav" and Music.wav in soundFolder), reads both switches and starts the
-    // music when it is on. Refused while another audio manager exists.
+    // Loads the clips ("<sound name>.wav" and Music.wav in soundFolder, .ogg in the browser), reads both
+    // switches and starts the music when it is on. Refused while another audio manager exists.
     static Platform::Result<std::unique_ptr<AudioManager>> Create(Mixer& mixer,
                                                                   Platform::PreferenceStore& store,
                                                                   const std::filesystem::path& soundFolder);

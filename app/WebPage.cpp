@@ -1,0 +1,94 @@
+#include "WebPage.h"
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "platform/HexText.h"
+#include "presentation/screens/ScreenID.h"
+#include "scene/GameState.h"
+
+namespace Qel::Kestrav::Vantora::App {
+namespace {
+
+Application* gApp = nullptr;
+bool gKeyboardShown = false;
+// The page copies a returned text at once; it lives until the next call.
+std::string gAnswer;
+
+// The page's side (index.html): focuses or leaves its hidden input.
+EM_JS(void, ShowPageKeyboard, (int shown), {
+    if (Module.vantoraKeyboard)
+        Module.vantoraKeyboard(shown != 0);
+});
+
+Ui::Stage* AttachedStage() {
+    return gApp != nullptr ? &gApp->Screen() : nullptr;
+}
+
+ShownGame* RunningMatch() {
+    MainScene* main = gApp != nullptr ? gApp->Main() : nullptr;
+    return main != nullptr ? main->Match() : nullptr;
+}
+
+}  // namespace
+
+void WebPage::Attach(Application& app) {
+    gApp = &app;
+}
+
+void WebPage::FollowFocus(Ui::Stage& stage) {
+    const bool wanted = stage.FocusedField() != nullptr;
+    if (wanted == gKeyboardShown) {
+        return;
+    }
+    gKeyboardShown = wanted;
+    ShowPageKeyboard(wanted ? 1 : 0);
+}
+
+}  // namespace Qel::Kestrav::Vantora::App
+
+using namespace Qel::Kestrav::Vantora;
+
+// The functions the page calls (exported by name in app/CMakeLists.txt).
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* vantora_screen() {
+    if (App::gApp == nullptr) {
+        App::gAnswer.clear();
+    } else if (App::gApp->IsLoading() || App::gApp->Main() == nullptr) {
+        App::gAnswer = "Loading";
+    } else if (App::RunningMatch() != nullptr &&
+               App::gApp->Main()->Screens().CurrentScreen() == Presentation::ScreenID::Game) {
+        App::gAnswer = "Match";
+    } else {
+        App::gAnswer =
+            Presentation::kScreenNames[static_cast<int>(App::gApp->Main()->Screens().CurrentScreen())];
+    }
+    return App::gAnswer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vantora_state_hash() {
+    App::ShownGame* match = App::RunningMatch();
+    App::gAnswer = match != nullptr ? Platform::HexText(GameStateHash(match->Game())) : "";
+    return App::gAnswer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void vantora_text_input(const char* utf8) {
+    if (Ui::Stage* stage = App::AttachedStage()) {
+        stage->TextInput(utf8);
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void vantora_backspace() {
+    if (Ui::Stage* stage = App::AttachedStage()) {
+        stage->Backspace();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void vantora_enter() {
+    if (Ui::Stage* stage = App::AttachedStage()) {
+        stage->Enter();
+    }
+}
+}

@@ -1,0 +1,20 @@
+# cmake -DPAGE=web -DICONS=packaging/icons -DGAME=DIR -DSITE=DIR -P WebSite.cmake: copies the page and the
+# built game into the site. The service worker's cache is named after the build's content, so a new build
+# replaces the cache a phone holds and an unchanged one keeps it.
+file(MAKE_DIRECTORY ${SITE}/icons)
+foreach(part vantora.js vantora.wasm vantora.data)
+    file(COPY ${GAME}/${part} DESTINATION ${SITE})
+    file(SHA256 ${GAME}/${part} digest)
+    string(APPEND digests ${digest})
+endforeach()
+foreach(page index.html manifest.webmanifest sw.js)
+    file(COPY ${PAGE}/${page} DESTINATION ${SITE})
+    file(SHA256 ${PAGE}/${page} digest)
+    string(APPEND digests ${digest})
+endforeach()
+file(COPY ${ICONS}/vantora-128.png ${ICONS}/vantora-256.png DESTINATION ${SITE}/icons)
+string(SHA256 version "${digests}")
+string(SUBSTRING ${version} 0 16 version)
+file(READ ${PAGE}/sw.js worker)
+string(REPLACE "@BUILD_VERSION@" ${version} worker "${worker}")
+file(WRITE ${SITE}/sw.js "${worker}")
