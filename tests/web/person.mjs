@@ -31,7 +31,7 @@ export async function chooseTwoSeats(phone, titleButton) {
 
 // Waits for the match's board with its first turn begun.
 export async function waitForMatch(phone, seconds = 60) {
-    await phone.waitScreen("Game", seconds);
+    await phone.waitScreen("Match", seconds);
     await phone.waitFor("the board's opening to end", () => phone.stateHash(), (hash) => typeof hash === "string" && hash !== "", seconds);
 }
 
