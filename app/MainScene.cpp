@@ -5,6 +5,7 @@
 #include "rules/GameManager.h"
 #include "scene/GameScene.h"
 #include "services/backend/BackendManager.h"
+#include "services/config/GameSpeedSetting.h"
 #include "services/config/TimerSettings.h"
 #include "services/net/OnlineFlow.h"
 #include "services/net/RoomClient.h"
@@ -107,11 +108,12 @@ Services::OnlineFlow& MainScene::Flow() {
     // The profile and the settings may have been edited since the flow was made.
     mFlow->SetProfile(mScreens->Profile());
     mFlow->SetTimerLengths(Services::TimerSettings::Read(mPreferences));
+    mFlow->SetGameSpeed(Services::GameSpeedSetting::Read(mPreferences));
     return *mFlow;
 }
 
 ShownGame& MainScene::BuildOnlineMatch(int seats) {
-    // The lengths are the room's, set by the flow before the match starts.
+    // The lengths and the speed are the room's, set by the flow before the match starts.
     GameSettings settings;
     settings.mHashEveryCall = mOnlineSettings.mHashEveryCall;
     mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, mSeed, PlayMode::Online, seats,
@@ -152,6 +154,7 @@ Platform::Status MainScene::Launch(Game::GameMode mode, int seats, bool computer
     GameSettings settings;
     settings.mTimeEachRound = static_cast<float>(lengths.mTurnSeconds);
     settings.mTimeEachBidSession = static_cast<float>(lengths.mBidSeconds);
+    settings.mGameSpeed = Services::GameSpeedSetting::Read(mPreferences);
     mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, mSeed, playMode, seats, mAudio,
                                          nullptr, settings);
     mMatch->Game().mPlayerProfile = mScreens->Profile();

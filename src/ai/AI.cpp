@@ -35,7 +35,7 @@ Card* AI::Best(const Cards& cards, Score score) {
 void AI::Later(double seconds, int seat, std::function<void()> step) {
     // The seat may pass to another device meanwhile (a new master client), or this device's own game may end
     // (its connection lost); then this device stops.
-    mGame->After(seconds, [this, seat, step = std::move(step)] {
+    mGame->After(mGame->Paced(seconds), [this, seat, step = std::move(step)] {
         if (mGame->IsInGame() && mGame->PlayerAt(seat).IsAI()) {
             step();
         }

@@ -72,7 +72,7 @@ public:
     JobQueueComplete mTradeJobComplete;
 
 private:
-    // A decision step `seconds` from now, taken only while this device still plays `seat`.
+    // A decision step `seconds` from now at normal speed, taken only while this device still plays `seat`.
     void Later(double seconds, int seat, std::function<void()> step);
     // The card among `cards` that scores highest, the first on ties; none when the list is empty.
     template <typename Cards, typename Score>

@@ -53,6 +53,23 @@ int AuctionHouse::GetNextBidder(int id) const {
     return id;
 }
 
+bool AuctionHouse::IsAmongComputersOnly() const {
+    bool anyPerson = false;
+    for (int seat = 0; seat < mPlayerCount; ++seat) {
+        if (!mGame->PlayerAt(seat).IsAI()) {
+            if (!IsFolded(seat)) {
+                return false;
+            }
+            anyPerson = true;
+        }
+    }
+    return anyPerson;
+}
+
+double AuctionHouse::Paced(double normalSeconds) const {
+    return IsAmongComputersOnly() ? normalSeconds * PaceOf(GameSpeed::Fast) : mGame->Paced(normalSeconds);
+}
+
 int AuctionHouse::UnfoldedCount() const {
     return static_cast<int>(std::count_if(mAuctionPlayers.begin(), mAuctionPlayers.end(),
                                           [](const AuctionPlayers& seat) { return !seat.folded; }));
@@ -108,7 +125,7 @@ void AuctionHouse::OnBidSession(JobQueueComplete cb) {
     mGame->StartBidCountdown();
     if (computerDecides) {
         const int turn = mBidTurn;
-        mGame->After(kAIDecisionSeconds, [this, turn] {
+        mGame->After(Paced(kAIDecisionSeconds), [this, turn] {
             if (turn == mBidTurn && IsAwaitingBid() && !mGame->IsPostGame()) {
                 OnAIBidSession();
             }

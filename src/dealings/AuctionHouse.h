@@ -40,6 +40,9 @@ public:
     int GetNextBidder(int id) const;
     int UnfoldedCount() const;
     bool IsFolded(int seat) const;
+    // Every seat a person plays has folded and only the computer bids on: its decisions come at fast speed,
+    // whatever the game's. The closing keeps its time, so that the result can be read.
+    bool IsAmongComputersOnly() const;
 
     Stage CurrentStage() const { return mStage; }
     bool IsClosed() const { return mStage == Stage::Closed; }
@@ -77,6 +80,8 @@ private:
     bool IsSeat(int seat) const { return seat >= 0 && seat < mPlayerCount; }
     int MoneyOf(int seat) const;
     AuctionView* Window() const;
+    // A computer bidder's wait that lasts `normalSeconds` at normal speed.
+    double Paced(double normalSeconds) const;
 
     GameManager* mGame;
     Stage mStage = Stage::Closed;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "rules/Board.h"
 #include "rules/BoardScreen.h"
@@ -165,6 +167,8 @@ void BoardPresenter::BuildScreen() {
     mStartScreen->SetSize(canvas);
     mStartScreen->SetFill(mPalette.mBackground.WithAlpha(0.55f));
     mStartScreen->SetBlocksInput(true);
+    // A tap skips the opening.
+    mStartScreen->SetOnTap([this] { FinishOpening(); });
     mStartScreen->SetShown(false);
     Ui::View& pill = mStartScreen->Add<Ui::View>("pill");
     pill.SetSize({900, 170});
@@ -604,10 +608,11 @@ void BoardPresenter::StartGame(AnimateComplete opened) {
     }
     PopInControls();
     mRevealStart = mStage->Clock().Now();
-    RevealTile(0, static_cast<int>(mTiles.size()), std::move(opened));
+    mOpened = std::move(opened);
+    RevealTile(0, static_cast<int>(mTiles.size()));
 }
 
-void BoardPresenter::RevealTile(int tile, int tileCount, AnimateComplete opened) {
+void BoardPresenter::RevealTile(int tile, int tileCount) {
     if (tile >= tileCount) {
         for (Ui::View* deck : mDecks) {
             if (deck != nullptr) {
@@ -615,10 +620,8 @@ void BoardPresenter::RevealTile(int tile, int tileCount, AnimateComplete opened)
             }
         }
         mLoadingText->SetText("Waking Up Players");
-        mStage->Clock().After(UntilRevealStep(tileCount, 1),
-                              Guard([this, tileCount, opened = std::move(opened)]() mutable {
-                                  Countdown(tileCount, 3, std::move(opened));
-                              }));
+        mRevealStep = mStage->Clock().After(UntilRevealStep(tileCount, 1),
+                                            Guard([this, tileCount] { Countdown(tileCount, 3); }));
         return;
     }
     mStage->Animate().ScaleTo(mTiles[static_cast<std::size_t>(tile)]->Root(), {1.0f, 1.0f},
@@ -627,10 +630,8 @@ void BoardPresenter::RevealTile(int tile, int tileCount, AnimateComplete opened)
     if (tile % 5 == 0 && static_cast<std::size_t>(tile / 5) < lines.size()) {
         mLoadingText->SetText(lines[static_cast<std::size_t>(tile / 5)]);
     }
-    mStage->Clock().After(UntilRevealStep(tile + 1, 0),
-                          Guard([this, tile, tileCount, opened = std::move(opened)]() mutable {
-                              RevealTile(tile + 1, tileCount, std::move(opened));
-                          }));
+    mRevealStep = mStage->Clock().After(UntilRevealStep(tile + 1, 0),
+                                        Guard([this, tile, tileCount] { RevealTile(tile + 1, tileCount); }));
 }
 
 double BoardPresenter::UntilRevealStep(int tiles, int waits) const {
@@ -638,19 +639,40 @@ double BoardPresenter::UntilRevealStep(int tiles, int waits) const {
     return mRevealStart + tiles * kRevealStepSeconds + waits * kCountdownSeconds - mStage->Clock().Now();
 }
 
-void BoardPresenter::Countdown(int tileCount, int step, AnimateComplete opened) {
+void BoardPresenter::Countdown(int tileCount, int step) {
     if (step == 0) {
-        mStartScreen->SetShown(false);
-        if (opened) {
-            opened();
-        }
+        FinishOpening();
         return;
     }
     mLoadingText->SetText("Game Starting in \n" + std::to_string(step));
-    mStage->Clock().After(UntilRevealStep(tileCount, 5 - step),
-                          Guard([this, tileCount, step, opened = std::move(opened)]() mutable {
-                              Countdown(tileCount, step - 1, std::move(opened));
-                          }));
+    mRevealStep = mStage->Clock().After(UntilRevealStep(tileCount, 5 - step),
+                                        Guard([this, tileCount, step] { Countdown(tileCount, step - 1); }));
+}
+
+void BoardPresenter::FinishOpening() {
+    mRevealStep.Cancel();
+    mTabsPopping.Cancel();
+    mControlsPopping.Cancel();
+    // Whatever the opening had not grown yet stands at its full size.
+    std::vector<Ui::View*> grown = {mRollControl};
+    for (const auto& tile : mTiles) {
+        grown.push_back(&tile->Root());
+    }
+    grown.insert(grown.end(), mDecks.begin(), mDecks.end());
+    grown.insert(grown.end(), mOptions.begin(), mOptions.end());
+    for (int seat = 0; mGame != nullptr && seat < mGame->mPlayerCount; ++seat) {
+        grown.push_back(&mTabs->TabView(seat));
+    }
+    for (Ui::View* view : grown) {
+        if (view != nullptr) {
+            mStage->Animate().CancelAll(*view);
+            view->SetScale({1.0f, 1.0f});
+        }
+    }
+    mStartScreen->SetShown(false);
+    if (AnimateComplete opened = std::exchange(mOpened, {})) {
+        opened();
+    }
 }
 
 void BoardPresenter::PopInControls() {
@@ -669,7 +691,7 @@ void BoardPresenter::PopInControls() {
             }))
             .Wait(0.2);
     }
-    tabs.Start();
+    mTabsPopping = tabs.Start();
     // Each control pops in turn, then the dice control.
     Platform::Sequence pops = mStage->Clock().Sequence();
     for (Ui::Button* button : mOptions) {
@@ -689,7 +711,7 @@ void BoardPresenter::PopInControls() {
         .Then(Guard([this] {
             mStage->Animate().ScaleTo(*mRollControl, {1.0f, 1.0f}, 0.2);
         }));
-    pops.Start();
+    mControlsPopping = pops.Start();
 }
 
 void BoardPresenter::OnGameEnded(bool won, bool causeOfDC) {

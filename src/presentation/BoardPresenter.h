@@ -122,8 +122,10 @@ private:
     void BuildCentre();
     void BuildBand();
     void BuildControls();
-    void RevealTile(int tile, int tileCount, AnimateComplete opened);
-    void Countdown(int tileCount, int step, AnimateComplete opened);
+    void RevealTile(int tile, int tileCount);
+    void Countdown(int tileCount, int step);
+    // Ends the opening at once, everything at its full size, and starts play.
+    void FinishOpening();
     // Seconds from now to the reveal's step after `tiles` tiles and `waits` count-down waits.
     double UntilRevealStep(int tiles, int waits) const;
     void PopInControls();
@@ -180,6 +182,11 @@ private:
     Ui::Label* mLatestEvent = nullptr;
     Ui::View* mStartScreen = nullptr;
     double mRevealStart = 0.0;
+    // Play starts with it once the opening is over; empty before and after.
+    AnimateComplete mOpened;
+    Platform::CallHandle mRevealStep;
+    Platform::CallHandle mTabsPopping;
+    Platform::CallHandle mControlsPopping;
     Ui::Label* mLoadingText = nullptr;
     Ui::View* mEndBanner = nullptr;
     Ui::Label* mEndText = nullptr;

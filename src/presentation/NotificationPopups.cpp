@@ -173,6 +173,8 @@ NotificationPopups::Popup& NotificationPopups::Build(NotificationType type, Shap
             break;
     }
     popup.mRoot = &mLayer->Add<Ui::View>("popup" + std::string(NameOf(type)));
+    // A tap closes it before its time.
+    popup.mRoot->SetOnTap([this, &popup] { Close(popup); });
     popup.mRoot->SetSize({mWidth, height});
     popup.mRoot->SetCornerRadius(40);
     popup.mRoot->SetFill(mPalette->mPanel);
@@ -269,6 +271,7 @@ NotificationPopups::Popup& NotificationPopups::Build(NotificationType type, Shap
 void NotificationPopups::BuildDrawnCard(Popup& popup, bool chance) {
     const Vec2 card = {kDrawnWidth * kDrawnCardScale, kDrawnHeight * kDrawnCardScale};
     popup.mRoot = &mLayer->Add<Ui::View>(chance ? "popupChance" : "popupCommunityChest");
+    popup.mRoot->SetOnTap([this, &popup] { Close(popup); });
     popup.mRoot->SetSize({card.x + 40, card.y + 40});
     popup.mRoot->SetShown(false);
     popup.mCardParent = &popup.mRoot->Add<Ui::View>("cardParent");
@@ -443,23 +446,30 @@ void NotificationPopups::Open(Popup& popup, std::function<void()> done) {
     mStage->Animate().ScaleTo(root, {kGrowScale, kGrowScale}, kGrowFrames * frame, [this, &root, frame] {
         mStage->Animate().ScaleTo(root, {1.0f, 1.0f}, kSettleFrames * frame);
     });
+    popup.mDone = std::move(done);
     popup.mClosing = mStage->Clock()
                          .Sequence()
                          .Wait(kGrowFrames * frame + kShownSeconds)
-                         .Then([this, &popup, &root, done = std::move(done)] {
-                             root.SetShown(false);
-                             // A card another holder took meanwhile stays where it is.
-                             if (popup.mShownDeed != nullptr && popup.mShownDeed->IsIn(*popup.mCardParent) &&
-                                 mReleaseDeed) {
-                                 mReleaseDeed(*popup.mShownDeed);
-                             }
-                             popup.mShownDeed = nullptr;
-                             mIsPlaying = false;
-                             if (done) {
-                                 done();
-                             }
-                         })
+                         .Then([this, &popup] { Close(popup); })
                          .Start();
+}
+
+void NotificationPopups::Close(Popup& popup) {
+    if (!popup.mRoot->IsShown()) {
+        return;
+    }
+    popup.mClosing.Cancel();
+    mStage->Animate().CancelAll(*popup.mRoot);
+    popup.mRoot->SetShown(false);
+    // A card another holder took meanwhile stays where it is.
+    if (popup.mShownDeed != nullptr && popup.mShownDeed->IsIn(*popup.mCardParent) && mReleaseDeed) {
+        mReleaseDeed(*popup.mShownDeed);
+    }
+    popup.mShownDeed = nullptr;
+    mIsPlaying = false;
+    if (std::function<void()> done = std::exchange(popup.mDone, {})) {
+        done();
+    }
 }
 
 void NotificationPopups::PlayArrows(Popup& popup) {

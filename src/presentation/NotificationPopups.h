@@ -106,6 +106,8 @@ private:
         std::array<Ui::Label*, 2> mCardWord{};
         Platform::CallHandle mClosing;
         Platform::CallHandle mArrowSteps;
+        // What follows the close of the shown pop-up, by itself or by a tap.
+        std::function<void()> mDone;
     };
     enum class Shape { NameOnly, Cost, Payment, Bought, Traded };
 
@@ -122,6 +124,7 @@ private:
     void FillTraded(Popup& popup, const std::vector<int>& opts);
     // Grows the pop-up in, keeps it up and closes it; the playing flag drops when it closes.
     void Open(Popup& popup, std::function<void()> done);
+    void Close(Popup& popup);
     void PlayArrows(Popup& popup);
     void PlayLights(std::function<void()> done);
     void PlaySound(Sound sound);

@@ -15,6 +15,7 @@
 #include "ports/Ports.h"
 #include "rules/EventLog.h"
 #include "rules/Game.h"
+#include "rules/GameSpeed.h"
 #include "rules/Player.h"
 #include "rules/Property.h"
 
@@ -436,6 +437,8 @@ public:
     void After(double seconds, Action action) const {
         mScheduler->After(seconds, Guard(std::move(action)));
     }
+    // A wait of the computer or of a walk that lasts `normalSeconds` at normal speed.
+    double Paced(double normalSeconds) const { return normalSeconds * PaceOf(mGameSpeed); }
 
     void PlaySound(Sound sound) const;
     void AddNotification(NotificationType type, int player1, int player2 = -1, int card = -1, int cost = 0,
@@ -471,6 +474,8 @@ public:
     bool mIsKickedOut = false;
     bool mGameStarted = false;
     bool IsFakeMultiplayer = false;
+    // This device's pace; a match takes its room's.
+    GameSpeed mGameSpeed = GameSpeed::Normal;
     // A single-player game that this device only watches: every seat is a computer seat and mLocalID is -1.
     bool mComputerPlaysEverySeat = false;
     bool mHandleTimeOutFlag = false;

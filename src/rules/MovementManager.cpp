@@ -54,11 +54,12 @@ void MovementManager::StepBackward(Piece& piece, int i, int destination, JobQueu
 double MovementManager::Jump(Piece& piece, int i) {
     const bool fast = mGame->mFastForward;
     piece.SetTileID(i);
-    mGame->mPorts.mGameView->JumpPiece(piece, i, fast ? mGoToJailTimerHalf : mAnimationTimerHalf, fast);
+    mGame->mPorts.mGameView->JumpPiece(piece, i,
+                                       mGame->Paced(fast ? mGoToJailTimerHalf : mAnimationTimerHalf), fast);
     if (!fast) {
         mGame->PlaySound(Sound::PawnMovement);
     }
-    return fast ? mGoToJailTimer : mAnimationTimer;
+    return mGame->Paced(fast ? mGoToJailTimer : mAnimationTimer);
 }
 
 }  // namespace Qel::Kestrav::Vantora

@@ -56,6 +56,7 @@ void GameScene::Wire(Platform::Scheduler& scheduler, Ports ports, const GameSett
     game.IsFakeMultiplayer = settings.mIsFakeMultiplayer;
     game.mComputerPlaysEverySeat = settings.mComputerPlaysEverySeat;
     game.mTimersEnabled = settings.mTimersEnabled;
+    game.mGameSpeed = settings.mGameSpeed;
     if (settings.mComputerPlaysEverySeat) {
         game.SetPlayerID(-1);
     }

@@ -6,6 +6,7 @@
 
 #include "platform/Result.h"
 #include "ports/Ports.h"
+#include "rules/GameSpeed.h"
 #include "rules/TimerLengths.h"
 
 namespace Qel::Kestrav::Vantora {
@@ -40,6 +41,8 @@ struct GameSettings {
     // A single-player game watched on this device: the computer plays every seat and no seat is local.
     bool mComputerPlaysEverySeat = false;
     bool mTimersEnabled = true;
+    // How long the computer's decisions and the walks take on this device; online, the room's.
+    GameSpeed mGameSpeed = GameSpeed::Normal;
     // Online: hash the shared state after every executed call, not only where the master's hashes are
     // compared, so that a tool can find the first call two devices disagree on.
     bool mHashEveryCall = false;

@@ -26,6 +26,64 @@ constexpr int kCity = kAuctionedCity;
 
 class AuctionTest : public AuctionFixture {};
 
+// The computers bid at the game's pace while a person is still in the auction; once every person has
+// folded they decide in a third of the time, whatever the game's speed. The auction itself is the same.
+TEST_F(AuctionTest, TheComputersBidAtFastSpeedOnceThePersonHasFolded) {
+    constexpr double kNormal = AuctionHouse::kAIDecisionSeconds;
+    constexpr double kFast = AuctionHouse::kAIDecisionSeconds / 3;
+    struct Case {
+        const char* mName;
+        GameSpeed mSpeed;
+        bool mPersonBidsFirst;
+        // Each computer seat is asked this long after its bid turn started.
+        double mAskedAfter;
+        Lines mLog;
+    };
+    const std::string cur = VantoraConstants::Currency;
+    const Lines foldedFirst = {"Player2 won.", "Player4 gives up.", "Player3 gives up.",
+                               "Player2 : " + cur + "20", "Guest gives up."};
+    const Lines bidFirst = {"Player2 won.",      "Guest gives up.",         "Player4 gives up.",
+                            "Player3 gives up.", "Player2 : " + cur + "20", "Guest : " + cur + "10"};
+    const std::vector<Case> cases = {
+        {"normal speed, the person folds at once", GameSpeed::Normal, false, kFast, foldedFirst},
+        {"normal speed, the person bids first", GameSpeed::Normal, true, kNormal, bidFirst},
+        {"fast speed, the person bids first", GameSpeed::Fast, true, kFast, bidFirst},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        GameSettings settings;
+        settings.mGameSpeed = c.mSpeed;
+        mOpponent.mBidTurnsAsked.clear();
+        mOpponent.mBids.clear();
+        mOpponent.mBids[1] = {20};
+        LaunchWithComputers(4, settings);
+        AuctionTheCity();
+        c.mPersonBidsFirst ? BidTyped("10") : Manager().Fold();
+        std::vector<double> gaps;
+        double last = mScheduler.Now();
+        while (mOpponent.mBidTurnsAsked.size() < 3) {
+            const std::size_t asked = mOpponent.mBidTurnsAsked.size();
+            ASSERT_TRUE(RunUntil([this, asked] { return mOpponent.mBidTurnsAsked.size() > asked; }));
+            gaps.push_back(mScheduler.Now() - last);
+            last = mScheduler.Now();
+        }
+        EXPECT_EQ(mOpponent.mBidTurnsAsked, (std::vector<int>{1, 2, 3}));
+        // The person's action starts the first computer's bid turn; each further one starts with the answer
+        // of the computer before.
+        for (std::size_t k = 0; k < gaps.size(); ++k) {
+            EXPECT_NEAR(gaps[k], c.mAskedAfter + (k == 0 ? 0.0 : ScriptedOpponent::kAnswerSeconds), 1e-9)
+                << k;
+        }
+        if (c.mPersonBidsFirst) {
+            ASSERT_TRUE(RunUntil([this] { return Auction().mCurrentBidSessionID == 0; }));
+            Manager().Fold();
+        }
+        ASSERT_TRUE(RunUntil([this] { return Auction().IsClosed(); }));
+        EXPECT_EQ(AuctionLog(), c.mLog);
+        EXPECT_EQ(TileAt(kCity).mTileOwner, Game::Owner::Player2);
+    }
+}
+
 TEST_F(AuctionTest, EverybodyFoldsTheAuctionIsCancelledAndTheTurnCompletesTwoSecondsLater) {
     LaunchWithComputers(3);
     AuctionTheCity();

@@ -201,6 +201,29 @@ TEST_F(MultiDeviceTest, TheMastersComputerPlaysTheSeatsNoDeviceTakes) {
     EXPECT_GT(trades, 0);  // offered twice the price, the computer takes the money
 }
 
+// The speed changes only how long each device waits: a match in which the master's computer plays two
+// seats runs the same calls to the same state at either speed, on every device; only sooner when fast.
+TEST_F(MultiDeviceTest, AMatchRunsTheSameCallsToTheSameStateAtEitherSpeed) {
+    for (const std::uint64_t seed : {3u, 4u}) {
+        SCOPED_TRACE(seed);
+        OnlineMatch normal(mResources, 4, seed, 2);
+        OnlineMatch fast(mResources, 4, seed, 2, 0.0f, GameSpeed::Fast);
+        for (OnlineMatch* match : {&normal, &fast}) {
+            ASSERT_TRUE(match->StartStatus().IsOk()) << match->StartStatus().Message();
+            const Platform::Status played = match->Play(60);
+            ASSERT_TRUE(played.IsOk()) << played.Message();
+        }
+        for (std::size_t device = 0; device < 2; ++device) {
+            const std::vector<std::string>& calls = normal.Devices()[device]->Network().ExecutedCalls();
+            EXPECT_GT(calls.size(), 100u);
+            EXPECT_EQ(fast.Devices()[device]->Network().ExecutedCalls(), calls);
+            EXPECT_EQ(GameStateHash(fast.Devices()[device]->Game()),
+                      GameStateHash(normal.Devices()[device]->Game()));
+        }
+        EXPECT_LT(fast.Clock().Now(), normal.Clock().Now());
+    }
+}
+
 TEST_F(MultiDeviceTest, ThreeTimeOutsKickAnIdleSeatOnEveryDevice) {
     OnlineMatch match(mResources, 3, 8, 0, 6.0f);
     match.Devices()[1]->mIdle = true;

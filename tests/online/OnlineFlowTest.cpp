@@ -397,6 +397,62 @@ TEST_F(OnlineFlowTest, EveryDeviceOfAMatchCountsTheTurnAndBidLengthsOfItsRoom) {
     }
 }
 
+// The creator's speed travels with its room: every device of the match paces it alike, whatever its own
+// setting, and a room whose speed names no speed plays at normal speed. The match stays one state.
+TEST_F(OnlineFlowTest, EveryDeviceOfAMatchGoesAtTheSpeedOfItsRoom) {
+    struct Case {
+        const char* mName;
+        bool mPrivate;
+        GameSpeed mCreator;
+        GameSpeed mJoiner;
+        // Written over the room's speed before anybody joins, as another program might.
+        const char* mForged;
+        GameSpeed mPlayed;
+    };
+    const std::vector<Case> cases = {
+        {"a random room made fast", false, GameSpeed::Fast, GameSpeed::Normal, nullptr, GameSpeed::Fast},
+        {"a private room made fast", true, GameSpeed::Fast, GameSpeed::Normal, nullptr, GameSpeed::Fast},
+        {"a private room made at normal speed", true, GameSpeed::Normal, GameSpeed::Fast, nullptr,
+         GameSpeed::Normal},
+        {"a room naming no speed", true, GameSpeed::Fast, GameSpeed::Fast, "faster", GameSpeed::Normal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        Device& creator = Add();
+        creator.mFlow.SetGameSpeed(c.mCreator);
+        Device& joiner = Add();
+        joiner.mFlow.SetGameSpeed(c.mJoiner);
+        if (c.mPrivate) {
+            ASSERT_TRUE(creator.mFlow.OnCreateRoom());
+            creator.mFlow.OnCreatPrivateRoom(2);
+            Run(0.5);
+        } else {
+            creator.mFlow.FindOnlineMatch(2);
+            Run(0.5);
+        }
+        if (c.mForged != nullptr) {
+            creator.mClient.SetRoomProperties({{"gamespeed", std::string(c.mForged)}});
+            Deliver();
+        }
+        c.mPrivate ? joiner.mFlow.OnJoinPrivateRoom(creator.mFlow.RoomCode())
+                   : joiner.mFlow.FindOnlineMatch(2);
+        Run(5.0);
+        for (Device* device : {&creator, &joiner}) {
+            ASSERT_NE(device->Game(), nullptr);
+            EXPECT_EQ(device->Game()->mGameSpeed, c.mPlayed);
+        }
+        for (int decision = 0; decision < 100 && creator.Game()->RecordedCalls().size() < 20; ++decision) {
+            if (!creator.Act() && !joiner.Act()) {
+                Run(1.0);
+            }
+            Run(0.5);
+        }
+        EXPECT_GE(creator.Game()->RecordedCalls().size(), 20u);
+        EXPECT_EQ(joiner.Game()->RecordedCalls(), creator.Game()->RecordedCalls());
+        EXPECT_EQ(GameStateHash(*joiner.Game()), GameStateHash(*creator.Game()));
+    }
+}
+
 TEST_F(OnlineFlowTest, APrivateRoomOfTwoStartsOnBothDevicesAndGetsNoComputerSeats) {
     Device& creator = AddPrivateRoomCreator(2);
     Device& joiner = Add();

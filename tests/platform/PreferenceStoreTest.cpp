@@ -156,7 +156,13 @@ TEST(PreferenceStoreDefaultPathTest, FollowsTheEnvironment) {
         environment.Set("VANTORA_CONFIG_DIR", row.configDir);
         environment.Set("XDG_CONFIG_HOME", row.xdgConfigHome);
         environment.Set("HOME", row.home);
-        EXPECT_EQ(PreferenceStore::DefaultPath(), std::filesystem::path(row.expected))
+#ifdef __EMSCRIPTEN__
+        // Whatever the environment says, a page keeps its preferences in the folder the page keeps.
+        const std::filesystem::path expected = "/persist/preferences.json";
+#else
+        const std::filesystem::path expected = row.expected;
+#endif
+        EXPECT_EQ(PreferenceStore::DefaultPath(), expected)
             << row.configDir.value_or("(unset)") << " " << row.xdgConfigHome.value_or("(unset)") << " "
             << row.home.value_or("(unset)");
     }

@@ -125,6 +125,34 @@ TEST_F(BoardScreenTest, TheRevealShowsTheLoadingLinesThenCountsDownAndStartsPlay
     EXPECT_GE(mGame.Game().mTurnCount, 1);
 }
 
+// A tap anywhere on the opening ends it: the board stands complete and play starts at once, and nothing of
+// the opening runs on afterwards.
+TEST_F(BoardScreenTest, ATapSkipsTheOpeningAndPlayStartsAtOnce) {
+    ASSERT_TRUE(mGame.Launch().IsOk());
+    const Ui::View& startScreen = *mGame.Screen().Root().Find("startScreen");
+    mScheduler.RunUntilIdle(0.5);
+    ASSERT_TRUE(startScreen.IsShown());
+    ASSERT_EQ(mGame.Game().mTurnCount, 0);
+    const Ui::View& lastTile = *mGame.Screen().Root().Find("39");
+    ASSERT_EQ(lastTile.Scale().x, 0.0f);
+
+    ASSERT_TRUE(Ui::TapView(mGame.Screen(), startScreen));
+    EXPECT_FALSE(startScreen.IsShown());
+    EXPECT_EQ(mGame.Game().mTurnCount, 1);
+    for (const Tile& tile : mGame.Game().mBoard->mTiles) {
+        EXPECT_EQ(mGame.Screen().Root().Find(std::to_string(tile.mTileID))->Scale(), (Ui::Vec2{1.0f, 1.0f}))
+            << tile.mTileID;
+    }
+    for (int seat = 0; seat < mGame.Game().mPlayerCount; ++seat) {
+        EXPECT_EQ(mGame.Presenter().Tabs().TabView(seat).Scale(), (Ui::Vec2{1.0f, 1.0f})) << seat;
+    }
+    const std::string shownAtTap = mGame.Presenter().LoadingLabel().Text();
+    mScheduler.RunUntilIdle(6.0);
+    EXPECT_FALSE(startScreen.IsShown());
+    EXPECT_EQ(mGame.Presenter().LoadingLabel().Text(), shownAtTap);
+    EXPECT_EQ(lastTile.Scale(), (Ui::Vec2{1.0f, 1.0f}));
+}
+
 // After a stretch of play every tile shows what its state says, and every piece stands on its tile.
 TEST_F(BoardScreenTest, TilesTabsAndPiecesFollowTheGame) {
     ASSERT_TRUE(mGame.Launch().IsOk());

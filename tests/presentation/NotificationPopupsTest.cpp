@@ -10,6 +10,7 @@
 #include "support/GameFixture.h"
 #include "ui/Label.h"
 #include "ui/Stage.h"
+#include "ui/TapView.h"
 #include "ui/TextMetrics.h"
 
 namespace Qel::Kestrav::Vantora::Testing {
@@ -244,6 +245,35 @@ TEST_F(NotificationPopupsTest, ADrawnCardPopsUpOutsideTheQueue) {
     mScheduler.RunUntilIdle();
     EXPECT_FALSE(drawn.IsShown());
     EXPECT_EQ(mPopups->Queued(), 0u);
+}
+
+// A tap closes the pop-up it lands on: the next queued one comes up at once, and the closed one's own
+// time running out later closes nothing.
+TEST_F(NotificationPopupsTest, ATapClosesThePopupAndTheNextComesUpAtOnce) {
+    mPopups->Add(Entry(Type::PaidRent, 0, 1, 10));
+    mPopups->Add(Entry(Type::PaidTax, 1, -1, 200));
+    Card card;
+    card.mCardType = Game::TileTypes::Chance;
+    card.mDescription = "Advance to Go.";
+    mPopups->ShowDrawnCard(card);
+    RunFor(0.2);
+    const Ui::View& drawn = mPopups->DrawnCardPopup(true);
+    ASSERT_TRUE(Ui::TapView(mStage, drawn));
+    EXPECT_FALSE(drawn.IsShown());
+    EXPECT_EQ(Shown(), "popupPaidRent");
+
+    ASSERT_TRUE(Ui::TapView(mStage, *mPopups->PopupOf(Type::PaidRent)));
+    EXPECT_EQ(Shown(), "popupPaidTax");
+    EXPECT_EQ(mPopups->Queued(), 1u);
+    const double taxOpened = mScheduler.Now();
+    // The tax pop-up keeps its whole time although the rent one's would have run out meanwhile.
+    RunFor(2.0);
+    EXPECT_EQ(Shown(), "popupPaidTax");
+    mScheduler.RunUntilIdle();
+    EXPECT_EQ(Shown(), "");
+    EXPECT_NEAR(mScheduler.Now() - taxOpened, 5 * kFrame + 2.0, 1.5 * kFrame);
+    EXPECT_EQ(mPopups->Queued(), 0u);
+    EXPECT_FALSE(mPopups->IsPlaying());
 }
 
 TEST_F(NotificationPopupsTest, EffectsPlayWithTheirSoundsAndTheJailLightsPlayAtOnce) {

@@ -12,6 +12,7 @@
 #include "presentation/screens/PostGameStandings.h"
 #include "presentation/screens/UIManager.h"
 #include "presentation/screens/VersionCheck.h"
+#include "services/config/GameSpeedSetting.h"
 #include "services/config/TimerSettings.h"
 #include "services/profile/LocalPlayerProfile.h"
 #include "services/profile/SavedProfile.h"
@@ -653,6 +654,43 @@ TEST_F(ScreensFixture, TheTurnAndBidLengthsAreChosenInTheSettingsAndKept) {
     ASSERT_TRUE(app.Main()->Launch(Game::GameMode::Singleplayer, 2).IsOk());
     EXPECT_EQ(app.Main()->Match()->Game().TurnLength(), 45.0f);
     EXPECT_EQ(app.Main()->Match()->Game().BidLength(), 15.0f);
+}
+
+// The game speed is switched on the settings screen, kept across runs, and paces the games launched here.
+TEST_F(ScreensFixture, TheGameSpeedIsSwitchedInTheSettingsAndPacesTheGamesPlayedHere) {
+    SaveGuest();
+    auto screens = MakeScreens();
+    ASSERT_TRUE(Tap(*screens, ScreenID::Title, "settings"));
+    const auto caption = [&screens] {
+        return static_cast<const Ui::Label*>(
+                   screens->ScreenView(ScreenID::Settings)->Find("gameSpeed")->Find("caption"))
+            ->Text();
+    };
+    EXPECT_EQ(caption(), "GAME SPEED: NORMAL");
+    ASSERT_TRUE(Tap(*screens, ScreenID::Settings, "gameSpeed"));
+    EXPECT_EQ(caption(), "GAME SPEED: FAST");
+    EXPECT_EQ(mStore.GetString(Services::GameSpeedSetting::kKey), "fast");
+    screens = MakeScreens();
+    ASSERT_TRUE(Tap(*screens, ScreenID::Title, "settings"));
+    EXPECT_EQ(caption(), "GAME SPEED: FAST");
+
+    screens.reset();
+    const Platform::Resources resources{ShippedDataDir()};
+    for (const Game::GameMode mode : {Game::GameMode::Singleplayer, Game::GameMode::LocalMultiplayer}) {
+        App::Application app(resources, mScheduler, mMetrics, 540, 960, mServices, {}, 3);
+        app.Start();
+        ASSERT_TRUE(app.Main()->Launch(mode, 2).IsOk());
+        EXPECT_EQ(app.Main()->Match()->Game().mGameSpeed, GameSpeed::Fast);
+    }
+    // A name edited by hand that is no speed counts as normal, and the next tap makes it fast.
+    ASSERT_TRUE(mStore.SetString(Services::GameSpeedSetting::kKey, "quick").IsOk());
+    screens = MakeScreens();
+    ASSERT_TRUE(Tap(*screens, ScreenID::Title, "settings"));
+    EXPECT_EQ(caption(), "GAME SPEED: NORMAL");
+    ASSERT_TRUE(Tap(*screens, ScreenID::Settings, "gameSpeed"));
+    EXPECT_EQ(mStore.GetString(Services::GameSpeedSetting::kKey), "fast");
+    ASSERT_TRUE(Tap(*screens, ScreenID::Settings, "gameSpeed"));
+    EXPECT_EQ(mStore.GetString(Services::GameSpeedSetting::kKey), "normal");
 }
 
 // The lost-connection screen leads back to a fresh title: the room is left and the main scene built anew,

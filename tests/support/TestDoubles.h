@@ -62,6 +62,9 @@ public:
     static Step GoBankrupt() { return Step{0, 0, true, false}; }
     static Step Hold() { return Step{0, 0, false, true}; }
 
+    // How long after being asked a seat answers.
+    static constexpr double kAnswerSeconds = 0.5;
+
     explicit ScriptedOpponent(Platform::Scheduler& scheduler) : mScheduler(&scheduler) {}
 
     void OnCurrentTurn(Player& player) override {
@@ -144,7 +147,7 @@ public:
 private:
     // A computer seat answers a moment later, as the real one does, and never after the game is over.
     void Later(std::function<void()> action) {
-        mScheduler->After(0.5, [this, action = std::move(action)] {
+        mScheduler->After(kAnswerSeconds, [this, action = std::move(action)] {
             if (!mGame->IsPostGame()) {
                 action();
             }

@@ -1,6 +1,7 @@
 #include "presentation/PlayerTabs.h"
 #include "presentation/screens/HelpText.h"
 #include "presentation/screens/UIManager.h"
+#include "services/config/GameSpeedSetting.h"
 #include "services/profile/LocalPlayerProfile.h"
 #include "ui/Image.h"
 #include "ui/InputField.h"
@@ -120,9 +121,25 @@ void UIManager::BuildSettings() {
     }
     mTurnLength = &card.AddButton("turnLength", "", [this] { NextTimerLength(true); });
     mBidLength = &card.AddButton("bidLength", "", [this] { NextTimerLength(false); });
-    for (Ui::Button* length : {mTurnLength, mBidLength}) {
-        length->SetFill(mPalette.mPanel);
-        if (auto* label = dynamic_cast<Ui::Label*>(length->Find("caption"))) {
+    // Fast: the computer decides and the pieces walk in a third of the time, here and in the rooms made here.
+    Ui::Button& speed = card.AddButton("gameSpeed", "", {});
+    const auto showSpeed = [&speed, preferences = mServices.mPreferences] {
+        const bool fast = Services::GameSpeedSetting::Read(preferences) == GameSpeed::Fast;
+        ScreenCard::SetCaption(speed, fast ? "GAME SPEED: FAST" : "GAME SPEED: NORMAL");
+    };
+    speed.SetOnTap([this, showSpeed] {
+        Tap();
+        if (Platform::PreferenceStore* preferences = mServices.mPreferences) {
+            const bool fast = Services::GameSpeedSetting::Read(preferences) == GameSpeed::Fast;
+            // A store that cannot be written keeps the saved speed, which the button goes on showing.
+            (void)Services::GameSpeedSetting::Write(*preferences, fast ? GameSpeed::Normal : GameSpeed::Fast);
+        }
+        showSpeed();
+    });
+    showSpeed();
+    for (Ui::Button* setting : {mTurnLength, mBidLength, &speed}) {
+        setting->SetFill(mPalette.mPanel);
+        if (auto* label = dynamic_cast<Ui::Label*>(setting->Find("caption"))) {
             label->SetColor(mPalette.mPanelText);
         }
     }

@@ -104,7 +104,10 @@ public:
         emscripten_fetch_attr_init(&attributes);
         const bool post = transfer.mRequest.mMethod == HttpRequest::Method::Post;
         std::strcpy(attributes.requestMethod, post ? "POST" : "GET");
-        attributes.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+        // REPLACE: straight to the network. Without it the fetch first looks for an earlier answer in
+        // the page's IndexedDB (stale for a backend) and starts its request only later, so that its id
+        // would not yet name the request when it is cancelled.
+        attributes.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
         attributes.timeoutMSecs =
             static_cast<unsigned long>(std::max<long long>(1, transfer.mRequest.mTimeout.count()));
         attributes.requestHeaders = headers.data();
@@ -215,7 +218,8 @@ private:
             StopBrowserRequest(transfer.mFetch->id);
             emscripten_fetch_close(transfer.mFetch);
         }
-        mActive.erase(transfer.mId);
+        const RequestId id = transfer.mId;
+        mActive.erase(id);
     }
 
     std::map<RequestId, std::unique_ptr<Transfer>> mActive;

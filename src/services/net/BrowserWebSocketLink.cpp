@@ -125,7 +125,8 @@ struct WebSocketLink::Impl {
         if (mState == State::Closing) {
             End("closed by this device");
         } else if (mState == State::Connecting) {
-            End("cannot connect to " + mPeer + ": the server did not accept the WebSocket");
+            // The browser does not tell a refused connection from a refused upgrade.
+            End("cannot connect to " + mPeer + ": no server answered there, or it refused the WebSocket");
         } else if (event.code == kAbnormalCode || event.code == kNoStatusCode) {
             End("the connection to " + mPeer + " was lost");
         } else {

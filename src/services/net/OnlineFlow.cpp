@@ -28,6 +28,7 @@ constexpr const char* kShareFakePlayerInfo = "ShareFakePlayerInfo";
 // The room properties that carry the lengths of its turns and bids, in whole seconds.
 constexpr const char* kTurnSecondsProperty = "turnseconds";
 constexpr const char* kBidSecondsProperty = "bidseconds";
+constexpr const char* kGameSpeedProperty = "gamespeed";
 
 template <class T>
 const T* ArgumentAt(const Rooms::RoomEvent& event, std::size_t k) {
@@ -79,9 +80,10 @@ std::string OnlineFlow::Picture(const std::string& mode, const std::string& id) 
     return LocalPlayerProfile::GuestPicture(std::atoi(id.c_str()));
 }
 
-Rooms::PropertyTable OnlineFlow::TimerProperties() const {
+Rooms::PropertyTable OnlineFlow::PacingProperties() const {
     return {{kTurnSecondsProperty, mTimerLengths.mTurnSeconds},
-            {kBidSecondsProperty, mTimerLengths.mBidSeconds}};
+            {kBidSecondsProperty, mTimerLengths.mBidSeconds},
+            {kGameSpeedProperty, std::string(NameOf(mGameSpeed))}};
 }
 
 TimerLengths OnlineFlow::RoomTimerLengths() const {
@@ -95,6 +97,17 @@ TimerLengths OnlineFlow::RoomTimerLengths() const {
         return value != nullptr ? std::optional<int>(*value) : std::nullopt;
     };
     return TimerLengths::Checked(seconds(kTurnSecondsProperty), seconds(kBidSecondsProperty));
+}
+
+GameSpeed OnlineFlow::RoomGameSpeed() const {
+    if (!mClient->Room() || mClient->IsOffline()) {
+        return mGameSpeed;
+    }
+    // A room that names no speed, or something else, plays at normal speed.
+    const Rooms::PropertyTable& properties = mClient->Room()->mProperties;
+    const auto found = properties.find(kGameSpeedProperty);
+    const std::string* name = found == properties.end() ? nullptr : std::get_if<std::string>(&found->second);
+    return name != nullptr ? GameSpeedNamed(*name).value_or(GameSpeed::Normal) : GameSpeed::Normal;
 }
 
 void OnlineFlow::GetPhoto(int seat, const std::string& name, const std::string& mode, const std::string& id) {
@@ -254,7 +267,7 @@ void OnlineFlow::OnRoomEvent(const Rooms::RoomEvent& event) {
         case Kind::JoinRandomFailed: {
             Rooms::RoomOptions options;
             options.mMaxMembers = mPlayerCount;
-            options.mProperties = TimerProperties();
+            options.mProperties = PacingProperties();
             options.mProperties.emplace("playercount", mPlayerCount);
             options.mLobbyProperties = {"playercount"};
             mClient->CreateRoom(options);
@@ -310,7 +323,7 @@ void OnlineFlow::OnJoinedLobby() {
         Rooms::RoomOptions options;
         options.mName = std::to_string(mRoomCode);
         options.mMaxMembers = mPlayerCount;
-        options.mProperties = TimerProperties();
+        options.mProperties = PacingProperties();
         mClient->CreateRoom(options);
     } else {
         mClient->JoinRoom(std::to_string(mRoomCode));
@@ -547,6 +560,7 @@ void OnlineFlow::OnlineMatchFound() {
     mGame->SetPlayerID(mLocalID);
     // Read as the start arrives, the same point of the room's stream on every device.
     mGame->SetTimerLengths(RoomTimerLengths());
+    mGame->mGameSpeed = RoomGameSpeed();
     mGame->mPlayerCount = mPlayerCount;
     mGame->mPlayerProfile = mPlayerProfile;
     for (std::size_t seat = 0; seat < mNetworkPlayers.size(); ++seat) {

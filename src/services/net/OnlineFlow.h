@@ -14,6 +14,7 @@
 #include "ports/OnlineScreens.h"
 #include "rooms/RoomListener.h"
 #include "rules/GameManager.h"
+#include "rules/GameSpeed.h"
 #include "rules/TimerLengths.h"
 #include "services/net/RoomClient.h"
 #include "services/social/RemotePictures.h"
@@ -58,6 +59,8 @@ public:
     // The lengths of turns and bids this device sets on the rooms it creates, and plays with when it has no
     // room; a match takes those of its room.
     void SetTimerLengths(const TimerLengths& lengths) { mTimerLengths = lengths; }
+    // Likewise the speed, which changes only how long each device waits, never what the match does.
+    void SetGameSpeed(GameSpeed speed) { mGameSpeed = speed; }
     // Where the pictures of social-network seats come from; without it they keep the default avatar.
     void SetPictures(RemotePictures* pictures) { mPictures = pictures; }
     // Whether the platform reports any network; without it nothing is sent.
@@ -114,10 +117,11 @@ private:
     bool IsMaster() const { return mClient->IsInRoom() && mClient->IsMasterClient(); }
     int MemberCount() const;
     bool Reachable() const { return !mReachable || mReachable(); }
-    // The room's properties as this device creates a room: the lengths of its turns and bids.
-    Rooms::PropertyTable TimerProperties() const;
+    // The room's properties as this device creates a room: the lengths of its turns and bids, its speed.
+    Rooms::PropertyTable PacingProperties() const;
     // What the room says, checked alike on every device; offline this device's own.
     TimerLengths RoomTimerLengths() const;
+    GameSpeed RoomGameSpeed() const;
     void Connect();
     std::string Picture(const std::string& mode, const std::string& id) const;
     // The seat's name and picture for the match: a guest picture at once, a social-network one once
@@ -159,6 +163,7 @@ private:
     std::function<bool()> mReachable;
     RemotePictures* mPictures = nullptr;
     TimerLengths mTimerLengths;
+    GameSpeed mGameSpeed = GameSpeed::Normal;
     std::array<FakePlayerData, kFakePlayerEntries> mFakePlayersData{};
     PlayerProfile mPlayerProfile;
     bool mIsPrivateRoom = false;

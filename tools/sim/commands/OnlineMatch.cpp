@@ -24,9 +24,10 @@ constexpr const char* kVersion = "Vantora_v1.3_RC";
 }  // namespace
 
 MatchDevice::MatchDevice(Rooms::RoomService& service, Platform::Scheduler& scheduler, const GameData& data,
-                         int seat, std::uint64_t seed, float turnSeconds)
+                         int seat, std::uint64_t seed, float turnSeconds, GameSpeed speed)
     : mService(&service), mScheduler(&scheduler), mView(scheduler), mRandom(seed) {
     GameSettings settings;
+    settings.mGameSpeed = speed;
     settings.mSeed = seed;
     settings.mTimersEnabled = turnSeconds > 0.0f;
     settings.mTimeEachRound = turnSeconds;
@@ -194,7 +195,7 @@ bool MatchDevice::OfferForAComputersCard() {
 }
 
 OnlineMatch::OnlineMatch(const Platform::Resources& resources, int seats, std::uint64_t seed, int people,
-                         float turnSeconds)
+                         float turnSeconds, GameSpeed speed)
     : mSeed(seed) {
     Platform::Result<GameData> data =
         GameData::Load(resources, VantoraConstants::Skin, GameSettings().mTilesPerRow);
@@ -203,19 +204,19 @@ OnlineMatch::OnlineMatch(const Platform::Resources& resources, int seats, std::u
         return;
     }
     mOwnData = std::move(data.Value());
-    Start(*mOwnData, seats, people, turnSeconds);
+    Start(*mOwnData, seats, people, turnSeconds, speed);
 }
 
 OnlineMatch::OnlineMatch(const GameData& data, int seats, std::uint64_t seed, int people, float turnSeconds)
     : mSeed(seed) {
-    Start(data, seats, people, turnSeconds);
+    Start(data, seats, people, turnSeconds, GameSpeed::Normal);
 }
 
-void OnlineMatch::Start(const GameData& data, int seats, int people, float turnSeconds) {
+void OnlineMatch::Start(const GameData& data, int seats, int people, float turnSeconds, GameSpeed speed) {
     people = people == 0 ? seats : people;
     for (int seat = 0; seat < people; ++seat) {
         mDevices.push_back(std::make_unique<MatchDevice>(mService, mScheduler, data, seat,
-                                                         GameSeed(mSeed, seat), turnSeconds));
+                                                         GameSeed(mSeed, seat), turnSeconds, speed));
     }
     Rooms::RoomOptions options;
     options.mMaxMembers = seats;

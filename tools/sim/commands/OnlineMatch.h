@@ -19,6 +19,7 @@
 #include "rooms/RoomService.h"
 #include "rules/GameData.h"
 #include "rules/GameManager.h"
+#include "rules/GameSpeed.h"
 #include "scene/GameScene.h"
 
 namespace Qel::Kestrav::Vantora {
@@ -33,7 +34,7 @@ class Resources;
 class MatchDevice final : public RoomTransport, public Rooms::RoomListener {
 public:
     MatchDevice(Rooms::RoomService& service, Platform::Scheduler& scheduler, const GameData& data, int seat,
-                std::uint64_t seed, float turnSeconds);
+                std::uint64_t seed, float turnSeconds, GameSpeed speed = GameSpeed::Normal);
 
     GameManager& Game() { return mScene->Manager(); }
     const HeadlessView& View() const { return mView; }
@@ -95,8 +96,9 @@ private:
 class OnlineMatch {
 public:
     // Reads the board and decks of the current skin for this match alone.
+    // Every device goes at `speed`, as the devices of a room do.
     OnlineMatch(const Platform::Resources& resources, int seats, std::uint64_t seed, int people = 0,
-                float turnSeconds = 0.0f);
+                float turnSeconds = 0.0f, GameSpeed speed = GameSpeed::Normal);
     // Builds every device from data read beforehand, which outlives the match.
     OnlineMatch(const GameData& data, int seats, std::uint64_t seed, int people = 0,
                 float turnSeconds = 0.0f);
@@ -127,7 +129,7 @@ public:
     int Comparisons() const { return mComparisons; }
 
 private:
-    void Start(const GameData& data, int seats, int people, float turnSeconds);
+    void Start(const GameData& data, int seats, int people, float turnSeconds, GameSpeed speed);
     // Every device in the match, after its call number `calls`.
     void CompareAfterCall(MatchDevice& device, std::size_t calls);
     // Delivers what the service and the devices' own rooms hold; false when nothing was left.
