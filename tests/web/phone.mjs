@@ -157,9 +157,9 @@ export class Phone {
         await this.page.touchscreen.tap(x, y);
     }
 
-    // Taps the middle of a view the page shows.
+    // Taps the middle of a view once the page shows it where a tap reaches it.
     async tap(viewPath, seconds = 15) {
-        const view = await this.waitView(viewPath, seconds);
+        const view = await this.waitFor(`${viewPath} to take a tap`, () => this.view(viewPath), (seen) => seen?.usable, seconds);
         await this.tapAt(view.x + view.width / 2, view.y + view.height / 2);
     }
 
