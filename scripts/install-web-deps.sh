@@ -13,7 +13,7 @@ jobs=${VANTORA_WEB_JOBS:-4}
 here=$(cd "$(dirname "$0")" && pwd)
 stamp="$prefix/.built-$(sha256sum "$here/install-web-deps.sh" | cut -c1-16)"
 
-packages=(emscripten dpkg-dev vorbis-tools nlohmann-json3-dev libcli11-dev)
+packages=(emscripten dpkg-dev vorbis-tools nlohmann-json3-dev libcli11-dev cmake ninja-build)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
