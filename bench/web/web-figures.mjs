@@ -28,8 +28,11 @@ function countingProxy(target) {
             { host: "127.0.0.1", port: target.port, path: request.url, method: request.method, headers: request.headers },
             (answer) => {
                 response.writeHead(answer.statusCode, answer.headers);
-                const key = new URL(request.url, "http://x").pathname;
-                answer.on("data", (chunk) => counts.set(key, (counts.get(key) ?? 0) + chunk.length));
+                const file = new URL(request.url, "http://x").pathname;
+                const count = counts.get(file) ?? { bytes: 0, requests: 0 };
+                count.requests += 1;
+                counts.set(file, count);
+                answer.on("data", (chunk) => (count.bytes += chunk.length));
                 answer.pipe(response);
             },
         );
@@ -92,12 +95,13 @@ function kind(file) {
     return "page";
 }
 
+// Bytes by kind of file, and each file's bytes and requests (a file fetched twice shows it).
 function byKind(counts) {
     const sums = { wasm: 0, data: 0, script: 0, page: 0 };
-    for (const [file, bytes] of counts) {
-        sums[kind(file)] += bytes;
+    for (const [file, count] of counts) {
+        sums[kind(file)] += count.bytes;
     }
-    return { ...sums, total: sums.wasm + sums.data + sums.script + sums.page };
+    return { ...sums, total: sums.wasm + sums.data + sums.script + sums.page, files: Object.fromEntries(counts) };
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -125,6 +129,8 @@ try {
     await phone.page.evaluate(() => navigator.serviceWorker?.ready);
     await quiet(2000);
     figures.firstVisit = byKind(proxy.take());
+    const first = figures.firstVisit;
+    console.log(`first visit: ${megabytes(first.total)} transferred (wasm ${megabytes(first.wasm)}, data ${megabytes(first.data)}, script ${megabytes(first.script)}, page ${megabytes(first.page)}); requests: ${Object.entries(first.files).map(([file, count]) => `${file} ${count.requests}`).join(", ")}`);
 
     await createProfile(phone, "Figures");
     proxy.take();
@@ -133,6 +139,7 @@ try {
     await phone.waitScreen("Title", 60);
     await quiet(2000);
     figures.secondVisit = byKind(proxy.take());
+    console.log(`second visit: ${figures.secondVisit.wasm} bytes of wasm, ${figures.secondVisit.total} bytes in all transferred`);
 
     // Loads to the first title frame: from the caches (service worker and HTTP cache), and with both out of
     // the way (a context whose service workers are blocked, with the HTTP cache switched off).
@@ -153,6 +160,7 @@ try {
     }
     await cold.close();
     figures.titleFrameMs = { cached: warm.map(Math.round), uncached: uncached.map(Math.round), cachedMedian: median(warm), uncachedMedian: median(uncached) };
+    console.log(`load to the first title frame: median ${median(warm).toFixed(0)} ms from the caches (${figures.titleFrameMs.cached.join(", ")}), ${median(uncached).toFixed(0)} ms uncached (${figures.titleFrameMs.uncached.join(", ")})`);
 
     // A running match: the person plays seat 0 while the computer plays the other, and the frames are timed.
     phone.begin("a running match, frames timed");
@@ -184,6 +192,8 @@ try {
         const info = gl?.getExtension("WEBGL_debug_renderer_info");
         return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : "unknown";
     });
+    const frames = figures.matchFrameMs;
+    console.log(`frame time of a running match over ${frames.frames} frames in ${frames.seconds.toFixed(1)} s: mean ${frames.mean.toFixed(2)} ms, p99 ${frames.p99.toFixed(2)} ms, worst ${frames.worst.toFixed(2)} ms (renderer: ${figures.renderer})`);
     await phone.close();
 } finally {
     await browser.close();
@@ -191,13 +201,6 @@ try {
     await server.kill();
 }
 
-const first = figures.firstVisit;
-const second = figures.secondVisit;
-const frames = figures.matchFrameMs;
-console.log(`first visit: ${megabytes(first.total)} transferred (wasm ${megabytes(first.wasm)}, data ${megabytes(first.data)}, script ${megabytes(first.script)}, page ${megabytes(first.page)})`);
-console.log(`second visit: ${second.wasm} bytes of wasm, ${second.total} bytes in all transferred`);
-console.log(`load to the first title frame: median ${figures.titleFrameMs.cachedMedian.toFixed(0)} ms from the caches (${figures.titleFrameMs.cached.join(", ")}), ${figures.titleFrameMs.uncachedMedian.toFixed(0)} ms uncached (${figures.titleFrameMs.uncached.join(", ")})`);
-console.log(`frame time of a running match over ${frames.frames} frames: mean ${frames.mean.toFixed(2)} ms, p99 ${frames.p99.toFixed(2)} ms, worst ${frames.worst.toFixed(2)} ms (renderer: ${figures.renderer})`);
 if (options.json) {
     writeFileSync(options.json, `${JSON.stringify(figures, null, 2)}\n`);
 }
