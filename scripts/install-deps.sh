@@ -8,4 +8,4 @@ apt-get install -y -qq --no-install-recommends \
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev \
     libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev \
     libcurl4-openssl-dev libboost-dev libssl-dev openssl \
-    libsqlite3-dev libpqxx-dev pkg-config postgresql redis-server libhiredis-dev >/dev/null
+    libsqlite3-dev libpqxx-dev zlib1g-dev pkg-config postgresql redis-server libhiredis-dev >/dev/null

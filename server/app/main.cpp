@@ -40,7 +40,9 @@ bool ParseAddress(const std::string& text, std::string& host, std::uint16_t& por
 int main(int argc, char** argv) {
     CLI::App cli{
         "vantora-server: the room service of online play. Clients connect to ws://ADDR:PORT/ (wss:// with "
-        "--tls-cert and --tls-key). Every option can also be set by the environment variable named with it."};
+        "--tls-cert and --tls-key); with --web-root the same address serves the web page at "
+        "http://ADDR:PORT/. "
+        "Every option can also be set by the environment variable named with it."};
     Net::ServerSettings settings;
     std::string listen = "127.0.0.1:7770";
     std::string admin = "127.0.0.1:7771";
@@ -58,6 +60,12 @@ int main(int argc, char** argv) {
         ->envname("VANTORA_TLS_CERT");
     cli.add_option("--tls-key", settings.mTlsKeyFile, "PEM private key of the certificate")
         ->envname("VANTORA_TLS_KEY");
+    cli.add_option(
+           "--web-root", settings.mWebRoot,
+           "folder of the web page (index.html and its files) served by plain HTTP GET on the --listen "
+           "address, beside the WebSocket rooms at /; read once at start; unset: no files are served")
+        ->envname("VANTORA_WEB_ROOT")
+        ->check(CLI::ExistingDirectory);
     cli.add_option("--idle-timeout", settings.mIdleTimeoutSeconds,
                    "seconds without a frame (pings are sent half-way) before a client counts as gone")
         ->envname("VANTORA_IDLE_TIMEOUT")
@@ -121,6 +129,12 @@ int main(int argc, char** argv) {
         ->envname("VANTORA_BACKEND_ADDRESS_RATE")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
+    cli.add_option(
+           "--web-origin", backendSettings.mHttp.mCrossOrigin.mOrigins,
+           "an origin, https://HOST[:PORT], whose pages may call the backend (the page behind a proxy); "
+           "with --web-root the page on this server's own address may already")
+        ->envname("VANTORA_WEB_ORIGIN")
+        ->delimiter(',');
     std::string redis;
     std::string publicAddress;
     cli.add_option("--redis", redis,
@@ -160,19 +174,10 @@ int main(int argc, char** argv) {
         std::cerr << "vantora-server: --admin-listen must be ADDR:PORT, not " << admin << '\n';
         return 2;
     }
-    std::unique_ptr<Backend::BackendNode> backend;
-    if (!backendListen.empty()) {
-        if (!ParseAddress(backendListen, backendSettings.mHttp.mHost, backendSettings.mHttp.mPort)) {
-            std::cerr << "vantora-server: --backend-listen must be ADDR:PORT, not " << backendListen << '\n';
-            return 2;
-        }
-        auto started = Backend::BackendNode::Start(backendSettings);
-        if (!started) {
-            Net::LogLine("error", "backend_start_failed", {{"message", started.Message()}});
-            return 1;
-        }
-        backend = std::move(started.Value());
-        Net::LogLine("info", "backend_listening", {{"port", backend->Port()}});
+    if (!backendListen.empty() &&
+        !ParseAddress(backendListen, backendSettings.mHttp.mHost, backendSettings.mHttp.mPort)) {
+        std::cerr << "vantora-server: --backend-listen must be ADDR:PORT, not " << backendListen << '\n';
+        return 2;
     }
     if (!publicAddress.empty() && publicAddress.rfind("ws://", 0) != 0 &&
         publicAddress.rfind("wss://", 0) != 0) {
@@ -189,6 +194,19 @@ int main(int argc, char** argv) {
     if (Platform::Status started = server.Start(); !started) {
         Net::LogLine("error", "start_failed", {{"message", started.Message()}});
         return 1;
+    }
+    std::unique_ptr<Backend::BackendNode> backend;
+    if (!backendListen.empty()) {
+        if (!settings.mWebRoot.empty()) {
+            backendSettings.mHttp.mCrossOrigin.mPagePort = server.Port();
+        }
+        auto started = Backend::BackendNode::Start(backendSettings);
+        if (!started) {
+            Net::LogLine("error", "backend_start_failed", {{"message", started.Message()}});
+            return 1;
+        }
+        backend = std::move(started.Value());
+        Net::LogLine("info", "backend_listening", {{"port", backend->Port()}});
     }
     std::unique_ptr<Net::RedisDirectory> directory;
     if (!redis.empty()) {

@@ -88,29 +88,19 @@ struct BackendHttpServer::Impl {
                 break;
             }
             const http::request<http::string_body>& request = parser.get();
-            BackendRequest call;
-            call.mMethod = std::string(request.method_string());
-            const std::string_view target(request.target().data(), request.target().size());
-            call.mPath = std::string(target.substr(0, target.find('?')));
-            call.mAuthorization = std::string(request[http::field::authorization]);
-            call.mBody = request.body();
-            call.mClientAddress = address;
-            BackendResponse answer = mService.Handle(call);
-            if (!answer.mLogMessage.empty()) {
-                // The operator's view of a store failure: the operation, never the request's body or ticket.
-                std::fprintf(
-                    stdout,
-                    "{\"level\":\"error\",\"event\":\"backend_store_failure\",\"path\":%s,\"message\":%s}\n",
-                    nlohmann::json(call.mPath).dump().c_str(),
-                    nlohmann::json(answer.mLogMessage).dump().c_str());
-                std::fflush(stdout);
+            const beast::string_view origin = request[http::field::origin];
+            const beast::string_view host = request[http::field::host];
+            const bool allowedOrigin = AllowsOrigin(mSettings.mCrossOrigin, {origin.data(), origin.size()},
+                                                    {host.data(), host.size()});
+            http::response<http::string_body> response =
+                request.method() == http::verb::options && !mSettings.mCrossOrigin.IsEmpty()
+                    ? Preflight(allowedOrigin, request.version())
+                    : Answer(request, address);
+            if (allowedOrigin) {
+                response.set(http::field::access_control_allow_origin, origin);
+                response.set(http::field::vary, "Origin");
             }
-            http::response<http::string_body> response{static_cast<http::status>(answer.mStatus),
-                                                       request.version()};
-            response.set(http::field::content_type, "application/json");
-            response.set(http::field::cache_control, "no-store");
             response.keep_alive(request.keep_alive());
-            response.body() = std::move(answer.mBody);
             response.prepare_payload();
             stream.expires_after(IdleTimeout());
             beast::error_code writeError;
@@ -123,6 +113,48 @@ struct BackendHttpServer::Impl {
         beast::error_code ignored;
         stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
         --mConnections;
+    }
+
+    // A browser asks before it sends a page's POST with a ticket and a JSON body.
+    static http::response<http::string_body> Preflight(bool allowedOrigin, unsigned version) {
+        http::response<http::string_body> response{
+            allowedOrigin ? http::status::no_content : http::status::forbidden, version};
+        if (allowedOrigin) {
+            response.set(http::field::access_control_allow_methods, "POST");
+            response.set(http::field::access_control_allow_headers, "Authorization, Content-Type");
+            response.set(http::field::access_control_max_age, "600");
+        } else {
+            response.set(http::field::content_type, "application/json");
+            response.body() =
+                R"({"error":"origin_not_allowed","message":"Pages of this origin may not call the backend."})";
+        }
+        return response;
+    }
+
+    http::response<http::string_body> Answer(const http::request<http::string_body>& request,
+                                             const std::string& address) {
+        BackendRequest call;
+        call.mMethod = std::string(request.method_string());
+        const std::string_view target(request.target().data(), request.target().size());
+        call.mPath = std::string(target.substr(0, target.find('?')));
+        call.mAuthorization = std::string(request[http::field::authorization]);
+        call.mBody = request.body();
+        call.mClientAddress = address;
+        BackendResponse answer = mService.Handle(call);
+        if (!answer.mLogMessage.empty()) {
+            // The operator's view of a store failure: the operation, never the request's body or ticket.
+            std::fprintf(
+                stdout,
+                "{\"level\":\"error\",\"event\":\"backend_store_failure\",\"path\":%s,\"message\":%s}\n",
+                nlohmann::json(call.mPath).dump().c_str(), nlohmann::json(answer.mLogMessage).dump().c_str());
+            std::fflush(stdout);
+        }
+        http::response<http::string_body> response{static_cast<http::status>(answer.mStatus),
+                                                   request.version()};
+        response.set(http::field::content_type, "application/json");
+        response.set(http::field::cache_control, "no-store");
+        response.body() = std::move(answer.mBody);
+        return response;
     }
 };
 

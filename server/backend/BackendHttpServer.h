@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backend/BackendService.h"
+#include "backend/CrossOrigin.h"
 #include "platform/Result.h"
 
 namespace Qel::Kestrav::Vantora::Backend {
@@ -18,6 +19,7 @@ struct HttpSettings {
     std::size_t mMaxHeaderBytes = 8 * 1024;
     // A connection that sends nothing for this long is closed.
     double mIdleTimeoutSeconds = 15.0;
+    CrossOriginRules mCrossOrigin;
 };
 
 // The backend over HTTP/1.1 (Boost.Beast, kept in this class's source file): every request is handed to

@@ -15,6 +15,7 @@
 #include <boost/beast/ssl.hpp>
 
 #include "net/LogLine.h"
+#include "net/StaticFiles.h"
 
 namespace Qel::Kestrav::Vantora::Net {
 namespace {
@@ -120,8 +121,13 @@ struct WebSocketServer::Impl final : ConnectionOutlet {
 
     void Accept();
     void AcceptAdmin();
+    // One HTTP request: the WebSocket upgrade, or with a web root one of its files (then the next
+    // request on the same connection).
     template <class Stream>
-    void ReadUpgrade(std::shared_ptr<Stream> stream);
+    void ReadRequest(std::shared_ptr<Stream> stream, std::shared_ptr<beast::flat_buffer> buffer);
+    template <class Stream>
+    void ServeFile(std::shared_ptr<Stream> stream, std::shared_ptr<beast::flat_buffer> buffer,
+                   const http::request<http::string_body>& request);
     void StartDrain(const std::string& reason);
     void Stop();
     void ScheduleTick() {
@@ -137,6 +143,7 @@ struct WebSocketServer::Impl final : ConnectionOutlet {
     ServerSettings mSettings;
     // Before the io_context: handlers still queued at the end hold TLS streams made from it.
     std::optional<ssl::context> mTls;
+    std::optional<WebRoot> mWebRoot;
     asio::io_context mContext{1};
     tcp::acceptor mAcceptor;
     tcp::acceptor mAdminAcceptor;
@@ -326,11 +333,30 @@ void Respond(std::shared_ptr<Stream> stream, http::status status, std::string bo
     });
 }
 
+std::string_view View(beast::string_view text) {
+    return {text.data(), text.size()};
+}
+
+// The answer to a request that could not be read; unknown when the client just went away or stalled.
+http::status RefusalOf(beast::error_code ec) {
+    if (ec == http::error::header_limit) {
+        return http::status::request_header_fields_too_large;
+    }
+    if (ec == http::error::body_limit) {
+        return http::status::payload_too_large;
+    }
+    if (ec.category() == make_error_code(http::error::bad_method).category() &&
+        ec != http::error::end_of_stream && ec != http::error::partial_message) {
+        return http::status::bad_request;
+    }
+    return http::status::unknown;
+}
+
 }  // namespace
 
 template <class Stream>
-void WebSocketServer::Impl::ReadUpgrade(std::shared_ptr<Stream> stream) {
-    auto buffer = std::make_shared<beast::flat_buffer>();
+void WebSocketServer::Impl::ReadRequest(std::shared_ptr<Stream> stream,
+                                        std::shared_ptr<beast::flat_buffer> buffer) {
     auto parser = std::make_shared<http::request_parser<http::string_body>>();
     parser->header_limit(8 * 1024);
     parser->body_limit(1024);
@@ -338,12 +364,18 @@ void WebSocketServer::Impl::ReadUpgrade(std::shared_ptr<Stream> stream) {
     http::async_read(
         *stream, *buffer, *parser, [this, stream, buffer, parser](beast::error_code ec, std::size_t) {
             if (ec) {
+                if (const http::status refusal = RefusalOf(ec);
+                    mWebRoot && refusal != http::status::unknown) {
+                    Respond(stream, refusal, "the request cannot be read: " + ec.message() + "\n", 11);
+                }
                 return;
             }
             http::request<http::string_body> request = parser->release();
             const bool root = request.target() == "/";
             if (!websocket::is_upgrade(request)) {
-                if (root) {
+                if (mWebRoot) {
+                    ServeFile(stream, buffer, request);
+                } else if (root) {
                     Respond(stream, http::status::upgrade_required, "connect with a WebSocket\n",
                             request.version());
                 } else {
@@ -365,6 +397,40 @@ void WebSocketServer::Impl::ReadUpgrade(std::shared_ptr<Stream> stream) {
         });
 }
 
+template <class Stream>
+void WebSocketServer::Impl::ServeFile(std::shared_ptr<Stream> stream,
+                                      std::shared_ptr<beast::flat_buffer> buffer,
+                                      const http::request<http::string_body>& request) {
+    const StaticResponse answer = AnswerStatic(
+        *mWebRoot, {View(request.method_string()), View(request.target()),
+                    View(request[http::field::accept_encoding]), View(request[http::field::if_none_match])});
+    auto response = std::make_shared<http::response<http::span_body<const char>>>(
+        static_cast<http::status>(answer.mStatus), request.version());
+    response->set(http::field::server, "vantora-server");
+    for (const auto& [name, value] : answer.mHeaders) {
+        response->set(name, value);
+    }
+    response->body() = {answer.mBody.data(), answer.mBody.size()};
+    if (answer.mStatus != 304) {
+        response->content_length(answer.mContentLength);
+    }
+    // After a request that could not be understood, what follows it on the connection cannot be either.
+    const bool keepAlive = request.keep_alive() && answer.mStatus != 400;
+    response->keep_alive(keepAlive);
+    http::async_write(
+        *stream, *response, [this, stream, buffer, response, keepAlive](beast::error_code ec, std::size_t) {
+            if (ec) {
+                return;
+            }
+            if (keepAlive && !mStopped) {
+                ReadRequest(stream, buffer);
+                return;
+            }
+            beast::error_code ignored;
+            beast::get_lowest_layer(*stream).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        });
+}
+
 void WebSocketServer::Impl::Accept() {
     mAcceptor.async_accept(mContext, [this](beast::error_code ec, tcp::socket socket) {
         if (ec) {
@@ -380,11 +446,12 @@ void WebSocketServer::Impl::Accept() {
             beast::get_lowest_layer(*stream).expires_after(Seconds(mSettings.mHandshakeTimeoutSeconds));
             stream->async_handshake(ssl::stream_base::server, [this, stream](beast::error_code handshake) {
                 if (!handshake) {
-                    ReadUpgrade(stream);
+                    ReadRequest(stream, std::make_shared<beast::flat_buffer>());
                 }
             });
         } else {
-            ReadUpgrade(std::make_shared<PlainStream>(std::move(socket)));
+            ReadRequest(std::make_shared<PlainStream>(std::move(socket)),
+                        std::make_shared<beast::flat_buffer>());
         }
         Accept();
     });
@@ -486,6 +553,28 @@ Platform::Status WebSocketServer::Start() {
         if (ec) {
             return Platform::Status::Error("cannot read the TLS key " + settings.mTlsKeyFile + ": " +
                                            ec.message());
+        }
+    }
+    if (!settings.mWebRoot.empty()) {
+        auto loaded = LoadWebRoot(settings.mWebRoot);
+        if (!loaded) {
+            return loaded.ToStatus();
+        }
+        impl.mWebRoot = std::move(loaded.Value());
+        std::size_t bytes = 0;
+        std::size_t gzipped = 0;
+        for (const auto& [path, file] : impl.mWebRoot->mFiles) {
+            bytes += file.mBytes.size();
+            gzipped += file.mGzipped.empty() ? file.mBytes.size() : file.mGzipped.size();
+        }
+        LogLine("info", "web_root_loaded",
+                {{"folder", settings.mWebRoot},
+                 {"files", impl.mWebRoot->mFiles.size()},
+                 {"bytes", bytes},
+                 {"gzipped_bytes", gzipped}});
+        for (const std::string& skipped : impl.mWebRoot->mSkipped) {
+            LogLine("warn", "web_root_entry_skipped",
+                    {{"path", skipped}, {"why", "not a regular file inside the folder"}});
         }
     }
     if (Platform::Status bound = impl.Bind(impl.mAcceptor, settings.mHost, settings.mPort, "listen");

@@ -19,6 +19,8 @@ struct ServerSettings {
     // Both set: the public port speaks TLS only.
     std::string mTlsCertificateFile;
     std::string mTlsKeyFile;
+    // A folder whose files plain HTTP GETs on the public port are served from; empty: none are.
+    std::string mWebRoot;
     // A client that sends nothing, not even the answer to a ping, for this long has left.
     double mIdleTimeoutSeconds = 10.0;
     double mHandshakeTimeoutSeconds = 5.0;
@@ -35,7 +37,7 @@ public:
     WebSocketServer(const WebSocketServer&) = delete;
     WebSocketServer& operator=(const WebSocketServer&) = delete;
 
-    // Loads the certificate when one is set and binds both addresses.
+    // Loads the certificate and the web root when they are set and binds both addresses.
     Platform::Status Start();
     std::uint16_t Port() const;
     std::uint16_t AdminPort() const;

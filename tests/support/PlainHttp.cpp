@@ -52,6 +52,7 @@ PlainHttpAnswer PlainHttpExchange(std::uint16_t port, const std::string& request
         answer.mStatus = std::atoi(response.substr(9, 3).c_str());
     }
     if (const std::size_t end = response.find("\r\n\r\n"); end != std::string::npos) {
+        answer.mHeaders = response.substr(0, end + 2);
         answer.mBody = response.substr(end + 4);
     }
     return answer;

@@ -8,6 +8,8 @@ namespace Qel::Kestrav::Vantora::Testing {
 struct PlainHttpAnswer {
     // 0 when no status line came back (refused, reset, time-out).
     int mStatus = 0;
+    // The status line and header fields, each line ending in CRLF.
+    std::string mHeaders;
     std::string mBody;
 };
 
