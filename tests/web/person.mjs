@@ -5,6 +5,7 @@ export async function createProfile(phone, name) {
     phone.begin("the first start welcomes with a profile to make");
     await phone.waitScreen("ProfileCreate", 60);
     await phone.shot("welcome");
+    await expectFillsPage(phone, "profileCreateScreen/backdrop");
     phone.begin("creating a profile");
     await phone.tap("profileCreateScreen/createProfile");
     await phone.waitScreen("ProfileEdit");
@@ -14,7 +15,18 @@ export async function createProfile(phone, name) {
     await phone.tap("profileScreen/done");
     await phone.waitScreen("Title");
     await expectText(phone, "titleScreen/profileName", name);
+    await expectFillsPage(phone, "titleScreen/backdrop");
     await phone.shot("title-with-profile");
+}
+
+// A screen's backdrop covers the whole page, whatever the phone's shape.
+export async function expectFillsPage(phone, viewPath) {
+    const { width, height } = phone.page.viewportSize();
+    const box = await phone.view(viewPath);
+    const fills = box && [box.x, box.y, box.width - width, box.height - height].every((gap) => Math.abs(gap) < 1);
+    if (!fills) {
+        await phone.fail(`${viewPath} should cover the page's ${width}x${height} CSS pixels, it covers ${box ? `${box.width.toFixed(0)}x${box.height.toFixed(0)} at ${box.x.toFixed(0)},${box.y.toFixed(0)}` : "nothing"}`);
+    }
 }
 
 export async function expectText(phone, viewPath, text, seconds = 10) {
