@@ -1,8 +1,10 @@
 #include "WebPage.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +17,7 @@ namespace Qel::Kestrav::Vantora::App {
 namespace {
 
 Application* gApp = nullptr;
+std::function<void(bool)> gHidden;
 bool gKeyboardShown = false;
 // The page copies a returned text at once; it lives until the next call.
 std::string gAnswer;
@@ -34,10 +37,19 @@ ShownGame* RunningMatch() {
     return main != nullptr ? main->Match() : nullptr;
 }
 
+EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    if (gHidden) {
+        gHidden(event->hidden != 0);
+    }
+    return EM_FALSE;
+}
+
 }  // namespace
 
-void WebPage::Attach(Application& app) {
+void WebPage::Attach(Application& app, std::function<void(bool hidden)> hidden) {
     gApp = &app;
+    gHidden = std::move(hidden);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibilityChange);
 }
 
 void WebPage::FollowFocus(Ui::Stage& stage) {

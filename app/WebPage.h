@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "Application.h"
 #include "ui/Stage.h"
 
@@ -10,8 +12,9 @@ namespace Qel::Kestrav::Vantora::App {
 // the stage as text, backspace and enter. Each frame tells the page whether a text field wants the keyboard.
 class WebPage {
 public:
-    // The application the page talks to from now on; it outlives the page's calls.
-    static void Attach(Application& app);
+    // The application the page talks to from now on; it outlives the page's calls. `hidden` is told at once
+    // when the page is hidden (true) and shown again (false).
+    static void Attach(Application& app, std::function<void(bool hidden)> hidden);
     // Shows or hides the page's keyboard input as the stage's text field gains or loses the focus.
     static void FollowFocus(Ui::Stage& stage);
 };

@@ -349,27 +349,17 @@ int main(int argc, char** argv) {
         const auto clockSeconds = [](Clock::time_point time) {
             return std::chrono::duration<double>(time.time_since_epoch()).count();
         };
-#ifdef __EMSCRIPTEN__
-        App::WebPage::Attach(app);
-#endif
-        RunFrames([&]() {
-            if (quit || !window.PumpEvents(app.Screen())) {
-                return false;
-            }
-            // In the background the game stands still, as a phone's system holds it; on its return the
-            // countdowns lose the time away by the game's own rule, not by one long frame.
-            if (window.IsInBackground()) {
-                if (!pausedAt) {
-                    pausedAt = Clock::now();
-                    if (App::MainScene* main = app.Main()) {
-                        main->OnPause(clockSeconds(*pausedAt));
-                    }
+        // In the background the game stands still, as a phone's system holds it; on its return the
+        // countdowns lose the time away by the game's own rule, not by one long frame.
+        const auto pause = [&] {
+            if (!pausedAt) {
+                pausedAt = Clock::now();
+                if (App::MainScene* main = app.Main()) {
+                    main->OnPause(clockSeconds(*pausedAt));
                 }
-#ifndef __EMSCRIPTEN__
-                SDL_Delay(50);
-#endif
-                return true;
             }
+        };
+        const auto resume = [&] {
             if (pausedAt) {
                 pausedAt.reset();
                 const Clock::time_point resumed = frames.Restart();
@@ -377,6 +367,23 @@ int main(int argc, char** argv) {
                     main->OnResume(clockSeconds(resumed));
                 }
             }
+        };
+#ifdef __EMSCRIPTEN__
+        // A hidden page gets no frames at all, so its hiding is followed as it happens.
+        App::WebPage::Attach(app, [&](bool hidden) { hidden ? pause() : resume(); });
+#endif
+        RunFrames([&]() {
+            if (quit || !window.PumpEvents(app.Screen())) {
+                return false;
+            }
+            if (window.IsInBackground()) {
+                pause();
+#ifndef __EMSCRIPTEN__
+                SDL_Delay(50);
+#endif
+                return true;
+            }
+            resume();
             frames.Advance();
             // The stage of a scene built since the window last changed size takes the size from here.
             int shownWidth = 0;

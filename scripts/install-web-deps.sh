@@ -47,10 +47,23 @@ src="$prefix/src"
 obj="$prefix/obj"
 # Sources of an interrupted run are kept; everything built is made again.
 rm -rf "$obj" "$prefix/include" "$prefix/lib" "$prefix"/.built-*
-mkdir -p "$src" "$obj" "$prefix/include" "$prefix/lib/cmake"
-[[ -f $src/.fetched ]] || (cd "$src" && apt-get source -qq libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer freetype libpng1.6 zlib \
-    libogg libvorbis googletest 2>&1 | grep -v '^W: Download is performed unsandboxed' || true) && touch "$src/.fetched"
-dir_of() { find "$src" -maxdepth 1 -mindepth 1 -type d -name "$1" | head -n 1; }
+mkdir -p "$obj" "$prefix/include" "$prefix/lib/cmake"
+if [[ ! -f $src/.fetched ]]; then
+    rm -rf "$src"
+    mkdir -p "$src"
+    (cd "$src" && apt-get source -qq libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer freetype libpng1.6 zlib \
+        libogg libvorbis googletest)
+    touch "$src/.fetched"
+fi
+dir_of() {
+    local found
+    found=$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "$1" | head -n 1)
+    if [[ -z $found ]]; then
+        echo "install-web-deps: no unpacked source matching $1 in $src" >&2
+        exit 1
+    fi
+    echo "$found"
+}
 
 cflags=(-O2)
 # compile LIB FLAGS... -- FILES...: every file to an object, in parallel, then one archive.
