@@ -47,7 +47,8 @@ const char* const kWindows[] = {"forSaleWindow",
                                 "tradeOfferWindow",
                                 "tradeDecisionWindow",
                                 "invalidTradeWindow",
-                                "tradedMortgagesWindow"};
+                                "tradedMortgagesWindow",
+                                "passDeviceCard"};
 // A single-player game that shows what the play of the stagings did not.
 constexpr Staging kSought = {PlayMode::Single, 4, 7};
 
@@ -75,6 +76,11 @@ Platform::Status Gallery::Write(const std::filesystem::path& folder) {
         ScriptedPerson person(game);
         const auto shownKinds = [&game] {
             std::vector<std::string> kinds;
+            // What stands under the pass-the-device card is drawn once the person has taken the device.
+            if (game.Presenter().PassCard().IsShown()) {
+                kinds.emplace_back("passDeviceCard");
+                return kinds;
+            }
             for (const char* name : kWindows) {
                 if (game.FindShown("", name) != nullptr) {
                     kinds.emplace_back(name);

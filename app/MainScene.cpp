@@ -1,6 +1,8 @@
 #include "MainScene.h"
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 
 #include "rules/GameManager.h"
 #include "scene/GameScene.h"
@@ -28,6 +30,11 @@ MainScene::MainScene(const Platform::Resources& resources, Platform::Scheduler& 
       mStage(scheduler, metrics) {
     mStage.SetWindowSize(windowWidth, windowHeight);
     hooks.mLaunchGame = [this](Game::GameMode mode, int seats) { mLaunchStatus = Launch(mode, seats); };
+    hooks.mHasSavedMatch = [this] {
+        std::error_code error;
+        return std::filesystem::exists(SavedMatchFile(), error);
+    };
+    hooks.mResumeMatch = [this] { mLaunchStatus = Resume(); };
     Presentation::OnlineHooks& onlineHooks = hooks.mOnline;
     onlineHooks.mFindMatch = [this](int count) { Flow().FindOnlineMatch(count); };
     onlineHooks.mCreateRoomCode = [this]() -> std::optional<int> {
@@ -66,6 +73,7 @@ MainScene::~MainScene() {
     if (mClient != nullptr) {
         mClient->SetNetwork(nullptr);
     }
+    mSaver.reset();
     mMatch.reset();
     mFlow.reset();
     mClient.reset();
@@ -158,8 +166,65 @@ Platform::Status MainScene::Launch(Game::GameMode mode, int seats, bool computer
     mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, mSeed, playMode, seats, mAudio,
                                          nullptr, settings);
     mMatch->Game().mPlayerProfile = mScreens->Profile();
+    if (playMode == PlayMode::Local) {
+        mMatch->Game().mLocalSeats = mScreens->PassDeviceSeats();
+    }
     mScreens->StartGame(mMatch->Game(), mMatch->Presenter());
-    return mMatch->Launch();
+    Platform::Status launched = mMatch->Launch();
+    if (launched) {
+        KeepSaved(std::make_unique<MatchSaver>(mMatch->Scene(), SavedMatchFile(), mSeed));
+    }
+    return launched;
+}
+
+std::filesystem::path MainScene::SavedMatchFile() const {
+    return SavedMatch::FileIn(mPreferences->Path().parent_path());
+}
+
+void MainScene::KeepSaved(std::unique_ptr<MatchSaver> saver) {
+    mSaver = std::move(saver);
+    mSaver->Start();
+}
+
+Platform::Status MainScene::Resume() {
+    if (mMatch != nullptr) {
+        return Platform::Status::Error("a match is already running in this scene");
+    }
+    const std::filesystem::path file = SavedMatchFile();
+    Platform::Result<SavedMatch> read = SavedMatch::Read(file);
+    // Tried first in a scene of its own, so that a save that fails is never half shown.
+    Platform::Status checked = read ? CheckSavedMatch(*mResources, read.Value()) : read.ToStatus();
+    if (!checked) {
+        const Platform::Result<std::filesystem::path> aside = SetSavedMatchAside(file);
+        mScreens->OnResumeRefused("The saved game cannot be played back as it was, so it was put aside (" +
+                                      checked.Message() + ").",
+                                  false);
+        return Platform::Status::Error("the saved match cannot be resumed: " + checked.Message() + "; " +
+                                       (aside ? "kept as " + aside.Value().string() : aside.Message()));
+    }
+    const SavedMatch& saved = read.Value();
+    const PlayMode playMode = saved.mComputerPlaysEverySeat                     ? PlayMode::Watch
+                              : saved.mMode == Game::GameMode::LocalMultiplayer ? PlayMode::Local
+                                                                                : PlayMode::Single;
+    GameSettings settings;
+    settings.mTilesPerRow = saved.mRecording.mTilesPerRow;
+    mMatch = std::make_unique<ShownGame>(mStage, *mResources, *mScheduler, saved.ContinuationSeed(), playMode,
+                                         saved.mRecording.mSeats, mAudio, nullptr, settings);
+    mMatch->Game().mPlayerProfile = mScreens->Profile();
+    mMatch->SetHeard(false);
+    const Platform::Status rebuilt = ReplaySavedMatch(mMatch->Scene(), *mScheduler, saved);
+    mMatch->SetHeard(true);
+    if (!rebuilt) {
+        // The save itself replays (it was just checked): it stays for the next try.
+        mMatch.reset();
+        mScreens->OnResumeRefused(
+            "The saved game could not be opened now (" + rebuilt.Message() + "); it is kept for another try.",
+            true);
+        return rebuilt;
+    }
+    mScreens->StartGame(mMatch->Game(), mMatch->Presenter());
+    KeepSaved(std::make_unique<MatchSaver>(mMatch->Scene(), file, saved));
+    return Platform::Status::Ok();
 }
 
 }  // namespace Qel::Kestrav::Vantora::App

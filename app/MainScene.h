@@ -10,6 +10,7 @@
 #include "platform/Scheduler.h"
 #include "presentation/screens/UIManager.h"
 #include "scene/GameScene.h"
+#include "scene/SavedMatch.h"
 #include "ui/Stage.h"
 #include "ui/TextMetrics.h"
 
@@ -61,6 +62,13 @@ public:
     // A match started from the command line or by a tool, as the participant-count screen would.
     Platform::Status Launch(Game::GameMode mode, int seats, bool computerPlaysEverySeat = false);
     const Platform::Status& LaunchStatus() const { return mLaunchStatus; }
+    // Rebuilds the saved offline match and shows it where it stood. A save that does not replay exactly is
+    // moved aside and the title says why.
+    Platform::Status Resume();
+    // Where this scene's offline matches are saved: beside the preferences.
+    std::filesystem::path SavedMatchFile() const;
+    // The save of the running offline match, if one is kept.
+    MatchSaver* Saver() { return mSaver.get(); }
     // The room flow, once online play was chosen in this scene.
     Services::OnlineFlow* Online() { return mFlow.get(); }
     Services::RoomClient* Client() { return mClient.get(); }
@@ -70,6 +78,8 @@ public:
 
 private:
     Services::OnlineFlow& Flow();
+    // Saves the match after every call from now on.
+    void KeepSaved(std::unique_ptr<MatchSaver> saver);
     ShownGame& BuildOnlineMatch(int seats);
 
     const Platform::Resources* mResources;
@@ -86,6 +96,7 @@ private:
     std::unique_ptr<Services::OnlineFlow> mFlow;
     Platform::CallHandle mPump;
     std::unique_ptr<ShownGame> mMatch;
+    std::unique_ptr<MatchSaver> mSaver;
     Platform::Status mLaunchStatus = Platform::Status::Ok();
 };
 

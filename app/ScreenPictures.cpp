@@ -61,15 +61,18 @@ Platform::Status ShowScreen(Application& app, Platform::Scheduler& scheduler, Pr
     using Presentation::ScreenID;
     MainScene& scene = *app.Main();
     const bool inMatch = screen == ScreenID::Game || screen == ScreenID::Pause || screen == ScreenID::Help2 ||
-                         screen == ScreenID::PostGame;
+                         screen == ScreenID::LeaveGame || screen == ScreenID::PostGame;
     if (inMatch) {
         const bool toEnd = screen == ScreenID::PostGame;
         if (Platform::Status launched = scene.Launch(Game::GameMode::Singleplayer, 4, toEnd); !launched) {
             return launched;
         }
         scheduler.RunUntilIdle(toEnd ? 7200.0 : 8.0);
-        if (screen == ScreenID::Pause || screen == ScreenID::Help2) {
+        if (screen == ScreenID::Pause || screen == ScreenID::Help2 || screen == ScreenID::LeaveGame) {
             scene.Screens().OpenPauseMenu();
+        }
+        if (screen == ScreenID::LeaveGame) {
+            scene.Screens().AskLeaveGame();
         }
         if (screen == ScreenID::Help2) {
             scene.Screens().OpenHelp2Window();

@@ -305,6 +305,10 @@ bool ScriptedPerson::Act() {
     if (mGame->Scene().Network().CallsOnTheirWay() > 0) {
         return false;
     }
+    // The person named takes the device first; nothing of theirs is in sight before.
+    if (const Presentation::PassDeviceCard& card = mGame->Presenter().PassCard(); card.IsShown()) {
+        return TapControl("passDeviceCard", card.Root());
+    }
     const BoardScreen& screen = *game.mScreen;
     const Player& player = game.PlayerAt(seat);
     if (screen.IsOpen(Window::TradeDecision) && game.mTradeDecision != nullptr) {

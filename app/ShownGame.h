@@ -51,6 +51,8 @@ public:
     GameScene& Scene() { return *mScene; }
     Presentation::BoardPresenter& Presenter() { return *mPresenter; }
     const HeadlessView& Record() const { return mRecord; }
+    // While a saved match is rebuilt its sounds go into the record only.
+    void SetHeard(bool heard) { mAudio.SetHeard(heard); }
 
     // Taps the centre of a view as a finger would, through the stage's hit-testing; false when the view
     // is not on screen.
@@ -65,14 +67,16 @@ private:
         RecordedAudio(HeadlessView& record, AudioPort* output) : mRecord(&record), mOutput(output) {}
         void Play(Sound sound) override {
             mRecord->Play(sound);
-            if (mOutput != nullptr) {
+            if (mOutput != nullptr && mHeard) {
                 mOutput->Play(sound);
             }
         }
+        void SetHeard(bool heard) { mHeard = heard; }
 
     private:
         HeadlessView* mRecord;
         AudioPort* mOutput;
+        bool mHeard = true;
     };
 
     void Build(const Platform::Resources& resources, Platform::Scheduler& scheduler, std::uint64_t seed,

@@ -203,8 +203,8 @@ void AI::AIOfferTrade() {
     }
     const int offered = r.Next(property.mMortgageValue, property.mBuyout);
     mGame->OfferTrade(mAIPlayer->mID, {wanted}, offered, SeatOf(wanted->GetOwner()), {}, 0);
-    // In single player the settled trade hands the turn back; elsewhere the answer comes by itself.
-    if (!mGame->IsSingleplayer()) {
+    // Offline the settled trade hands the turn back; online the answer comes by itself.
+    if (!mGame->IsOffline()) {
         Later(kDecisionSeconds, mAIPlayer->mID, [this] { OnPreRollDecisionsComplete(); });
     }
 }

@@ -222,7 +222,7 @@ void AuctionHouse::OnAuctionEnded(int id, JobQueueComplete cb) {
             window->OnAuctionCancelled(*this);
         }
         if (mGame->IsLocalMultiplayer()) {
-            mGame->mLocalID = mAuctionStartPlayerID;
+            mGame->mLocalID = SeatAfterAuction();
         }
         mGame->After(kClosingSeconds, [game = mGame, cb = std::move(cb)] {
             game->AuctionCancelled();
@@ -246,8 +246,12 @@ void AuctionHouse::OnAuctionWon(int id, JobQueueComplete job, int money, Auction
     mGame->After(kClosingSeconds, [auctionComplete = std::move(auctionComplete), job = std::move(job), id,
                                    money] { Signal(auctionComplete, job, id, money); });
     if (mGame->IsLocalMultiplayer()) {
-        mGame->mLocalID = mAuctionStartPlayerID;
+        mGame->mLocalID = SeatAfterAuction();
     }
+}
+
+int AuctionHouse::SeatAfterAuction() const {
+    return mGame->PlayerAt(mAuctionStartPlayerID).IsPlayer() ? mAuctionStartPlayerID : mGame->DeviceHolder();
 }
 
 void AuctionHouse::OnCloseAuctionHouse() {

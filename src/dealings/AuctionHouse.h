@@ -82,6 +82,9 @@ private:
     AuctionView* Window() const;
     // A computer bidder's wait that lasts `normalSeconds` at normal speed.
     double Paced(double normalSeconds) const;
+    // Pass the device: where the device goes once the bids are over, the seat that opened the auction
+    // unless the computer plays it; through the computer's turn the device stays with the last person.
+    int SeatAfterAuction() const;
 
     GameManager* mGame;
     Stage mStage = Stage::Closed;

@@ -215,6 +215,7 @@ void GameManager::RouteTradeOffer(int initiatorID, const std::string& deciderCar
     // A person who decides at this device gets the decision window; in a local game that is every person.
     const Player& decider = PlayerAt(deciderID);
     if (decider.IsPlayer() && (deciderID == mLocalID || IsLocalMultiplayer())) {
+        HandDeviceTo(deciderID);
         OnLoadTrade(initiatorID, deciderCardSyntax, initiatorMoney, deciderID, initiatorCardSyntax,
                     deciderMoney, std::move(onJobComplete));
         return;
@@ -337,7 +338,7 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
                                   initiatorTransferAmount, deciderTransferAmount};
         mPorts.mGameView->AddNotification(details);
     }
-    if (IsSingleplayer() && PlayerAt(initiatorID).IsAI() && mPorts.mComputer != nullptr) {
+    if (IsOffline() && PlayerAt(initiatorID).IsAI() && mPorts.mComputer != nullptr) {
         mPorts.mComputer->OnTradeStatusComplete();
     }
     Signal(onJobComplete);
@@ -359,7 +360,8 @@ void GameManager::OnDeclineTrade(const std::vector<Card*>& incoming, const std::
     if (mLocalID == initiatorID || mLocalID == deciderID || IsSingleplayer()) {
         AddNotification(NotificationType::TradeDeclined, initiatorID, deciderID);
     }
-    if (IsSingleplayer() && PlayerAt(initiatorID).IsAI() && mPorts.mComputer != nullptr) {
+    HandDeviceTo(mActiveID);
+    if (IsOffline() && PlayerAt(initiatorID).IsAI() && mPorts.mComputer != nullptr) {
         mPorts.mComputer->OnTradeStatusComplete();
     }
     Signal(onJobComplete);
@@ -372,11 +374,11 @@ void GameManager::RouteTradedMortgagedTiles(const std::vector<Card*>& cards, int
     }
     if (receiver == mLocalID && !IsLocalMultiplayer()) {
         OnTradedMortgagedTiles(cards);
-    } else if (IsLocalMultiplayer()) {
+    } else if (IsLocalMultiplayer() && PlayerAt(receiver).IsPlayer()) {
         (slot == 1 ? cardListA : cardListB) = cards;
         (slot == 1 ? mPlayer1InTrade : mPlayer2InTrade) = receiver;
         mPostTradeLocalID = mLocalID;
-    } else if (IsSingleplayer()) {
+    } else if (IsOffline()) {
         // Nothing to pay leaves the held list alone: it may be the one a person is being asked about.
         const int fee = GetMortgagedValue(cards);
         if (fee == 0) {
@@ -400,7 +402,10 @@ void GameManager::OnTradedMortgagedInLocalMultiplayer() {
     } else if (!cardListB.empty()) {
         mLocalID = mPlayer2InTrade;
         pending = &cardListB;
-    } else {
+    }
+    // A receiver asked about its mortgaged sites takes the device; once none is left, the turn's person.
+    HandDeviceTo(pending != nullptr ? mLocalID : mActiveID);
+    if (pending == nullptr) {
         return;
     }
     const std::vector<Card*> cards = std::move(*pending);

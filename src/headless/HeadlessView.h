@@ -68,6 +68,7 @@ public:
     void PlayPanelEffect(int, PanelEffect) override {}
     void ShowSeatOut(int seat, const std::string& cause) override { mSeatOutCause[Slot(seat)] = cause; }
     void ReflectTurnIndicatorChanges(int activeSeat, int) override { mTurnIndicator = activeSeat; }
+    void PassDeviceTo(int seat) override { mDeviceHandOvers.push_back(seat); }
     void SetTurnFill(int seat, float fill) override { mTurnFill[Slot(seat)] = fill; }
     void OnWindowChanged(Window, bool) override {}
     void ShowTip(Tip) override {}
@@ -130,6 +131,8 @@ public:
     const std::string& SeatOutCause(int seat) const { return mSeatOutCause[Slot(seat)]; }
     float TurnFill(int seat) const { return mTurnFill[Slot(seat)]; }
     int TurnIndicator() const { return mTurnIndicator; }
+    // The seats the device was asked to be passed to, in order.
+    const std::vector<int>& DeviceHandOvers() const { return mDeviceHandOvers; }
     const std::optional<int>& PreviewedCard() const { return mPreviewedCard; }
     bool IsGameStarted() const { return mGameStarted; }
     const std::vector<ChatLine>& ChatLines() const { return mChatLines; }
@@ -154,6 +157,7 @@ private:
     std::array<std::string, 6> mSeatOutCause;
     std::array<float, 6> mTurnFill{};
     int mTurnIndicator = -1;
+    std::vector<int> mDeviceHandOvers;
     std::optional<int> mPreviewedCard;
     bool mGameStarted = false;
     std::function<void(const std::string&)> mLogListener;

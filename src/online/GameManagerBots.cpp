@@ -33,12 +33,31 @@ void GameManager::OnMasterClientSwitched() {
     if (master && IsInGame() && mAuctionHouse->IsAwaitingResult()) {
         AuctionWon(mAuctionHouse->GetHighestAmount(), mAuctionHouse->GetHighestID());
     }
-    if (!tookOver || !IsInGame() || mPorts.mComputer == nullptr) {
+    if (tookOver) {
+        TakeUpComputerDecisions();
+    }
+}
+
+void GameManager::ContinueAfterReplay() {
+    if (!IsMatchRunning()) {
         return;
     }
-    // The decisions the previous master was taking for a computer seat go on here: a turn not yet rolled
-    // starts again, a finished move ends its turn, an offered purchase is decided, a move under way is this
-    // device's to finish, and an awaited bid is given.
+    if (mAuctionHouse->IsAwaitingResult()) {
+        AuctionWon(mAuctionHouse->GetHighestAmount(), mAuctionHouse->GetHighestID());
+        return;
+    }
+    const Player& active = ActivePlayer();
+    if (active.IsPlayer() && mIsMoveComplete && (IsDoubles() || mTimedOut)) {
+        EndTurn(false);
+        return;
+    }
+    TakeUpComputerDecisions();
+}
+
+void GameManager::TakeUpComputerDecisions() {
+    if (!IsInGame() || mPorts.mComputer == nullptr) {
+        return;
+    }
     Player& active = ActivePlayer();
     if (active.IsAI()) {
         mIsLocalPlayerMove = mHasRolled;

@@ -124,6 +124,10 @@ std::optional<std::string> NetworkManager::FromWire(const WireCall& call) {
 }
 
 void NetworkManager::Send(const std::string& callText) {
+    if (mReplaying) {
+        DebugLog::Write(LogCategory::CallQueue, "replaying a saved match; not sent: " + callText);
+        return;
+    }
     if (mTransport == nullptr) {
         // The deck order is this device's own offline; there is nobody to deal it to.
         if (!callText.starts_with(kShuffleLists)) {

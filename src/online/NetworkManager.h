@@ -152,6 +152,10 @@ public:
     // By the count of calls executed when each was taken.
     const std::map<std::size_t, std::uint64_t>& StateHashes() const { return mStateHashes; }
     bool HasDesynced() const { return mDesynced; }
+    // While a saved match is replayed into this game its calls come from the record, which already holds
+    // everything the game sends by itself meanwhile (a computer's decision, an auction's result): those
+    // sends are left out.
+    void SetReplaying(bool replaying) { mReplaying = replaying; }
     // Runs each time an entry has left the queue, run to its end or dropped.
     void SetOnCallFinished(std::function<void()> observer) { mOnCallFinished = std::move(observer); }
 
@@ -215,6 +219,7 @@ private:
     std::function<std::uint64_t()> mHasher;
     std::function<void(const DesyncReport&)> mOnDesync;
     bool mHeld = false;
+    bool mReplaying = false;
     int mCallsOnTheirWay = 0;
     bool mHashEveryCall = false;
     std::size_t mHashedCallCount = 0;

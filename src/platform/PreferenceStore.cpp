@@ -1,20 +1,16 @@
 #include "platform/PreferenceStore.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 #include <utility>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
+#include "platform/AtomicFile.h"
 #include "platform/DebugLog.h"
 #include "platform/PersistentFiles.h"
 
@@ -32,36 +28,6 @@ std::optional<std::string> Environment(const char* name) {
 
 std::string OsError(int error) {
     return std::strerror(error);
-}
-
-std::string UtcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y%m%dT%H%M%S", &utc);
-    return std::string(text, length);
-}
-
-bool PathExists(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
-}
-
-// Writes all bytes, retrying on interruption and short writes; false with errno set on failure.
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 }  // namespace
@@ -165,18 +131,12 @@ void PreferenceStore::Load() {
 }
 
 void PreferenceStore::SetAside(const std::string& reason) {
-    const std::string base = mFile.string() + ".unreadable-" + UtcStamp();
-    std::string target = base;
-    for (int suffix = 2; PathExists(target); ++suffix) {
-        target = base + "-" + std::to_string(suffix);
-    }
     std::string message = "preferences file " + mFile.string() + " is unreadable (" + reason + "); ";
-    if (std::rename(mFile.c_str(), target.c_str()) == 0) {
-        KeepPersistentFiles();
-        message += "moved it to " + target + " and started with no preferences";
+    const Result<std::filesystem::path> moved = MoveFileAside(mFile, "unreadable");
+    if (moved) {
+        message += "moved it to " + moved.Value().string() + " and started with no preferences";
     } else {
-        message += "could not move it to " + target + " (" + OsError(errno) +
-                   "); it is left in place and changes will not be saved";
+        message += moved.Message() + "; it is left in place and changes will not be saved";
         mMustNotOverwrite = true;
     }
     DebugLog::Write(LogCategory::Features, message);
@@ -193,52 +153,11 @@ Result<std::string> PreferenceStore::Encode() const {
 }
 
 Status PreferenceStore::Write(const std::string& bytes) const {
-    const std::string failure = "cannot save preferences to " + mFile.string() + ": ";
     if (mMustNotOverwrite) {
-        return Status::Error(failure + "the unreadable file there could not be moved aside");
+        return Status::Error("cannot save preferences to " + mFile.string() +
+                             ": the unreadable file there could not be moved aside");
     }
-    const std::filesystem::path directory =
-        mFile.has_parent_path() ? mFile.parent_path() : std::filesystem::path(".");
-    std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    if (error) {
-        return Status::Error(failure + "cannot create directory " + directory.string() + ": " +
-                             error.message());
-    }
-    std::filesystem::path temporary = mFile;
-    temporary += ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return Status::Error(failure + "cannot create " + temporary.string() + ": " + OsError(errno));
-    }
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    if (::close(fd) != 0 || !written) {
-        const int closeError = written ? errno : writeError;
-        ::unlink(temporary.c_str());
-        return Status::Error(failure + "cannot write " + temporary.string() + ": " + OsError(closeError));
-    }
-    if (std::rename(temporary.c_str(), mFile.c_str()) != 0) {
-        const int renameError = errno;
-        ::unlink(temporary.c_str());
-        return Status::Error(failure + "cannot rename " + temporary.string() +
-                             " over it: " + OsError(renameError));
-    }
-    KeepPersistentFiles();
-    const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd < 0) {
-        return Status::Error(failure + "saved, but cannot open " + directory.string() +
-                             " to sync it: " + OsError(errno));
-    }
-    // Some file systems cannot sync a directory (EINVAL); the rename is then as durable as they allow.
-    const bool synced = ::fsync(directoryFd) == 0 || errno == EINVAL;
-    const int syncError = errno;
-    ::close(directoryFd);
-    if (!synced) {
-        return Status::Error(failure + "saved, but cannot sync " + directory.string() + ": " +
-                             OsError(syncError));
-    }
-    return Status::Ok();
+    return WriteFileAtomically(mFile, bytes);
 }
 
 }  // namespace Qel::Kestrav::Vantora::Platform

@@ -92,6 +92,8 @@ public:
     virtual void PlayPanelEffect(int seat, PanelEffect effect) = 0;
     virtual void ShowSeatOut(int seat, const std::string& cause) = 0;
     virtual void ReflectTurnIndicatorChanges(int activeSeat, int seatCount) = 0;
+    // Pass the device: the person at `seat` must take the device before anything of theirs is shown.
+    virtual void PassDeviceTo(int seat) = 0;
     virtual void SetTurnFill(int seat, float fill) = 0;
 
     virtual void OnWindowChanged(Window window, bool open) = 0;

@@ -29,8 +29,16 @@ constexpr double kDiceSeconds = 0.25;
 constexpr float kTipOffset = 50;
 constexpr float kActionOffset = 155;
 constexpr float kEventOffset = 270;
+// What the band under the board needs for those three.
+constexpr float kUnderBoard = kEventOffset + 60;
+// The active seat's banner, when the band above the board has room for it.
+constexpr float kBannerHeight = 96;
+constexpr float kBannerClock = 10;
 constexpr const char* kOptionNames[8] = {"Menu",   "Build", "Sell", "Mortgage",
                                          "Redeem", "Trade", "Log",  "Chat"};
+// What the controls say under their icons: long words are cut short to stay legible on a phone.
+constexpr const char* kOptionCaptions[8] = {"Menu",   "Build", "Sell", "Mortg.",
+                                            "Redeem", "Trade", "Log",  "Chat"};
 constexpr const char* kOptionIcons[8] = {"icon_menu",   "icon_build", "icon_sell", "icon_mortgage",
                                          "icon_redeem", "icon_trade", "icon_log",  "icon_chat"};
 // Positions of the option controls in their row.
@@ -106,13 +114,18 @@ void BoardPresenter::BuildScreen() {
     mScreen->SetSize(canvas);
     mScreen->SetFill(mPalette.mBackground);
 
-    // The board: as wide as the preset allows at this aspect, never more than fits between the bands.
+    // The board: on a phone's shape (the 16:9 preset) as wide as the screen less its margins, so that the
+    // tiles' labels stay legible; never more than fits between the bands.
     const BoardPreset preset = PresetFor(canvas.y / canvas.x);
-    const float side = std::min({preset.mSize * canvas.x / 1000.0f, canvas.x - 2 * kMargin,
+    const float phoneBoard = PresetFor(16.0f / 9.0f).mSize;
+    const float side = std::min({preset.mSize / phoneBoard * (canvas.x - 2 * kMargin), canvas.x - 2 * kMargin,
                                  canvas.y - kTopBand - kBottomBand - 2 * kMargin});
     mBoard = &mScreen->Add<Ui::View>("board");
     mBoard->SetSize({side, side});
-    mBoard->SetPosition({0, -canvas.y / 2 + kTopBand + kMargin + side / 2});
+    // On a screen taller than the board and its bands need, the room left over is shared above and below
+    // the board: above it stands the active seat's banner with its turn clock.
+    const float spare = std::max(0.0f, canvas.y - kTopBand - kBottomBand - 2 * kMargin - side - kUnderBoard);
+    mBoard->SetPosition({0, -canvas.y / 2 + kTopBand + kMargin + spare / 2 + side / 2});
     // What stays put between moves, drawn once while it does; dice, pieces on the move and overlays are
     // drawn above it.
     mSurface = &mBoard->Add<Ui::View>("surface");
@@ -128,6 +141,7 @@ void BoardPresenter::BuildScreen() {
     mTabs = std::make_unique<PlayerTabs>(band, mPalette, mSkin, mStage->Clock());
 
     BuildBand();
+    BuildTurnBanner(spare / 2);
     BuildControls();
     mEventLog = std::make_unique<EventLogWindow>(*mScreen, Vec2{canvas.x - 80, side * 0.9f}, mPalette,
                                                  [this] { OpenLog(false); });
@@ -142,7 +156,7 @@ void BoardPresenter::BuildScreen() {
         },
         [this] { OpenChat(false); });
     mPopups = std::make_unique<NotificationPopups>(
-        *mStage, *mBoard, side * 0.86f, mPalette, mSkin, mAudio,
+        *mStage, *mBoard, side * 0.86f, mPalette, mAudio,
         [this](int seat) {
             NotificationPopups::Participant who;
             if (mGame != nullptr && seat >= 0 && seat < mGame->mPlayerCount) {
@@ -195,6 +209,8 @@ void BoardPresenter::BuildScreen() {
     mEndText->SetBold(true);
     mEndText->SetColor(mPalette.mPanelText);
     mEndText->SetWrap(true);
+
+    mPassCard = std::make_unique<PassDeviceCard>(mStage->Root(), canvas, mPalette);
 }
 
 void BoardPresenter::BuildBoard() {
@@ -280,6 +296,52 @@ void BoardPresenter::BuildBand() {
     mLatestEvent->SetColor(mPalette.mPanelText.WithAlpha(0.85f));
 }
 
+void BoardPresenter::BuildTurnBanner(float room) {
+    mTurnBanner = &mScreen->Add<Ui::View>("turnBanner");
+    mTurnBanner->SetSize({mBoard->Size().x * 0.7f, kBannerHeight});
+    mTurnBanner->SetPosition({0, mBoard->Position().y - mBoard->Size().y / 2 - room / 2});
+    mTurnBanner->SetCornerRadius(kBannerHeight / 2);
+    mTurnBanner->SetClipsChildren(true);
+    mTurnBanner->SetShown(false);
+    mTurnName = &mTurnBanner->Add<Ui::Label>("turnName");
+    mTurnName->SetSize({mTurnBanner->Size().x - 60, kBannerHeight - 2 * kBannerClock});
+    mTurnName->SetFontSize(44);
+    mTurnName->SetBold(true);
+    // The turn clock: the share of the turn's time that is left, along the banner's foot.
+    mTurnClock = &mTurnBanner->Add<Ui::View>("turnClock");
+    mTurnClock->SetShown(false);
+    mBannerFits = room >= kBannerHeight + 2 * kMargin;
+}
+
+void BoardPresenter::ShowTurnBanner(int seat) {
+    mTurnSeat = seat;
+    const bool shown = mBannerFits && mGame != nullptr && seat >= 0 && seat < mGame->mPlayerCount;
+    mTurnBanner->SetShown(shown);
+    if (!shown) {
+        return;
+    }
+    const Player& player = mGame->PlayerAt(seat);
+    const Ui::Color colour = mPalette.Seat(player.mColor);
+    mTurnBanner->SetFill(colour);
+    mTurnName->SetText(player.mName + "'s turn");
+    mTurnName->SetColor(Palette::TextOn(colour));
+    mTurnClock->SetFill(Palette::TextOn(colour));
+    mTurnClock->SetShown(false);
+}
+
+void BoardPresenter::SetTurnClock(int seat, float fill) {
+    if (seat != mTurnSeat || !mTurnBanner->IsShown()) {
+        return;
+    }
+    // A full clock is a turn that is not timed, or has only begun: nothing to count yet.
+    const float left = std::clamp(fill, 0.0f, 1.0f);
+    mTurnClock->SetShown(left < 1.0f);
+    const float width = mTurnBanner->Size().x * left;
+    mTurnClock->SetSize({width, kBannerClock});
+    mTurnClock->SetPosition(
+        {(width - mTurnBanner->Size().x) / 2, mTurnBanner->Size().y / 2 - kBannerClock / 2});
+}
+
 void BoardPresenter::BuildControls() {
     const Vec2 canvas = mStage->CanvasSize();
     const float boardBottom = mBoard->Position().y + mBoard->Size().y / 2;
@@ -293,13 +355,13 @@ void BoardPresenter::BuildControls() {
         button.SetFill(mPalette.mPanel);
         button.SetCachedOver(mPalette.mBackground);
         Ui::Image& icon = button.Add<Ui::Image>("icon", kOptionIcons[k]);
-        icon.SetSize({70, 70});
-        icon.SetPosition({0, -22});
+        icon.SetSize({64, 64});
+        icon.SetPosition({0, -24});
         icon.SetTint(mPalette.mPanelText);
-        Ui::Label& caption = button.Add<Ui::Label>("caption", kOptionNames[k]);
-        caption.SetSize({width - 14, 34});
+        Ui::Label& caption = button.Add<Ui::Label>("caption", kOptionCaptions[k]);
+        caption.SetSize({width - 14, 40});
         caption.SetPosition({0, 46});
-        caption.SetFontSize(22);
+        caption.SetFontSize(28);
         caption.SetColor(mPalette.mPanelText);
         mOptions[k] = &button;
         // Build, sell, mortgage, redeem and trade work only in the local participant's turn.
@@ -452,7 +514,13 @@ void BoardPresenter::OpenPlayerCardList(int seat) {
 
 void BoardPresenter::PreviewCard(int tile) {
     EnsureCards();
-    mPreview->Show(tile, true);
+    std::optional<CardPreview::Owner> owner;
+    const Tile* shown = mGame != nullptr ? mGame->mBoard->TileAt(tile) : nullptr;
+    if (shown != nullptr && shown->mTileOwner != Game::Owner::Banker) {
+        const Player& player = mGame->PlayerAt(static_cast<int>(shown->mTileOwner));
+        owner = CardPreview::Owner{player.mName, mPalette.Seat(player.mColor)};
+    }
+    mPreview->Show(tile, true, owner);
     mFallback->PreviewCard(tile);
 }
 
@@ -762,11 +830,21 @@ void BoardPresenter::ShowSeatOut(int seat, const std::string& cause) {
 
 void BoardPresenter::ReflectTurnIndicatorChanges(int activeSeat, int seatCount) {
     mTabs->SetActive(activeSeat, seatCount);
+    ShowTurnBanner(activeSeat);
     mFallback->ReflectTurnIndicatorChanges(activeSeat, seatCount);
+}
+
+void BoardPresenter::PassDeviceTo(int seat) {
+    if (mGame != nullptr && seat >= 0 && seat < mGame->mPlayerCount) {
+        const Player& player = mGame->PlayerAt(seat);
+        mPassCard->Show(player.mName, player.mPicture, mPalette.Seat(player.mColor));
+    }
+    mFallback->PassDeviceTo(seat);
 }
 
 void BoardPresenter::SetTurnFill(int seat, float fill) {
     mTabs->SetTurnFill(seat, fill);
+    SetTurnClock(seat, fill);
     mFallback->SetTurnFill(seat, fill);
 }
 

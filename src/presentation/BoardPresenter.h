@@ -20,6 +20,7 @@
 #include "presentation/EventLogWindow.h"
 #include "presentation/NotificationPopups.h"
 #include "presentation/Palette.h"
+#include "presentation/PassDeviceCard.h"
 #include "presentation/PlayerCardList.h"
 #include "presentation/PlayerTabs.h"
 #include "presentation/PurchaseOffer.h"
@@ -68,6 +69,7 @@ public:
     void PlayPanelEffect(int seat, PanelEffect effect) override;
     void ShowSeatOut(int seat, const std::string& cause) override;
     void ReflectTurnIndicatorChanges(int activeSeat, int seatCount) override;
+    void PassDeviceTo(int seat) override;
     void SetTurnFill(int seat, float fill) override;
     void OnWindowChanged(Window window, bool open) override;
     void ShowTip(Tip tip) override;
@@ -105,6 +107,7 @@ public:
     const PurchaseOffer& Offer() const { return *mOffer; }
     const PlayerCardList& CardList() const { return *mCardList; }
     const TradeWindows& Trades() const { return *mTrades; }
+    const PassDeviceCard& PassCard() const { return *mPassCard; }
 
     // A seat tab's tap: the seat's cards, unless the list is open already or the seat is out.
     void OpenPlayerCardList(int seat);
@@ -121,6 +124,10 @@ private:
     void BuildBoard();
     void BuildCentre();
     void BuildBand();
+    // The active seat's banner in the `room` above the board, shown when it fits there.
+    void BuildTurnBanner(float room);
+    void ShowTurnBanner(int seat);
+    void SetTurnClock(int seat, float fill);
     void BuildControls();
     void RevealTile(int tile, int tileCount);
     void Countdown(int tileCount, int step);
@@ -180,6 +187,11 @@ private:
     std::unique_ptr<BoardWindows> mWindows;
     // The newest event-log line, in the band under the board.
     Ui::Label* mLatestEvent = nullptr;
+    Ui::View* mTurnBanner = nullptr;
+    Ui::Label* mTurnName = nullptr;
+    Ui::View* mTurnClock = nullptr;
+    bool mBannerFits = false;
+    int mTurnSeat = -1;
     Ui::View* mStartScreen = nullptr;
     double mRevealStart = 0.0;
     // Play starts with it once the opening is over; empty before and after.
@@ -190,6 +202,7 @@ private:
     Ui::Label* mLoadingText = nullptr;
     Ui::View* mEndBanner = nullptr;
     Ui::Label* mEndText = nullptr;
+    std::unique_ptr<PassDeviceCard> mPassCard;
     Platform::CallHandle mDiceRolling;
     std::function<void(bool, bool)> mOnGameEnded;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "presentation/Palette.h"
 #include "ui/Image.h"
 
 namespace Qel::Kestrav::Vantora::Presentation {
@@ -34,9 +35,19 @@ CardPreview::CardPreview(Ui::View& screen, Ui::Vec2 centre, DeedCards& cards, st
     cross.SetFontSize(40);
     cross.SetBold(true);
     cross.SetColor(cards.Colours().mPanelText);
+
+    mOwnerPill = &mRoot->Add<Ui::View>("previewOwner");
+    mOwnerPill->SetPosition({centre.x, centre.y + card.y / 2 + 60});
+    mOwnerPill->SetSize({card.x, 84});
+    mOwnerPill->SetCornerRadius(42);
+    mOwnerPill->SetShown(false);
+    mOwnerName = &mOwnerPill->Add<Ui::Label>("ownerName");
+    mOwnerName->SetSize({card.x - 40, 70});
+    mOwnerName->SetFontSize(38);
+    mOwnerName->SetBold(true);
 }
 
-void CardPreview::Show(int tileID, bool previewMode) {
+void CardPreview::Show(int tileID, bool previewMode, const std::optional<Owner>& owner) {
     Hide();
     DeedCardView* card = mCards->At(tileID);
     if (card == nullptr) {
@@ -45,6 +56,12 @@ void CardPreview::Show(int tileID, bool previewMode) {
     card->MoveTo(*mHolder, DeedCards::PreviewScale(mCards->Skin()));
     mBackdrop->SetShown(previewMode);
     mClose->SetShown(previewMode);
+    mOwnerPill->SetShown(owner.has_value());
+    if (owner) {
+        mOwnerPill->SetFill(owner->mColour);
+        mOwnerName->SetText("Owned by " + owner->mName);
+        mOwnerName->SetColor(Palette::TextOn(owner->mColour));
+    }
     mRoot->SetShown(true);
 }
 

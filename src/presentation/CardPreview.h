@@ -1,9 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "presentation/DeedCards.h"
 #include "ui/Button.h"
+#include "ui/Label.h"
 #include "ui/View.h"
 
 namespace Qel::Kestrav::Vantora::Presentation {
@@ -15,7 +18,12 @@ public:
     // `onClosed` runs when the person closes the preview.
     CardPreview(Ui::View& screen, Ui::Vec2 centre, DeedCards& cards, std::function<void()> onClosed);
 
-    void Show(int tileID, bool previewMode);
+    // Under the card, who owns the tile: a seat's name on its colour, or none for the bank's tiles.
+    struct Owner {
+        std::string mName;
+        Ui::Color mColour;
+    };
+    void Show(int tileID, bool previewMode, const std::optional<Owner>& owner = std::nullopt);
     // Puts the previewed card back in the hidden holder.
     void Hide();
     bool IsShown() const { return mRoot->IsShown(); }
@@ -30,6 +38,8 @@ private:
     Ui::View* mBackdrop;
     Ui::View* mHolder;
     Ui::Button* mClose;
+    Ui::View* mOwnerPill;
+    Ui::Label* mOwnerName;
 };
 
 }  // namespace Qel::Kestrav::Vantora::Presentation

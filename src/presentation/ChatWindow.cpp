@@ -58,7 +58,7 @@ ChatWindow::ChatWindow(Ui::View& screen, Ui::Vec2 size, const Palette& palette,
     mNotice->SetSize({size.x - 80, 44});
     mNotice->SetFontSize(26);
     mNotice->SetBold(true);
-    mNotice->SetColor(palette.mDebt);
+    mNotice->SetColor(palette.mDebtOnLight);
     mNotice->SetShown(false);
 }
 

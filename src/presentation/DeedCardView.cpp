@@ -12,7 +12,10 @@ using Ui::Vec2;
 
 constexpr float kInset = 9;
 constexpr float kTopHeight = 70;
-constexpr float kRowHeight = 19;
+constexpr float kRowHeight = 18.5f;
+// Every line on the card is at least this big, so that the preview on a phone stays above 9 pixels.
+constexpr float kLineText = 14;
+constexpr float kTitleContrast = 4.5f;
 
 std::string Money(VantoraConstants::Skins skin, int amount) {
     return VantoraConstants::CurrencyOf(skin) + std::to_string(amount);
@@ -108,7 +111,7 @@ DeedCardView::DeedCardView(Ui::View& parking, const DeedCardFace& face, int tile
     mRoot->SetCornerRadius(10);
     mRoot->SetOutline(palette.mTileEdge.WithAlpha(0.5f), 1.5f);
     BuildTop(groupColour, palette);
-    BuildLines(palette, -kSize.y / 2 + kInset + kTopHeight + 8);
+    BuildLines(palette, -kSize.y / 2 + kInset + kTopHeight + 4);
 
     mMortgaged = &mRoot->Add<Ui::View>("mortgaged");
     mMortgaged->SetSize({kSize.x - 30, 44});
@@ -149,17 +152,13 @@ void DeedCardView::BuildTop(Ui::Color groupColour, const Palette& palette) {
         strip.SetSize({width, kTopHeight});
         strip.SetCornerRadius(5);
         strip.SetFill(groupColour);
-        const Ui::Color titleColour = mFace.mDarkTitle ? DarkTitleColour() : Ui::Color::Hex(0xFFFFFF);
-        // White lettering on the paler strips keeps its edge with a dark shade under it.
-        if (!mFace.mDarkTitle && Palette::TextOn(groupColour) != Ui::Color::Hex(0xFFFFFF)) {
-            Ui::Label& shade = AddText(strip, "titleShade", "", {1.2f, 13.2f}, {width - 10, 42}, 17,
-                                       Ui::Color::Hex(0x000000).WithAlpha(0.55f));
-            shade.SetBold(true);
-            shade.SetWrap(true);
-            shade.SetText(mFace.mTitle);
-        }
-        AddText(strip, "deedCaption", "TITLE DEED", {0, -kTopHeight / 2 + 11}, {width - 10, 14}, 9,
-                titleColour.WithAlpha(0.85f));
+        // The card's own title colour where it reads on the strip; on the paler strips, where white would
+        // not, the darker of black and white.
+        const Ui::Color wanted = mFace.mDarkTitle ? DarkTitleColour() : Ui::Color::Hex(0xFFFFFF);
+        const Ui::Color titleColour =
+            Ui::ContrastRatio(wanted, groupColour) >= kTitleContrast ? wanted : Palette::TextOn(groupColour);
+        AddText(strip, "deedCaption", "TITLE DEED", {0, -kTopHeight / 2 + 12}, {width - 10, 18}, 14,
+                titleColour);
         mTitle = &AddText(strip, "tileName", mFace.mTitle, {0, 12}, {width - 10, 42}, 17, titleColour);
         mTitle->SetBold(true);
         mTitle->SetWrap(true);
@@ -186,11 +185,11 @@ void DeedCardView::BuildLines(const Palette& palette, float top) {
     if (mFace.mKind == Game::TileTypes::City || mFace.mKind == Game::TileTypes::Station) {
         for (std::size_t k = 0; k < mFace.mRentLines.size(); ++k) {
             const std::string caption = k < captions.size() ? captions[k] : "";
-            AddText(*mRoot, "rentCaption", caption, {-width / 4 + 6, y}, {width / 2 + 12, kRowHeight}, 11.5f,
-                    ink)
+            AddText(*mRoot, "rentCaption", caption, {-width / 4 + 6, y}, {width / 2 + 12, kRowHeight},
+                    kLineText, ink)
                 .SetAlignment(Ui::HAlign::Left, Ui::VAlign::Middle);
             Ui::Label& value = AddText(*mRoot, "titleDeeds", mFace.mRentLines[k], {width / 4, y},
-                                       {width / 2, kRowHeight}, 11.5f, ink);
+                                       {width / 2, kRowHeight}, kLineText, ink);
             value.SetAlignment(Ui::HAlign::Right, Ui::VAlign::Middle);
             value.SetBold(k == 0);
             mRentLabels.push_back(&value);
@@ -198,10 +197,11 @@ void DeedCardView::BuildLines(const Palette& palette, float top) {
         }
     } else {
         for (const std::string& line : mFace.mRentLines) {
-            Ui::Label& text = AddText(*mRoot, "titleDeeds", line, {0, y + 10}, {width, 38}, 11.5f, ink);
+            // Room for three wrapped lines each, under a title that may take two.
+            Ui::Label& text = AddText(*mRoot, "titleDeeds", line, {0, y + 22}, {width, 54}, kLineText, ink);
             text.SetWrap(true);
             mRentLabels.push_back(&text);
-            y += 44;
+            y += 56;
         }
     }
     if (mFace.mKind == Game::TileTypes::IncomeTax) {
@@ -210,14 +210,15 @@ void DeedCardView::BuildLines(const Palette& palette, float top) {
             text.SetBold(true);
             mLowerLabels.push_back(&text);
         }
-        AddText(*mRoot, "hint", "Paid to the bank on landing", {0, 80}, {width, 20}, 11, palette.mMutedText);
+        AddText(*mRoot, "hint", "Paid to the bank on landing", {0, 80}, {width, 20}, kLineText,
+                palette.mMutedText);
         return;
     }
     Ui::View& rule = mRoot->Add<Ui::View>("divider");
     rule.SetPosition({0, y + 4});
     rule.SetSize({width + 6, 1.5f});
     rule.SetFill(palette.mMutedText.WithAlpha(0.6f));
-    y += 8 + kRowHeight / 2;
+    y += 6 + kRowHeight / 2;
     const std::size_t count = mFace.mLowerLines.size();
     // A station's or a utility's only line stands at the foot of the card.
     if (count == 1) {
@@ -225,12 +226,14 @@ void DeedCardView::BuildLines(const Palette& palette, float top) {
     }
     for (std::size_t k = 0; k < count; ++k) {
         const bool hotel = mFace.mKind == Game::TileTypes::City && k == 1;
+        // The hotel's row spans the card's whole inside, so that its caption and price keep apart.
+        const float row = kSize.x - 2 * kInset - 4;
         if (hotel) {
-            AddText(*mRoot, "hotelCaption", "Hotels", {-width / 2 + 22, y}, {46, kRowHeight}, 11, ink)
+            AddText(*mRoot, "hotelCaption", "Hotels", {-row / 2 + 24, y}, {48, kRowHeight}, kLineText, ink)
                 .SetAlignment(Ui::HAlign::Left, Ui::VAlign::Middle);
         }
-        Ui::Label& text = AddText(*mRoot, "tileMortgage", mFace.mLowerLines[k], {hotel ? 22.0f : 0.0f, y},
-                                  {hotel ? width - 44 : width, kRowHeight}, 11, ink);
+        Ui::Label& text = AddText(*mRoot, "tileMortgage", mFace.mLowerLines[k], {hotel ? 26.0f : 0.0f, y},
+                                  {hotel ? row - 52 : width, kRowHeight}, kLineText, ink);
         text.SetAlignment(hotel ? Ui::HAlign::Right : Ui::HAlign::Center, Ui::VAlign::Middle);
         mLowerLabels.push_back(&text);
         y += kRowHeight;

@@ -26,8 +26,10 @@ float DeedCards::PreviewScale(VantoraConstants::Skins skin) {
     return IsVantora(skin) ? 2.5f : 2.0f;
 }
 
+// The warm skin's offer shows the card a little larger than it once did, so that its smallest lines stay
+// above 9 pixels on a phone.
 float DeedCards::ForSaleScale(VantoraConstants::Skins skin) {
-    return IsVantora(skin) ? 2.35f : 1.8f;
+    return IsVantora(skin) ? 2.35f : 2.0f;
 }
 
 float DeedCards::CardListScale(VantoraConstants::Skins skin) {

@@ -50,13 +50,12 @@ Ui::Label& AddLabel(Ui::View& parent, const std::string& name, Vec2 size, float 
 }  // namespace
 
 NotificationPopups::NotificationPopups(Ui::Stage& stage, Ui::View& parent, float width,
-                                       const Palette& palette, VantoraConstants::Skins skin, AudioPort* audio,
+                                       const Palette& palette, AudioPort* audio,
                                        ParticipantLookup participants, DeedLookup deeds,
                                        DeedRelease releaseDeed)
     : mStage(&stage),
       mWidth(width),
       mPalette(&palette),
-      mSkin(skin),
       mAudio(audio),
       mParticipants(std::move(participants)),
       mDeeds(std::move(deeds)),
@@ -152,7 +151,8 @@ NotificationPopups::Tab NotificationPopups::BuildTab(Ui::View& parent, const std
 NotificationPopups::Popup& NotificationPopups::Build(NotificationType type, Shape shape,
                                                      const std::string& title, const std::string& caption) {
     Popup& popup = mPopups[Index(type)];
-    const float deedScale = mSkin == VantoraConstants::Skins::Vantora ? 2.01f : 1.3f;
+    // Large enough in both skins for the deed's smallest lines to stay legible on a phone.
+    const float deedScale = 2.01f;
     const float contentWidth = mWidth - 60;
     float height = kBand + kGap + kTabHeight + kGap;
     switch (shape) {

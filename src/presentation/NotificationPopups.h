@@ -51,8 +51,8 @@ public:
 
     // The pop-ups stand over the centre of `parent` (the board), `width` wide.
     NotificationPopups(Ui::Stage& stage, Ui::View& parent, float width, const Palette& palette,
-                       VantoraConstants::Skins skin, AudioPort* audio, ParticipantLookup participants,
-                       DeedLookup deeds, DeedRelease releaseDeed);
+                       AudioPort* audio, ParticipantLookup participants, DeedLookup deeds,
+                       DeedRelease releaseDeed);
     ~NotificationPopups();
     NotificationPopups(const NotificationPopups&) = delete;
     NotificationPopups& operator=(const NotificationPopups&) = delete;
@@ -133,7 +133,6 @@ private:
     Ui::View* mLayer;
     float mWidth;
     const Palette* mPalette;
-    VantoraConstants::Skins mSkin;
     AudioPort* mAudio;
     ParticipantLookup mParticipants;
     DeedLookup mDeeds;

@@ -1,7 +1,5 @@
 #include "presentation/Palette.h"
 
-#include <cmath>
-
 namespace Qel::Kestrav::Vantora::Presentation {
 namespace {
 
@@ -10,8 +8,9 @@ using Ui::Color;
 // Brown, Cyan, Pink, Orange, Red, Yellow, Green, Blue: light and dark groups alternate round the board.
 constexpr std::array<std::uint32_t, 8> kGroups = {0x8A5A2B, 0x5EC8F2, 0xF49AC1, 0xF28C28,
                                                   0xC62828, 0xF9D94A, 0x2E7D32, 0x1F3F9E};
-// Saturated, and away from every group in hue or lightness.
-constexpr std::array<std::uint32_t, 6> kSeats = {0x2979FF, 0xFF4D4D, 0x00C853, 0xAA00FF, 0xF50087, 0x00BFA5};
+// Saturated or near black, each at least 45 apart (CIE L*a*b*) from every group and from every other seat,
+// so that an owner's band next to a group's strip never reads as that group.
+constexpr std::array<std::uint32_t, 6> kSeats = {0x651FFF, 0xF50087, 0x76FF03, 0x1DE9B6, 0xE020E0, 0x212121};
 
 }  // namespace
 
@@ -25,7 +24,8 @@ Palette Palette::ForSkin(VantoraConstants::Skins skin) {
         palette.mTileEdge = Color::Hex(0x6B2430);
         palette.mAccent = Color::Hex(0xF4A300);
         palette.mAccentText = Color::Hex(0x2B0A10);
-        palette.mPanel = Color::Hex(0x0E6E6C);
+        // Deep enough that the saffron's large figures on it keep 3:1 and white text 8:1.
+        palette.mPanel = Color::Hex(0x0A5856);
         palette.mPanelText = Color::Hex(0xFFFFFF);
     } else {
         // Cool: navy round a cream board, brass accents.
@@ -40,7 +40,8 @@ Palette Palette::ForSkin(VantoraConstants::Skins skin) {
     }
     palette.mText = Color::Hex(0x1C1C1C);
     palette.mMutedText = Color::Hex(0x6B6B6B);
-    palette.mDebt = Color::Hex(0xFF6B6B);
+    palette.mDebt = Color::Hex(0xFFB0B0);
+    palette.mDebtOnLight = Color::Hex(0xB3261E);
     for (std::size_t k = 0; k < kGroups.size(); ++k) {
         palette.mGroups[k] = Color::Hex(kGroups[k]);
     }
@@ -62,16 +63,9 @@ Ui::Color Palette::Seat(int seat) const {
 }
 
 Ui::Color Palette::TextOn(Ui::Color background) {
-    // WCAG relative luminance; the text colour with the higher contrast ratio wins.
-    const auto linear = [](std::uint8_t channel) {
-        const float c = static_cast<float>(channel) / 255.0f;
-        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-    };
-    const float luminance =
-        0.2126f * linear(background.r) + 0.7152f * linear(background.g) + 0.0722f * linear(background.b);
-    const float againstWhite = 1.05f / (luminance + 0.05f);
-    const float againstBlack = (luminance + 0.05f) / 0.05f;
-    return againstBlack > againstWhite ? Color::Hex(0x111111) : Color::Hex(0xFFFFFF);
+    const Color black = Color::Hex(0x111111);
+    const Color white = Color::Hex(0xFFFFFF);
+    return Ui::ContrastRatio(black, background) > Ui::ContrastRatio(white, background) ? black : white;
 }
 
 }  // namespace Qel::Kestrav::Vantora::Presentation

@@ -21,7 +21,9 @@ struct Palette {
     Ui::Color mAccentText;
     Ui::Color mPanel;
     Ui::Color mPanelText;
+    // A debt on the dark panels and background, and on the light cards and tabs.
     Ui::Color mDebt;
+    Ui::Color mDebtOnLight;
     std::array<Ui::Color, 8> mGroups;
     std::array<Ui::Color, 6> mSeats;
 

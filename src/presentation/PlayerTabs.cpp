@@ -175,8 +175,10 @@ void PlayerTabs::Count(double now) {
 
 void PlayerTabs::ColourMoney(Tab& tab) const {
     const bool debt = tab.mTo < 0;
-    const Ui::Color active = mWhiteActiveTab ? mPalette->mText : mPalette->mAccent;
-    tab.mMoney->SetColor(debt ? mPalette->mDebt : tab.mActive ? active : mPalette->mPanelText);
+    // The active tab is lit by its outline and its timer: the accent on the panel would be too faint to read.
+    const Ui::Color active = mWhiteActiveTab ? mPalette->mText : mPalette->mPanelText;
+    const Ui::Color debtColour = tab.mActive && mWhiteActiveTab ? mPalette->mDebtOnLight : mPalette->mDebt;
+    tab.mMoney->SetColor(debt ? debtColour : tab.mActive ? active : mPalette->mPanelText);
 }
 
 void PlayerTabs::Arrange(int seatCount) {

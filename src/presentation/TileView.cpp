@@ -1,7 +1,10 @@
 #include "presentation/TileView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <string>
+#include <vector>
 
 #include "rules/Tile.h"
 #include "ui/Stage.h"
@@ -11,27 +14,50 @@ namespace {
 
 using Ui::Vec2;
 
-// Shares of a tile's height (the side towards the centre): the colour strip, the owner marker.
-constexpr float kStripShare = 0.24f;
-constexpr float kMarkerShare = 0.08f;
+// Shares of a tile's height (the side towards the centre): the colour strip, and the text, which at the
+// board's size on a 360 by 640 phone stays above 9 pixels.
+constexpr float kStripShare = 0.27f;
+constexpr float kTextShare = 0.205f;
+constexpr float kLineShare = 1.3f;
+constexpr float kPadShare = 0.035f;
 constexpr float kOverlayOpacity = 0.55f;
 
-// The largest size up to `size` at which every word of the label fits its width.
-float FittedSize(const Ui::Label& label, float size) {
-    const Ui::Stage* stage = label.FindStage();
-    const std::string& text = label.Text();
-    if (stage == nullptr || text.empty()) {
-        return size;
-    }
-    float widest = 0.0f;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = std::min(text.find(' ', start), text.size());
-        widest = std::max(widest, stage->Metrics().Advance(std::string_view(text).substr(start, end - start),
-                                                           size, label.IsBold()));
+float WordWidth(const Ui::Stage& stage, std::string_view word, float size) {
+    return stage.Metrics().Advance(word, size, true);
+}
+
+// A tile's name as it fits `lines` lines of `room` width at `size`: words share a line while they fit, a word
+// too wide for a line is cut short with a full stop, and words past the last line are left off (the deed
+// card has the whole name).
+std::string Abbreviated(const Ui::Stage& stage, const std::string& name, float room, float size, int lines) {
+    std::vector<std::string> kept;
+    for (std::size_t start = 0; start < name.size();) {
+        const std::size_t end = std::min(name.find(' ', start), name.size());
+        std::string word = name.substr(start, end - start);
         start = end + 1;
+        if (word.empty()) {
+            continue;
+        }
+        if (!kept.empty() && WordWidth(stage, kept.back() + " " + word, size) <= room) {
+            kept.back() += " " + word;
+            continue;
+        }
+        if (static_cast<int>(kept.size()) == lines) {
+            break;
+        }
+        if (WordWidth(stage, word, size) > room) {
+            while (word.size() > 1 && WordWidth(stage, word + ".", size) > room) {
+                word.pop_back();
+            }
+            word += '.';
+        }
+        kept.push_back(std::move(word));
     }
-    const float room = label.Size().x * 0.96f;
-    return widest > room ? size * room / widest : size;
+    std::string text;
+    for (const std::string& line : kept) {
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    return text;
 }
 
 bool IsQuarterTurn(float degrees) {
@@ -67,47 +93,42 @@ TileView::TileView(Ui::View& board, const TileSlot& slot, int tileID, const Pale
     mStrip->SetPosition({0, -size.y / 2 + strip / 2});
     mStrip->SetSize({size.x, strip});
     mStrip->SetShown(false);
-    // Houses and the hotel stand on the strip, upright whichever way the tile is turned.
-    const float house = std::min(strip * 0.9f, size.x / 4.4f);
-    for (std::size_t k = 0; k < mHouses.size(); ++k) {
-        Ui::Image& image = mStrip->Add<Ui::Image>("house" + std::to_string(k), "house");
-        image.SetPosition({(static_cast<float>(k) - 1.5f) * size.x / 4.2f, 0});
-        image.SetSize({house, house});
-        image.SetRotation(-slot.mRotation);
-        image.SetShown(false);
-        mHouses[k] = &image;
-    }
-    mHotel = &mStrip->Add<Ui::Image>("hotel", "hotel");
-    mHotel->SetSize({strip * 1.1f, strip * 1.1f});
-    mHotel->SetRotation(-slot.mRotation);
+    // Houses read as one house and their number, the hotel as its own bigger mark: four tiny houses side by
+    // side cannot be counted at a glance on a phone. Both stand upright whichever way the tile is turned.
+    Ui::View& buildings = mStrip->Add<Ui::View>("buildings");
+    buildings.SetRotation(-slot.mRotation);
+    buildings.SetSize(IsQuarterTurn(slot.mRotation) ? Vec2{strip, size.x} : Vec2{size.x, strip});
+    const float house = strip * 0.8f;
+    mHouse = &buildings.Add<Ui::Image>("house", "house");
+    mHouse->SetSize({house, house});
+    mHouse->SetShown(false);
+    mHouseCount = &buildings.Add<Ui::Label>("houseCount");
+    mHouseCount->SetSize({house, strip});
+    mHouseCount->SetFontSize(size.y * kTextShare);
+    mHouseCount->SetBold(true);
+    mHouseCount->SetShown(false);
+    mHotel = &buildings.Add<Ui::Image>("hotel", "hotel");
+    mHotel->SetSize({strip * 0.95f, strip * 0.95f});
     mHotel->SetShown(false);
-
-    const float marker = size.y * kMarkerShare;
-    mOwnerMarker = &face.Add<Ui::View>("owner");
-    mOwnerMarker->SetPosition({0, size.y / 2 - marker / 2});
-    mOwnerMarker->SetSize({size.x - 4, marker});
-    mOwnerMarker->SetCornerRadius(marker / 2);
-    mOwnerMarker->SetShown(false);
 
     // The labels and the picture live in a frame turned back upright.
     mUpright = &face.Add<Ui::View>("upright");
     mUpright->SetRotation(-slot.mRotation);
     mCaption = &mUpright->Add<Ui::Label>("caption");
     mName = &mUpright->Add<Ui::Label>("name");
+    // An owned tile carries its owner's colour as a band behind its price.
+    mOwnerMarker = &mUpright->Add<Ui::View>("owner");
+    mOwnerMarker->SetShown(false);
     mPrice = &mUpright->Add<Ui::Label>("price");
     for (Ui::Label* label : {mCaption, mName, mPrice}) {
         label->SetColor(palette.mText);
         label->SetAlignment(Ui::HAlign::Center, Ui::VAlign::Middle);
-        label->SetWrap(true);
+        label->SetBold(true);
     }
-    mCaption->SetBold(true);
-    mName->SetBold(true);
     mPicture = &mUpright->Add<Ui::Image>("picture");
     mPicture->SetPreserveAspect(true);
 
     mMortgage = &face.Add<Ui::Image>("mortgage", "mortgage");
-    const float lock = std::min(size.x, size.y) * 0.55f;
-    mMortgage->SetSize({lock, lock});
     mMortgage->SetRotation(-slot.mRotation);
     mMortgage->SetShown(false);
 
@@ -142,21 +163,33 @@ void TileView::Refresh(const Tile& tile) {
     const Vec2 size = mRoot->Size();
     const bool strip = look.mTileColorShown;
     const float stripHeight = strip ? size.y * kStripShare : 0.0f;
-    const float marker = look.mOwnerMarkerShown ? size.y * kMarkerShare : 0.0f;
 
     mStrip->SetShown(strip);
+    const Ui::Color group = mPalette->Group(tile.mGroup);
     if (strip) {
-        mStrip->SetFill(mPalette->Group(tile.mGroup));
+        mStrip->SetFill(group);
     }
-    for (std::size_t k = 0; k < mHouses.size(); ++k) {
-        mHouses[k]->SetShown(look.mHouseObjectShown[k] && !look.mHotelObjectShown);
-    }
-    mHotel->SetShown(look.mHotelObjectShown);
-    mOwnerMarker->SetShown(look.mOwnerMarkerShown);
-    if (look.mOwnerMarkerShown) {
-        mOwnerMarker->SetFill(mPalette->Seat(static_cast<int>(look.mOwnerMarkerColour)));
-    }
+    const auto houses =
+        static_cast<int>(std::count(look.mHouseObjectShown.begin(), look.mHouseObjectShown.end(), true));
+    const bool hotel = look.mHotelObjectShown;
+    const Ui::Color onGroup = Palette::TextOn(group);
+    mHotel->SetShown(hotel);
+    mHotel->SetTint(onGroup);
+    mHouse->SetShown(houses > 0 && !hotel);
+    mHouse->SetTint(onGroup);
+    // The house and its number side by side along the strip, which runs up the screen on the board's sides.
+    const Vec2 along = IsQuarterTurn(mRoot->Rotation()) ? Vec2{0, 1} : Vec2{1, 0};
+    const float step = mHouse->Size().x * 0.55f;
+    mHouse->SetPosition(houses > 1 ? along * -step : Vec2{});
+    mHouseCount->SetShown(houses > 1 && !hotel);
+    mHouseCount->SetText(std::to_string(houses));
+    mHouseCount->SetColor(onGroup);
+    mHouseCount->SetPosition(along * step);
+    // The mortgage mark takes the place of the buildings, which a mortgaged tile cannot have, or of the
+    // picture, so that it never hides the name or the price.
     mMortgage->SetShown(look.mMortgageIndicatorShown);
+    const float lock = size.y * kStripShare * 0.95f;
+    mMortgage->SetSize({lock, lock});
     mCoveredByTile = look.mOverlayShown;
     mOverlay->SetShown(mCoveredByTile || mCoveredByOffer);
     if (tile.mTileType == Game::TileTypes::Jail) {
@@ -167,14 +200,13 @@ void TileView::Refresh(const Tile& tile) {
         mVisitors->SetSize({size.x * 0.4f, size.y * 0.4f});
     }
 
-    // The frame between the strip and the owner marker, turned upright.
-    const float frameHeight = size.y - stripHeight - marker;
-    mUpright->SetPosition({0, (stripHeight - marker) / 2});
+    // The frame under the strip, turned upright.
+    const float frameHeight = size.y - stripHeight;
+    mUpright->SetPosition({0, stripHeight / 2});
     const bool quarter = IsQuarterTurn(mRoot->Rotation());
     const Vec2 frame = quarter ? Vec2{frameHeight, size.x} : Vec2{size.x, frameHeight};
     mUpright->SetSize(frame);
 
-    const bool corner = mIsCorner;
     const bool picture = look.mPicture.has_value();
     mPicture->SetShown(picture);
     if (picture) {
@@ -185,39 +217,66 @@ void TileView::Refresh(const Tile& tile) {
     Ui::Label& topLabel = look.mTileName.mShown ? *mCaption : *mName;
     Ui::Label& unused = look.mTileName.mShown ? *mName : *mCaption;
     unused.SetShown(false);
-    topLabel.SetShown(top.mShown && !top.mText.empty());
-    topLabel.SetText(top.mText);
-    mPrice->SetShown(look.mTileValue.mShown && !look.mTileValue.mText.empty());
-    mPrice->SetText(look.mTileValue.mText);
+    const bool price = look.mTileValue.mShown && !look.mTileValue.mText.empty();
+    mPrice->SetShown(price);
 
-    const float unit = std::min(frame.x, frame.y);
-    const float text = corner ? size.y * 0.11f : std::max(11.0f, size.x * 0.17f);
+    const float text = size.y * kTextShare;
+    const float line = text * kLineShare;
+    // Clear of the tile's edges, so that no line runs into the outline.
+    const float pad = size.y * kPadShare;
+    const Vec2 inner = {frame.x - 2 * pad, frame.y - 2 * pad};
     topLabel.SetFontSize(text);
-    mPrice->SetFontSize(text * 0.92f);
-    if (corner) {
-        mPicture->SetSize({unit * 0.62f, unit * 0.62f});
-        mPicture->SetPosition({0, -frame.y * 0.08f});
-        topLabel.SetSize({frame.x * 0.95f, frame.y * 0.25f});
-        topLabel.SetPosition({0, frame.y * 0.36f});
+    mPrice->SetFontSize(text);
+    // A price too wide for the tile ("PAY 200") keeps its amount, its last word.
+    const std::string& value = look.mTileValue.mText;
+    const Ui::Stage* stage = mPrice->FindStage();
+    const bool cut = stage != nullptr && WordWidth(*stage, value, text) > inner.x;
+    mPrice->SetText(cut ? value.substr(value.rfind(' ') + 1) : value);
+    mPrice->SetSize({inner.x, line});
+    mPrice->SetPosition({0, inner.y / 2 - line / 2});
+    const float nameBottom = price ? inner.y / 2 - line : inner.y / 2;
+    int lines = 1;
+    if (mIsCorner) {
+        lines = 2;
+        topLabel.SetSize({inner.x, line * 2});
+        topLabel.SetPosition({0, inner.y / 2 - line});
+        mPicture->SetSize({inner.x * 0.7f, inner.y - line * 2});
+        mPicture->SetPosition({0, -line});
     } else if (picture) {
-        topLabel.SetSize({frame.x * 0.95f, frame.y * 0.28f});
-        topLabel.SetPosition({0, -frame.y * 0.34f});
-        mPicture->SetSize({unit * 0.5f, unit * 0.5f});
-        mPicture->SetPosition({0, frame.y * 0.02f});
-        mPrice->SetSize({frame.x * 0.95f, frame.y * 0.22f});
-        mPrice->SetPosition({0, frame.y * 0.38f});
+        // The picture says the tile's kind: on a phone there is no room for both it and a caption.
+        const float left = nameBottom + inner.y / 2;
+        mPicture->SetSize({inner.x * 0.85f, left * 0.92f});
+        mPicture->SetPosition({0, nameBottom - left / 2});
     } else {
-        topLabel.SetSize({frame.x * 0.95f, frame.y * 0.6f});
-        topLabel.SetPosition({0, -frame.y * 0.16f});
-        mPrice->SetSize({frame.x * 0.95f, frame.y * 0.26f});
-        mPrice->SetPosition({0, frame.y * 0.34f});
+        lines = std::max(1, static_cast<int>((nameBottom + inner.y / 2) / line));
+        topLabel.SetSize({inner.x, nameBottom + inner.y / 2});
+        topLabel.SetPosition({0, (nameBottom - inner.y / 2) / 2});
     }
-    topLabel.SetFontSize(FittedSize(topLabel, text));
-    // An owned tile's text steps back so that the owner's marker stands out.
-    for (Ui::Label* label : {mCaption, mName, mPrice}) {
-        label->SetOpacity(look.mLabelOpacity);
+    if (!strip) {
+        // From the upright frame to the face, which is turned by the tile's rotation.
+        const float turn = -mRoot->Rotation() * std::numbers::pi_v<float> / 180.0f;
+        const Vec2 at = mPicture->Position();
+        mMortgage->SetPosition({at.x * std::cos(turn) - at.y * std::sin(turn) + mUpright->Position().x,
+                                at.x * std::sin(turn) + at.y * std::cos(turn) + mUpright->Position().y});
+    } else {
+        mMortgage->SetPosition(mStrip->Position());
     }
-    mPicture->SetOpacity(look.mLabelOpacity);
+    topLabel.SetText(stage != nullptr ? Abbreviated(*stage, top.mText, inner.x, text, lines) : top.mText);
+    topLabel.SetShown(top.mShown && !top.mText.empty() && (mIsCorner || !picture));
+
+    // Ownership reads from the owner's colour, never from faded text.
+    mOwnerMarker->SetShown(look.mOwnerMarkerShown);
+    if (look.mOwnerMarkerShown) {
+        const Ui::Color owner = mPalette->Seat(static_cast<int>(look.mOwnerMarkerColour));
+        mOwnerMarker->SetFill(owner);
+        // Across the whole tile inside its outline: a price can be as wide as the tile.
+        mOwnerMarker->SetSize({frame.x - 4, line});
+        mOwnerMarker->SetCornerRadius(pad / 2);
+        mOwnerMarker->SetPosition(mPrice->Position());
+        mPrice->SetColor(Palette::TextOn(owner));
+    } else {
+        mPrice->SetColor(mPalette->mText);
+    }
 }
 
 void TileView::PlayEffect(TileEffect, Ui::Animator& animator, std::function<void()> onEnd) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <functional>
 
 #include "ports/BoardView.h"
@@ -50,8 +49,9 @@ private:
     Ui::Label* mPrice;
     Ui::Image* mPicture;
     Ui::Image* mMortgage;
+    Ui::Image* mHouse;
+    Ui::Label* mHouseCount;
     Ui::Image* mHotel;
-    std::array<Ui::Image*, 4> mHouses{};
     Ui::GridLayout* mPieces;
     Ui::GridLayout* mVisitors;
     bool mCoveredByTile = false;

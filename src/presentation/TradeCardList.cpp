@@ -20,7 +20,7 @@ TradeCardList::TradeCardList(Ui::View& parent, const std::string& name, Ui::Vec2
     frame.SetSize(size);
     frame.SetFill(palette.mBoardFace);
     frame.SetCornerRadius(22);
-    // Two cards a row, as large as the width allows.
+    // One card a row, as large as the width allows: two side by side would be too small to read on a phone.
     const float cellWidth = (size.x - kGap * (kColumns + 1)) / kColumns;
     mScale = cellWidth / DeedCardView::kSize.x;
     mScroll = &frame.Add<Ui::ScrollArea>("scroll");
@@ -39,7 +39,7 @@ TradeCardList::TradeCardList(Ui::View& parent, const std::string& name, Ui::Vec2
     note.SetSize({size.x - 80, 200});
     note.SetFontSize(32);
     note.SetWrap(true);
-    note.SetColor(palette.mMutedText);
+    note.SetColor(palette.mText);
     mEmptyNote->SetShown(false);
 }
 

@@ -22,7 +22,7 @@ namespace Qel::Kestrav::Vantora::Presentation {
 // hidden holder when the list is emptied.
 class TradeCardList {
 public:
-    static constexpr int kColumns = 2;
+    static constexpr int kColumns = 1;
     using CardTapped = std::function<void(int tileID)>;
 
     // `onTap` is empty for a list that only shows.

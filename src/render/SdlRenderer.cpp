@@ -164,7 +164,12 @@ void SdlRenderer::DrawView(const Ui::View& view, const Transform& parentToWindow
     if (placement.scaleX <= 0 || placement.scaleY <= 0) {
         return;
     }
-    if (view.CacheBackdrop()) {
+    if (mTextRecord) {
+        const bool unusable = button && !button->IsUsable();
+        mUnusableDepth += unusable ? 1 : 0;
+        DrawContent(view, placement, opacity);
+        mUnusableDepth -= unusable ? 1 : 0;
+    } else if (view.CacheBackdrop()) {
         DrawCachedView(view, placement, opacity, parentOpacity >= 1);
     } else {
         DrawContent(view, placement, opacity);
@@ -519,6 +524,8 @@ void SdlRenderer::DrawLabel(const Ui::Label& label, const Placement& placement, 
             const Rect local{left + run.x,
                              baseline - static_cast<float>(TTF_FontAscent(font)) / pixelsPerUnit,
                              uprightWidth / pixelsPerUnit, uprightHeight / pixelsPerUnit};
+            const bool recorded =
+                mTextRecord && BeginText(run, pixelSize, color, PixelBounds(local, placement.toWindow));
             if (placement.rectilinear) {
                 // The texture is already turned: it goes pixel for pixel into the turned box.
                 SetTextureShade(text.texture, color);
@@ -527,8 +534,41 @@ void SdlRenderer::DrawLabel(const Ui::Label& label, const Placement& placement, 
             } else {
                 DrawPicture(text.texture, false, local, placement, color);
             }
+            if (recorded) {
+                EndText();
+            }
         }
     }
+}
+
+bool SdlRenderer::BeginText(const Ui::PlacedRun& run, int pixelSize, Color color, const SDL_FRect& bounds) {
+    const SDL_FRect snapped = Snapped(bounds);
+    const SDL_Rect own{static_cast<int>(snapped.x), static_cast<int>(snapped.y), static_cast<int>(snapped.w),
+                       static_cast<int>(snapped.h)};
+    SDL_Rect visible{};
+    if (!SDL_IntersectRect(&mClip, &own, &visible)) {
+        return false;
+    }
+    mTextRecord->push_back(
+        {run.text, pixelSize, run.bold, color, visible, ReadPixels(visible), {}, mUnusableDepth > 0});
+    return true;
+}
+
+void SdlRenderer::EndText() {
+    DrawnText& text = mTextRecord->back();
+    text.drawn = ReadPixels(text.box);
+}
+
+std::vector<Color> SdlRenderer::ReadPixels(const SDL_Rect& box) {
+    std::vector<std::uint32_t> raw(static_cast<std::size_t>(box.w) * static_cast<std::size_t>(box.h));
+    std::vector<Color> pixels;
+    if (SDL_RenderReadPixels(mRenderer, &box, SDL_PIXELFORMAT_RGB888, raw.data(), box.w * 4) == 0) {
+        pixels.reserve(raw.size());
+        for (const std::uint32_t value : raw) {
+            pixels.push_back(Color::Hex(value & 0xFFFFFF));
+        }
+    }
+    return pixels;
 }
 
 void SdlRenderer::DrawSlider(const Ui::Slider& slider, const Placement& placement, float opacity) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
@@ -21,12 +22,31 @@ namespace Qel::Kestrav::Vantora::Ui {
 class Image;
 class InputField;
 class Label;
+struct PlacedRun;
 class Slider;
 class Stage;
 class View;
 }  // namespace Qel::Kestrav::Vantora::Ui
 
 namespace Qel::Kestrav::Vantora::Render {
+
+// What a frame drew of its text, for checks that read sizes and contrast off the drawing itself.
+struct DrawnText {
+    std::string text;
+    // The size its glyphs were rasterised at, in window pixels.
+    int pixelSize = 0;
+    bool bold = false;
+    // Its colour, with the opacity it was drawn at as alpha.
+    Ui::Color color;
+    // The window pixels its line covers, inside the clip it was drawn in, row by row: what was there just
+    // before the line was drawn, and just after. What the frame shows there at its end tells whether
+    // something was drawn over the line later.
+    SDL_Rect box{};
+    std::vector<Ui::Color> behind;
+    std::vector<Ui::Color> drawn;
+    // Inside a button that cannot be used, which is drawn faded on purpose.
+    bool inUnusableButton = false;
+};
 
 // Draws a stage's view tree with an SDL renderer: parents before children, later siblings on top, each view
 // at its world transform and effective opacity. The stage's window size must be the renderer's output size.
@@ -55,6 +75,10 @@ public:
     // The renderer lost what was drawn into its target textures (SDL_RENDER_TARGETS_RESET): cached views
     // are drawn anew.
     void ForgetCachedViews() { mLayers.Clear(); }
+
+    // While a record is set, every line of text drawn goes into it, and views are drawn directly rather
+    // than from their cached pictures so that none is missed. Null stops recording.
+    void SetTextRecord(std::vector<DrawnText>* record) { mTextRecord = record; }
 
     PictureCache& Pictures() { return mPictures; }
     TextCache& Texts() { return mTexts; }
@@ -91,6 +115,10 @@ private:
     void PopClip(const SDL_Rect& outer);
     void DrawLabel(const Ui::Label& label, const Placement& placement, float opacity);
     void DrawImage(const Ui::Image& image, const Placement& placement, float opacity);
+    // The line's pixels before it is drawn; false when none of it is inside the clip.
+    bool BeginText(const Ui::PlacedRun& run, int pixelSize, Ui::Color color, const SDL_FRect& bounds);
+    void EndText();
+    std::vector<Ui::Color> ReadPixels(const SDL_Rect& box);
     void DrawSlider(const Ui::Slider& slider, const Placement& placement, float opacity);
     void DrawCaret(const Ui::InputField& field, const Ui::Transform& fieldToWindow, float opacity);
 
@@ -122,6 +150,9 @@ private:
     Ui::Color mSliderTrack = Ui::Color::Hex(0xC9CED8);
     Ui::Color mSliderFilled = Ui::Color::Hex(0x2E7DD7);
     Ui::Color mSliderKnob = Ui::Color::Hex(0xFFFFFF);
+
+    std::vector<DrawnText>* mTextRecord = nullptr;
+    int mUnusableDepth = 0;
 
     // Valid during Draw().
     const Ui::TextMetrics* mLayoutMetrics = nullptr;

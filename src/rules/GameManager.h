@@ -16,6 +16,7 @@
 #include "rules/EventLog.h"
 #include "rules/Game.h"
 #include "rules/GameSpeed.h"
+#include "rules/LocalSeats.h"
 #include "rules/Player.h"
 #include "rules/Property.h"
 
@@ -56,6 +57,8 @@ public:
     bool IsSingleplayer() const { return mMode == Game::GameMode::Singleplayer; }
     bool IsLocalMultiplayer() const { return mMode == Game::GameMode::LocalMultiplayer; }
     bool IsOnlineMultiplayer() const { return mMode == Game::GameMode::OnlineMultiplayer; }
+    // This device alone plays every seat: against the computer, or passed from person to person.
+    bool IsOffline() const { return IsSingleplayer() || IsLocalMultiplayer(); }
     void SetGameMode(Game::GameMode gameMode) { mMode = gameMode; }
 
     bool IsPreGame() const { return mState == State::PreGame; }
@@ -101,6 +104,10 @@ public:
     Platform::Status LaunchSingleplayerGame(int count);
     Platform::Status LaunchLocalMultiplayerGame(int count);
     void InitPlayers();
+    // Pass the device: the person at `seat` is about to act; when someone else holds the device, the view
+    // asks for it to be handed over first. Computer seats and the other modes need no hand-over.
+    void HandDeviceTo(int seat);
+    int DeviceHolder() const { return mDeviceHolder; }
     // Starts the online game once the room is complete; later start signals are ignored.
     Platform::Status OnlineMatchFound();
     // Computer seats of an online match (online/GameManagerBots.cpp): the seats beyond the room's members
@@ -108,6 +115,14 @@ public:
     // alone in the room plays on without the service against computer seats of this device.
     void HandleFakePlayers(int memberCount, int maxMembers);
     void OnMasterClientSwitched();
+    // The decisions this device's computer opponent owes for its seats, taken up where another device, or a
+    // replay, left them: a turn not yet rolled starts again, a finished move ends its turn, an offered
+    // purchase is decided, a move under way is this device's to finish, and an awaited bid is given.
+    void TakeUpComputerDecisions();
+    // A saved match has just been replayed here, while nothing was sent: what its last calls would have made
+    // this device send by itself goes out now (an auction's result, the end of a finished turn), and its
+    // computer seats take up their decisions.
+    void ContinueAfterReplay();
 
     // Chat of an online room (online/GameManagerChat.cpp); a local game has none.
     // An error says why the line was not sent.
@@ -493,6 +508,10 @@ public:
     bool mTimedOut = false;
     Game::IngameMode mIngameMode = Game::IngameMode::None;
     PlayerProfile mPlayerProfile;
+    // The seats of a pass-the-device game as set up before the launch; without them it takes the defaults.
+    std::vector<LocalSeat> mLocalSeats;
+    // The seat of the person holding the device in a pass-the-device game; the first seat starts it.
+    int mDeviceHolder = 0;
     std::vector<Property> mProperties;
     std::vector<int> mKOOrder;
     std::vector<int> mFakePlayerIDs;

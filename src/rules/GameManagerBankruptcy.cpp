@@ -113,13 +113,25 @@ void GameManager::FinishRemoval(int id, bool causeOfDC, const JobQueueComplete& 
                 endTurn();
             }
             break;
-        case Game::GameMode::LocalMultiplayer:
-            if (recordWinner()) {
+        case Game::GameMode::LocalMultiplayer: {
+            // Once no person plays on, the people have lost, however many computer seats remain.
+            const bool personLeft = [this] {
+                for (int seat = 0; seat < mPlayerCount; ++seat) {
+                    if (!PlayerAt(seat).mIsBankrupt && PlayerAt(seat).IsPlayer()) {
+                        return true;
+                    }
+                }
+                return false;
+            }();
+            if (recordWinner() && personLeft) {
                 OnWonGame();
+            } else if (!personLeft) {
+                OnEndGame(false);
             } else {
                 endTurn();
             }
             break;
+        }
         case Game::GameMode::OnlineMultiplayer:
         case Game::GameMode::PrivateMultiplayer: {
             // The room goes on without this seat, so its turn passes before this device decides its own end.

@@ -8,9 +8,6 @@
 namespace Qel::Kestrav::Vantora {
 namespace {
 
-std::string GuestPicture(int seat) {
-    return "guest" + std::to_string(seat);
-}
 constexpr const char* kDefaultAvatar = "default";
 
 // A name the room holds for a seat, or "Guest" when it has none worth showing.
@@ -83,6 +80,10 @@ Platform::Status GameManager::OnlineMatchFound() {
 }
 
 void GameManager::InitPlayers() {
+    if (IsLocalMultiplayer() && static_cast<int>(mLocalSeats.size()) < mPlayerCount) {
+        mLocalSeats = DefaultLocalSeats(mPlayerProfile, mPlayerCount);
+    }
+    mDeviceHolder = 0;
     for (int id = 0; id < mPlayerCount; ++id) {
         Player& player = PlayerAt(id);
         player.mID = id;
@@ -99,11 +100,13 @@ void GameManager::InitPlayers() {
                 player.mController = person ? Player::Controller::Player : Player::Controller::AI;
                 break;
             }
-            case Game::GameMode::LocalMultiplayer:
-                player.mName = "Player" + std::to_string(id + 1);
-                player.mPicture = GuestPicture(id);
-                player.mController = Player::Controller::Player;
+            case Game::GameMode::LocalMultiplayer: {
+                const LocalSeat& seat = mLocalSeats[static_cast<std::size_t>(id)];
+                player.mName = seat.mName;
+                player.mPicture = seat.mPicture;
+                player.mController = seat.mIsComputer ? Player::Controller::AI : Player::Controller::Player;
                 break;
+            }
             case Game::GameMode::OnlineMultiplayer:
             case Game::GameMode::PrivateMultiplayer:
                 if (id == mLocalID) {
@@ -120,6 +123,15 @@ void GameManager::InitPlayers() {
         mPorts.mGameView->SetPlayerName(id, player.mName, player.mPicture);
         mPorts.mGameView->SetMoneyStats(id, Game::kStartingMoney, Game::kStartingMoney, true, false);
     }
+}
+
+void GameManager::HandDeviceTo(int seat) {
+    if (!IsLocalMultiplayer() || seat == mDeviceHolder || seat < 0 || seat >= mPlayerCount ||
+        !PlayerAt(seat).IsPlayer()) {
+        return;
+    }
+    mDeviceHolder = seat;
+    mPorts.mGameView->PassDeviceTo(seat);
 }
 
 }  // namespace Qel::Kestrav::Vantora

@@ -28,6 +28,7 @@ void GameManager::OnCurrentTurn() {
     HandlePlayerOptions();
     Player& player = ActivePlayer();
     if (player.IsPlayer()) {
+        HandDeviceTo(mActiveID);
         InJailActivity();
         OweBankActivity();
     } else if (!IsPostGame() && mPorts.mComputer != nullptr) {
@@ -39,10 +40,8 @@ void GameManager::UpdateRollButton() {
     bool shown = false;
     switch (mMode) {
         case Game::GameMode::Singleplayer:
-            shown = ActivePlayer().IsPlayer();
-            break;
         case Game::GameMode::LocalMultiplayer:
-            shown = true;
+            shown = ActivePlayer().IsPlayer();
             break;
         default:
             shown = IsLocalPlayerTurn();
@@ -306,7 +305,8 @@ void GameManager::OnEndTurn(bool isAfk, JobQueueComplete onJobComplete) {
     if (!IsDoubles()) {
         HandleTurns();
     }
-    if (IsLocalMultiplayer()) {
+    // The device follows the people; through a computer's turn it stays with the last of them.
+    if (IsLocalMultiplayer() && ActivePlayer().IsPlayer()) {
         mLocalID = mActiveID;
     }
     // The next turn's time counts from this call.

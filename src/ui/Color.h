@@ -18,4 +18,11 @@ struct Color {
     friend bool operator==(Color, Color) = default;
 };
 
+// The colour that drawing `top` at its alpha over the opaque `below` leaves.
+Color Blend(Color top, Color below);
+// Relative luminance of the colour's red, green and blue (alpha ignored), 0 for black to 1 for white.
+float Luminance(Color color);
+// The legibility measure of text on a background: 1 for equal luminance up to 21 for black on white.
+float ContrastRatio(Color first, Color second);
+
 }  // namespace Qel::Kestrav::Vantora::Ui

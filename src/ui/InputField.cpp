@@ -154,7 +154,8 @@ void InputField::FocusLost() {
 void InputField::ShowText() {
     const bool placeholder = mText.empty();
     mLabel->SetText(placeholder ? mPlaceholder : mText);
-    mLabel->SetOpacity(placeholder ? 0.5f : 1.0f);
+    // Lighter than typed text, yet still legible against the field (4.5:1 for dark text on white).
+    mLabel->SetOpacity(placeholder ? 0.7f : 1.0f);
     Changed();
 }
 

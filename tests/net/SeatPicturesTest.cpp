@@ -28,6 +28,7 @@
 #include "support/QuietDebugLog.h"
 #include "support/ServerProcess.h"
 #include "ui/Image.h"
+#include "ui/Label.h"
 #include "ui/TapView.h"
 #include "ui/TextMetrics.h"
 
@@ -149,8 +150,16 @@ TEST(SeatPicturesTest, TheOtherSeatsSocialPicturesAreDownloadedShownAndKept) {
     EXPECT_EQ(graph.CountOf("/fb42/picture"), 3U)
         << "Ann's own profile picture, and one for each size on Bob's";
 
+    // Leaving online asks first and says the seat is given up; an online match keeps no save.
+    EXPECT_EQ(bob.mApp->Main()->Saver(), nullptr);
+    bob.Screens().OpenPauseMenu();
+    ASSERT_TRUE(bob.Tap(ScreenID::Pause, "leave"));
+    ASSERT_EQ(bob.Screens().CurrentScreen(), ScreenID::LeaveGame);
+    const auto* question =
+        static_cast<const Ui::Label*>(bob.Screens().ScreenView(ScreenID::LeaveGame)->Find("message"));
+    EXPECT_NE(question->Text().find("gives up your seat"), std::string::npos) << question->Text();
     // A new main scene draws the kept pictures without downloading them again.
-    bob.Screens().OnLeaveGame();
+    ASSERT_TRUE(bob.Tap(ScreenID::LeaveGame, "leave"));
     ASSERT_TRUE(runUntil([&] { return !bob.mApp->IsLoading() && bob.mApp->Main() != nullptr; }));
     const Ui::Stage::SuppliedPicture* kept = bob.mApp->Screen().FindSuppliedPicture(seatPicture);
     ASSERT_NE(kept, nullptr);

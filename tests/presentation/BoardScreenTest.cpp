@@ -205,6 +205,67 @@ TEST(PlayerTabsTest, TheActiveTabsLookFollowsTheSkin) {
     }
 }
 
+// A tapped tile's deed says who owns it, on the owner's colour; a tile nobody owns says nothing of it.
+TEST_F(BoardScreenTest, TheDeedPreviewNamesItsOwner) {
+    ASSERT_TRUE(mGame.Launch().IsOk());
+    mScheduler.RunUntilIdle(240);
+    GameManager& game = mGame.Game();
+    const Tile* owned = nullptr;
+    const Tile* unowned = nullptr;
+    for (const Tile& tile : game.mBoard->mTiles) {
+        if (tile.mCard == nullptr) {
+            continue;
+        }
+        (tile.mTileOwner == Game::Owner::Banker ? unowned : owned) = &tile;
+    }
+    ASSERT_NE(owned, nullptr);
+    ASSERT_NE(unowned, nullptr);
+    mGame.Presenter().PreviewCard(owned->mTileID);
+    const Ui::View* pill = mGame.FindShown("cardPreview", "previewOwner");
+    ASSERT_NE(pill, nullptr);
+    const Player& owner = game.PlayerAt(static_cast<int>(owned->mTileOwner));
+    EXPECT_EQ(static_cast<const Ui::Label*>(pill->Find("ownerName"))->Text(), "Owned by " + owner.mName);
+    EXPECT_EQ(*pill->Fill(), Presentation::Palette::ForSkin(VantoraConstants::Skin).Seat(owner.mColor));
+    mGame.Presenter().PreviewCard(unowned->mTileID);
+    EXPECT_NE(mGame.FindShown("", "cardPreview"), nullptr);
+    EXPECT_EQ(mGame.FindShown("cardPreview", "previewOwner"), nullptr);
+}
+
+// On a phone taller than 9:16 the band above the board names the seat whose turn it is, in its colour, and
+// its foot counts the turn's time down; at 9:16 there is no room for it and the lit tab says it alone.
+TEST(TurnBannerTest, TheBandAboveATallScreensBoardNamesTheActiveSeatAndCountsItsTime) {
+    QuietDebugLog quiet;
+    Platform::Scheduler scheduler;
+    scheduler.SetFrameSeconds(1.0 / 60.0);
+    Platform::Resources resources{ShippedDataDir()};
+    Ui::ApproximateMetrics metrics;
+    App::ShownGame tall(resources, scheduler, metrics, 360, 780, 11);
+    ASSERT_TRUE(tall.Launch().IsOk());
+    scheduler.RunUntilIdle(30);
+    GameManager& game = tall.Game();
+    const Ui::View* banner = tall.FindShown("", "turnBanner");
+    ASSERT_NE(banner, nullptr);
+    const auto& name = static_cast<const Ui::Label&>(*banner->Find("turnName"));
+    EXPECT_EQ(name.Text(), game.ActivePlayer().mName + "'s turn");
+    EXPECT_EQ(*banner->Fill(),
+              Presentation::Palette::ForSkin(VantoraConstants::Skin).Seat(game.ActivePlayer().mColor));
+    const Ui::View& board = *tall.Screen().Root().Find("board");
+    EXPECT_LT(banner->Position().y + banner->Size().y / 2, board.Position().y - board.Size().y / 2);
+
+    const Ui::View& clock = *banner->Find("turnClock");
+    tall.Presenter().SetTurnFill(game.GetActiveID(), 0.25f);
+    EXPECT_TRUE(clock.IsShown());
+    EXPECT_FLOAT_EQ(clock.Size().x, banner->Size().x * 0.25f);
+    // Another seat's clock is not this banner's.
+    tall.Presenter().SetTurnFill((game.GetActiveID() + 1) % game.mPlayerCount, 0.75f);
+    EXPECT_FLOAT_EQ(clock.Size().x, banner->Size().x * 0.25f);
+
+    App::ShownGame phone(resources, scheduler, metrics, 360, 640, 11);
+    ASSERT_TRUE(phone.Launch().IsOk());
+    scheduler.RunUntilIdle(10);
+    EXPECT_EQ(phone.FindShown("", "turnBanner"), nullptr);
+}
+
 // The event log slides in from the side and out again; a tap while it slides is ignored.
 TEST_F(BoardScreenTest, TheEventLogSlidesInAndOutAndIgnoresTapsMeanwhile) {
     ASSERT_TRUE(mGame.Launch().IsOk());

@@ -141,19 +141,26 @@ TEST(DeedCardFaceTest, EveryKindPrintsTheTextsOfItsSkin) {
         }
         EXPECT_EQ(face.mLowerLines, c.lower);
 
-        // The view prints the face and writes the title in the colour the tile asks for.
-        Ui::View parking;
+        // The view prints the face and writes the title in the colour the tile asks for where it reads at
+        // 4.5:1 on the strip (white on the dark blue), else in one that does (on the pale yellow).
         const auto palette = Presentation::Palette::ForSkin(c.skin);
-        DeedCardView view(parking, face, c.property.mID, palette.Group(Game::Group::Yellow), palette);
-        std::vector<std::string> printed;
-        for (const Ui::Label* label : view.LowerLabels()) {
-            printed.push_back(label->Text());
-        }
-        EXPECT_EQ(printed, c.lower);
-        EXPECT_EQ(view.Title().Text(), c.title);
-        if (c.kind == Game::TileTypes::City) {
-            EXPECT_EQ(view.Title().TextColor(),
-                      c.dark ? DeedCardView::DarkTitleColour() : Ui::Color::Hex(0xFFFFFF));
+        for (const Game::Group group : {Game::Group::Yellow, Game::Group::Blue}) {
+            Ui::View parking;
+            const Ui::Color strip = palette.Group(group);
+            DeedCardView view(parking, face, c.property.mID, strip, palette);
+            std::vector<std::string> printed;
+            for (const Ui::Label* label : view.LowerLabels()) {
+                printed.push_back(label->Text());
+            }
+            EXPECT_EQ(printed, c.lower);
+            EXPECT_EQ(view.Title().Text(), c.title);
+            if (c.kind == Game::TileTypes::City) {
+                const Ui::Color asked = c.dark ? DeedCardView::DarkTitleColour() : Ui::Color::Hex(0xFFFFFF);
+                EXPECT_GE(Ui::ContrastRatio(view.Title().TextColor(), strip), 4.5f);
+                if (Ui::ContrastRatio(asked, strip) >= 4.5f) {
+                    EXPECT_EQ(view.Title().TextColor(), asked);
+                }
+            }
         }
     }
 }

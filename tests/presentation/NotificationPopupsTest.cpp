@@ -46,7 +46,7 @@ public:
         Ui::View& board = mStage.Root().Add<Ui::View>("board");
         board.SetSize({972, 972});
         mPopups = std::make_unique<NotificationPopups>(
-            mStage, board, 836, mPalette, VantoraConstants::Skin, &mSounds,
+            mStage, board, 836, mPalette, &mSounds,
             [this](int seat) { return mSeats.at(static_cast<std::size_t>(seat)); },
             [](int) -> Presentation::DeedCardView* { return nullptr; }, [](Presentation::DeedCardView&) {});
     }

@@ -13,6 +13,7 @@
 #include "presentation/screens/UIManager.h"
 #include "presentation/screens/VersionCheck.h"
 #include "services/config/GameSpeedSetting.h"
+#include "services/config/PassDeviceSeatSettings.h"
 #include "services/config/TimerSettings.h"
 #include "services/profile/LocalPlayerProfile.h"
 #include "services/profile/SavedProfile.h"
@@ -20,6 +21,7 @@
 #include "support/CountingAds.h"
 #include "support/GameFixture.h"
 #include "support/QuietDebugLog.h"
+#include "ui/InputField.h"
 #include "ui/ScrollArea.h"
 #include "ui/TapView.h"
 #include "ui/TextMetrics.h"
@@ -259,6 +261,8 @@ TEST_F(ScreensFixture, BackKeyLeadsWhereEachScreenSays) {
         {"profile with a saved profile", [](UI& ui) { ui.OnEditProfile(); }, ScreenID::ProfileEdit,
          ScreenID::Title},
         {"lost connection", [](UI& ui) { ui.OnLostConnection(); }, ScreenID::LostConnection, ScreenID::Title},
+        {"a saved match refused", [](UI& ui) { ui.OnResumeRefused("It was put aside (not JSON).", false); },
+         ScreenID::ResumeRefused, ScreenID::Title},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -691,6 +695,63 @@ TEST_F(ScreensFixture, TheGameSpeedIsSwitchedInTheSettingsAndPacesTheGamesPlayed
     EXPECT_EQ(mStore.GetString(Services::GameSpeedSetting::kKey), "fast");
     ASSERT_TRUE(Tap(*screens, ScreenID::Settings, "gameSpeed"));
     EXPECT_EQ(mStore.GetString(Services::GameSpeedSetting::kKey), "normal");
+}
+
+// The people of the last pass-the-device game find their seats again: names, pictures and the seats the
+// computer plays are kept; a kept entry of the wrong shape leaves its seat with the defaults.
+TEST_F(ScreensFixture, PassTheDeviceSeatsAreKeptForTheNextGame) {
+    SaveGuest();
+    auto screens = MakeScreens();
+    ASSERT_TRUE(Tap(*screens, ScreenID::Title, "passDevice"));
+    screens->UpdateSlider(3);
+    const Ui::View* rows = screens->ScreenView(ScreenID::VersusPlayer);
+    const std::vector<LocalSeat> defaults = DefaultLocalSeats(screens->Profile(), 6);
+    ASSERT_TRUE(Ui::TapView(mStage, *rows->Find("seat1")->Find("name")));
+    mStage.TextInput("2");
+    ASSERT_TRUE(Ui::TapView(mStage, *rows->Find("seat2")->Find("kind")));
+    ASSERT_TRUE(Ui::TapView(mStage, *rows->Find("seat2")->Find("picture")));
+    const std::vector<LocalSeat> chosen = screens->PassDeviceSeats();
+    EXPECT_EQ(chosen[1].mName, defaults[1].mName + "2");
+    EXPECT_NE(chosen[2].mPicture, defaults[2].mPicture);
+    ASSERT_TRUE(Tap(*screens, ScreenID::VersusPlayer, "play"));
+    ASSERT_EQ(mLaunched, std::vector<int>{3});
+
+    screens = MakeScreens();
+    ASSERT_TRUE(Tap(*screens, ScreenID::Title, "passDevice"));
+    screens->UpdateSlider(3);
+    const std::vector<LocalSeat> kept = screens->PassDeviceSeats();
+    for (std::size_t seat = 1; seat < 3; ++seat) {
+        EXPECT_EQ(kept[seat].mName, chosen[seat].mName) << seat;
+        EXPECT_EQ(kept[seat].mPicture, chosen[seat].mPicture) << seat;
+        EXPECT_EQ(kept[seat].mIsComputer, chosen[seat].mIsComputer) << seat;
+    }
+    rows = screens->ScreenView(ScreenID::VersusPlayer);
+    EXPECT_EQ(static_cast<const Ui::InputField*>(rows->Find("seat1")->Find("name"))->Text(), chosen[1].mName);
+    EXPECT_EQ(static_cast<const Ui::Label*>(rows->Find("seat2")->Find("kind")->Find("caption"))->Text(),
+              "COMPUTER");
+
+    struct Broken {
+        const char* mKept;
+        std::string mName;
+        std::string mPicture;
+    };
+    const std::vector<Broken> broken = {
+        {"not a list", defaults[1].mName, defaults[1].mPicture},
+        {R"([{"name": 5, "computer": true}])", defaults[1].mName, defaults[1].mPicture},
+        {R"([{"name": "Zed"}])", defaults[1].mName, defaults[1].mPicture},
+        {R"([{"name": "Zed", "picture": "guest99", "computer": false}])", "Zed", defaults[1].mPicture},
+        {R"([{"name": "Zed", "picture": "guest11", "computer": false}])", "Zed", "guest11"},
+    };
+    for (const Broken& entry : broken) {
+        SCOPED_TRACE(entry.mKept);
+        ASSERT_TRUE(mStore.SetString(Services::PassDeviceSeatSettings::kKey, entry.mKept).IsOk());
+        screens = MakeScreens();
+        ASSERT_TRUE(Tap(*screens, ScreenID::Title, "passDevice"));
+        const std::vector<LocalSeat> read = screens->PassDeviceSeats();
+        EXPECT_EQ(read[1].mName, entry.mName);
+        EXPECT_EQ(read[1].mPicture, entry.mPicture);
+        EXPECT_FALSE(read[1].mIsComputer);
+    }
 }
 
 // The lost-connection screen leads back to a fresh title: the room is left and the main scene built anew,

@@ -27,6 +27,8 @@ TEST(ScriptedPersonTest, PlaysWholeGamesThroughEveryKindOfWindow) {
         std::uint64_t mSeed;
         std::vector<const char*> mWindowsUsed;
         bool mPersonOffersTrade = false;
+        // Passing the device: the seats the computer plays.
+        std::vector<int> mComputerSeats = {};
     };
     const std::vector<Case> cases = {
         {"a person against the computer",
@@ -49,7 +51,14 @@ TEST(ScriptedPersonTest, PlaysWholeGamesThroughEveryKindOfWindow) {
          2,
          {"forSaleWindow", "auction", "buildWindow", "sellWindow", "mortgageWindow", "redeemWindow",
           "bankruptcyOrRepayWindow", "inJailWindow", "payOrTakeAChanceWindow", "insufficientFundWindow",
-          "eventLog", "playerCardsWindow"}},
+          "eventLog", "playerCardsWindow", "passDeviceCard"}},
+        {"two people and the computer passing the device",
+         App::PlayMode::Local,
+         3,
+         2,
+         {"forSaleWindow", "auction", "inJailWindow", "passDeviceCard"},
+         false,
+         {2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -59,17 +68,25 @@ TEST(ScriptedPersonTest, PlaysWholeGamesThroughEveryKindOfWindow) {
         const Platform::Resources resources{ShippedDataDir()};
         const Ui::ApproximateMetrics metrics;
         App::ShownGame game(resources, scheduler, metrics, 540, 960, c.mSeed, c.mMode, c.mSeats);
+        if (!c.mComputerSeats.empty()) {
+            game.Game().mLocalSeats = DefaultLocalSeats(game.Game().mPlayerProfile, c.mSeats);
+            for (int seat : c.mComputerSeats) {
+                game.Game().mLocalSeats[static_cast<std::size_t>(seat)].mIsComputer = true;
+            }
+        }
         ASSERT_TRUE(game.Launch().IsOk());
         App::ScriptedPerson person(game);
 
         ASSERT_TRUE(App::PlayToEnd(game, scheduler, person, 20000));
         GameManager& manager = game.Game();
-        // The game ends with its winner, or, in single player, as soon as the person is out.
+        // The game ends with its winner, or, where the computer plays seats, as soon as no person is left.
         if (manager.IsOnlyPlayerIngame()) {
             EXPECT_EQ(manager.PlaceOf(manager.GetOnlyPlayerIngame()), 1);
         } else {
-            EXPECT_EQ(c.mMode, App::PlayMode::Single);
-            EXPECT_TRUE(manager.PlayerAt(0).mIsBankrupt);
+            EXPECT_TRUE(c.mMode == App::PlayMode::Single || !c.mComputerSeats.empty());
+            for (int seat = 0; seat < c.mSeats; ++seat) {
+                EXPECT_TRUE(!manager.PlayerAt(seat).IsPlayer() || manager.PlayerAt(seat).mIsBankrupt) << seat;
+            }
         }
         EXPECT_EQ(game.Scene().Network().DroppedCalls(), std::vector<std::string>{});
         for (const char* window : c.mWindowsUsed) {
@@ -83,11 +100,11 @@ TEST(ScriptedPersonTest, PlaysWholeGamesThroughEveryKindOfWindow) {
             }
             EXPECT_GT(offers, 0);
         }
-        // Bids of a seat the device plays, not only folds.
+        // Bids of a seat a person plays, not only folds.
         int personBids = 0;
         for (const std::string& call : manager.RecordedCalls()) {
-            personBids +=
-                call.starts_with("OnBid,") && (c.mMode == App::PlayMode::Local || call.ends_with(",0"));
+            const int bidder = call.starts_with("OnBid,") ? std::stoi(call.substr(call.rfind(',') + 1)) : -1;
+            personBids += bidder >= 0 && manager.PlayerAt(bidder).IsPlayer();
         }
         EXPECT_GT(personBids, 0);
     }

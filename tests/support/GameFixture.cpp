@@ -69,11 +69,23 @@ Platform::Status GameFixture::LoadParsed(const std::filesystem::path& dataDir, i
 }
 
 void GameFixture::Launch(Game::GameMode mode, int seats, GameSettings settings) {
+    // People named by their seat's number, so that what a test expects reads by seat.
+    std::vector<LocalSeat> people;
+    for (int seat = 0; seat < seats; ++seat) {
+        people.push_back({"Player" + std::to_string(seat + 1), GuestPicture(seat), false});
+    }
+    Launch(mode, people, settings);
+}
+
+void GameFixture::Launch(Game::GameMode mode, const std::vector<LocalSeat>& localSeats,
+                         GameSettings settings) {
+    const int seats = static_cast<int>(localSeats.size());
     mResources = std::make_unique<Platform::Resources>(ShippedDataDir());
     if (!settings.mSeed) {
         settings.mSeed = 11;
     }
     mScene = std::make_unique<GameScene>(*mResources, mScheduler, mView.AsPorts(), settings);
+    Manager().mLocalSeats = localSeats;
     const Platform::Status launched = mode == Game::GameMode::Singleplayer
                                           ? Manager().LaunchSingleplayerGame(seats)
                                           : Manager().LaunchLocalMultiplayerGame(seats);

@@ -57,6 +57,8 @@ public:
     Platform::Status LoadParsed(const std::filesystem::path& dataDir = ShippedDataDir(), int tilesPerRow = 9);
     // Launches a game of `seats` on the shipped data and runs until the first turn has started.
     void Launch(Game::GameMode mode, int seats, GameSettings settings = {});
+    // As Launch; a pass-the-device game gets these seats (a single-player game only their number).
+    void Launch(Game::GameMode mode, const std::vector<LocalSeat>& localSeats, GameSettings settings = {});
     // The active seat rolls these dice; virtual time runs until nothing more happens by itself.
     void Roll(int die1, int die2);
     void EndTurn();

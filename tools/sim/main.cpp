@@ -7,6 +7,7 @@
 #include "commands/CheckData.h"
 #include "commands/OnlineMatch.h"
 #include "commands/Replay.h"
+#include "commands/SavedMatchRun.h"
 #include "commands/Simulate.h"
 #include "platform/DebugLog.h"
 #include "platform/Resources.h"
@@ -66,6 +67,24 @@ int main(int argc, char** argv) {
     play->add_option("--seats", options.mSeats, "seats, 2 to 6 (default 4)");
     play->add_option("--seed", options.mSeed, "the game's seed, as a simulation reports it (default 1)");
     play->add_option("--max-turns", options.mMaxTurns, "turns after which the game stops (default 2000)");
+    Vantora::SavedRunOptions savedRun;
+    play->add_option("--save", savedRun.mFile,
+                     "save the game into this file after every call, as the app saves an offline match; "
+                     "then print its call count and state and log hashes instead of the log");
+    play->add_option("--kill-after-calls", savedRun.mKillAfterCalls,
+                     "with --save: the process kills itself (SIGKILL) once this many calls are saved");
+    play->add_option("--stop-after-calls", savedRun.mStopAfterCalls,
+                     "with --save: stop once this many calls are saved");
+
+    bool playOn = false;
+    CLI::App* resume = app.add_subcommand(
+        "resume", "rebuild a saved match and print its call count and state and log hashes");
+    resume->add_option("--data", dataDir,
+                       "data directory (default: share/vantora beside the program, $VANTORA_DATA_DIR, or the "
+                       "source tree's)");
+    resume->add_option("file", savedRun.mFile, "the saved match")->required();
+    resume->add_flag("--play-on", playOn, "then play it on to its end, saving it after every call");
+    resume->add_option("--max-turns", options.mMaxTurns, "with --play-on: turns after which it stops");
 
     std::string replayFile;
     bool printLog = false;
@@ -153,6 +172,16 @@ int main(int argc, char** argv) {
             std::cout << outcome.Value().mState.dump() << "\n";
         }
         return 0;
+    }
+    if (resume->parsed()) {
+        const Vantora::Platform::Status resumed =
+            Vantora::ResumeSavedGame(resources, options, savedRun, playOn, std::cout);
+        return resumed ? 0 : Fail(resumed.Message());
+    }
+    if (!savedRun.mFile.empty()) {
+        const Vantora::Platform::Status played =
+            Vantora::PlaySavedGame(resources, options, savedRun, std::cout);
+        return played ? 0 : Fail(played.Message());
     }
     if (simulate->parsed()) {
         if (!recordDir.empty()) {

@@ -17,7 +17,6 @@ using Services::LocalPlayerProfile;
 constexpr float kContentHeight = 1000;
 constexpr float kCell = 132;
 constexpr int kColumns = 6;
-constexpr int kNameLength = 16;
 constexpr const char* kSocialUnavailable = "Facebook login is not available on this device.";
 
 std::string Trimmed(const std::string& text) {

@@ -29,6 +29,8 @@ struct EditedProfile {
 // and the done control.
 class ProfileScreen {
 public:
+    // The longest name a person may give, in characters.
+    static constexpr int kNameLength = 16;
     using Done = std::function<void(const EditedProfile& profile)>;
 
     ProfileScreen(Ui::View& parent, const Palette& palette, SocialLogin* social, Done done,

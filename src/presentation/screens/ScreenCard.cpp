@@ -106,6 +106,11 @@ void ScreenCard::SetCaption(Ui::Button& button, const std::string& caption) {
     }
 }
 
+void ScreenCard::SetContentHeight(float height) {
+    mContentHeight = height;
+    Arrange();
+}
+
 void ScreenCard::Show(bool shown) {
     mRoot->SetShown(shown);
 }

@@ -26,6 +26,8 @@ public:
 
     void SetTitle(const std::string& title);
     Ui::View& Content() const { return *mContent; }
+    // The content grows or shrinks; the buttons move with its lower edge.
+    void SetContentHeight(float height);
     // Full width under the content; the first added is drawn as the primary action.
     Ui::Button& AddButton(const std::string& name, const std::string& caption, Ui::TapHandler onTap);
     Ui::Button& AddBack(Ui::TapHandler onTap);

@@ -31,9 +31,13 @@ enum class ScreenID : int {
     UpdateGame = 20,
     Help = 21,
     Help2 = 22,
+    // Asks before the match is left.
+    LeaveGame = 23,
+    // Says why the saved match cannot be resumed.
+    ResumeRefused = 24,
 };
 
-inline constexpr int kScreenCount = 23;
+inline constexpr int kScreenCount = 25;
 
 inline constexpr std::array<std::string_view, kScreenCount> kScreenNames = {"Title",
                                                                             "VersusPlayer",
@@ -57,7 +61,9 @@ inline constexpr std::array<std::string_view, kScreenCount> kScreenNames = {"Tit
                                                                             "ProfileCreate",
                                                                             "UpdateGame",
                                                                             "Help",
-                                                                            "Help2"};
+                                                                            "Help2",
+                                                                            "LeaveGame",
+                                                                            "ResumeRefused"};
 
 inline std::string_view NameOf(ScreenID screen) {
     return kScreenNames[static_cast<std::size_t>(screen)];

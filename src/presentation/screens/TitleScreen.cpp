@@ -99,49 +99,49 @@ TitleScreen::TitleScreen(Ui::Stage& stage, Ui::View& parent, const Palette& pale
     tagline.SetBold(true);
     tagline.SetColor(palette.mPanelText);
 
-    // The four ways to play.
+    // The four ways to play, and the saved match to resume above them when there is one.
     struct Play {
         const char* mName;
         const char* mCaption;
         const char* mIcon;
         Ui::TapHandler mTap;
     };
-    std::array<Play, 4> plays = {
+    std::array<Play, kEntries> plays = {
+        Play{"resume", "RESUME", "icon_done", std::move(actions.mResume)},
         Play{"versusComputer", "VS COMPUTER", "icon_dice", std::move(actions.mVersusComputer)},
         Play{"passDevice", "PASS THE DEVICE", "icon_trade", std::move(actions.mPassDevice)},
         Play{"online", "PLAY ONLINE", "icon_chat", std::move(actions.mOnline)},
         Play{"withFriends", "PLAY WITH FRIENDS", "icon_build", std::move(actions.mWithFriends)}};
     for (std::size_t k = 0; k < plays.size(); ++k) {
+        const bool primary = k <= 1;
         Ui::Button& button =
             ScreenCard::MakeButton(*mRoot, plays[k].mName, plays[k].mCaption, {kPlayWidth, kPlayHeight},
-                                   palette, k == 0, std::move(plays[k].mTap));
-        button.SetPosition({0, top + 860 + 205 * static_cast<float>(k)});
-        if (k != 0) {
+                                   palette, primary, std::move(plays[k].mTap));
+        if (!primary) {
             button.SetFill(palette.mPanel);
             button.SetOutline(palette.mAccent, 4);
         }
         auto* caption = dynamic_cast<Ui::Label*>(button.Find("caption"));
-        caption->SetSize({kPlayWidth - 260, kPlayHeight - 30});
-        caption->SetPosition({60, 0});
         caption->SetFontSize(54);
         Ui::View& disc = button.Add<Ui::View>("iconDisc");
         disc.SetSize({124, 124});
         disc.SetCornerRadius(62);
-        disc.SetPosition({-kPlayWidth / 2 + 90, 0});
-        disc.SetFill(k == 0 ? palette.mTileEdge : palette.mAccent);
+        disc.SetFill(primary ? palette.mTileEdge : palette.mAccent);
         Ui::Image& icon = disc.Add<Ui::Image>("icon", plays[k].mIcon);
         icon.SetSize({84, 84});
         icon.SetPreserveAspect(true);
-        if (k != 0) {
+        if (!primary) {
             icon.SetTint(palette.mAccentText);
         }
-        Ui::EffectClip& highlight = button.Add<Ui::EffectClip>("highlight");
-        highlight.SetSize(button.Size());
-        highlight.SetCornerRadius(button.CornerRadius());
-        highlight.SetFill(Ui::Color::Hex(0xFFFFFF).WithAlpha(0.35f));
-        highlight.SetPulse(0.6, 1.0f, 1.06f, 0.9f, 0.0f);
-        mHighlights[k] = &highlight;
+        if (k > 0) {
+            Ui::EffectClip& highlight = button.Add<Ui::EffectClip>("highlight");
+            highlight.SetFill(Ui::Color::Hex(0xFFFFFF).WithAlpha(0.35f));
+            highlight.SetPulse(0.6, 1.0f, 1.06f, 0.9f, 0.0f);
+            mHighlights[k - 1] = &highlight;
+        }
+        mEntries[k] = &button;
     }
+    SetResumeShown(false);
 
     // Settings, sound status and version at the bottom.
     const float bottom = canvas.y / 2;
@@ -203,6 +203,34 @@ void TitleScreen::StopHighlights() {
 void TitleScreen::SetProfile(const std::string& name, const std::string& picture) {
     mName->SetText(name.empty() ? "Guest" : name);
     mPicture->SetPicture(AvatarPicture(picture));
+}
+
+void TitleScreen::SetResumeShown(bool shown) {
+    // Five entries stand closer and a little lower, so that all of them fit above the settings.
+    const float top = -mRoot->Size().y / 2;
+    const float height = shown ? kPlayHeight - 20 : kPlayHeight;
+    const float pitch = shown ? 172.0f : 205.0f;
+    const float first = shown ? top + 815 : top + 860;
+    mEntries[0]->SetShown(shown);
+    for (std::size_t k = shown ? 0 : 1; k < mEntries.size(); ++k) {
+        Ui::Button& button = *mEntries[k];
+        const std::size_t row = shown ? k : k - 1;
+        button.SetSize({kPlayWidth, height});
+        button.SetCornerRadius(height / 2 - 12);
+        button.SetPosition({0, first + pitch * static_cast<float>(row)});
+        Ui::View& caption = *button.Find("caption");
+        caption.SetSize({kPlayWidth - 260, height - 30});
+        caption.SetPosition({60, 0});
+        button.Find("iconDisc")->SetPosition({-kPlayWidth / 2 + 90, 0});
+        if (auto* highlight = dynamic_cast<Ui::EffectClip*>(button.Find("highlight"))) {
+            highlight->SetSize(button.Size());
+            highlight->SetCornerRadius(button.CornerRadius());
+        }
+    }
+}
+
+bool TitleScreen::IsResumeShown() const {
+    return mEntries[0]->IsShown();
 }
 
 void TitleScreen::SetEditUsable(bool usable) {

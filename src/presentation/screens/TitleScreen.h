@@ -17,8 +17,9 @@
 
 namespace Qel::Kestrav::Vantora::Presentation {
 
-// The title: the logo, the profile chip with its edit control, the four ways to play, and the settings
-// control with the sound status and the version at the bottom.
+// The title: the logo, the profile chip with its edit control, the four ways to play (with a saved match
+// to resume above them when there is one), and the settings control with the sound status and the version
+// at the bottom.
 class TitleScreen {
 public:
     struct Actions {
@@ -28,6 +29,7 @@ public:
         Ui::TapHandler mWithFriends;
         Ui::TapHandler mEditProfile;
         Ui::TapHandler mSettings;
+        Ui::TapHandler mResume;
     };
     // Seconds after the title is shown at which each play control's highlight first plays; each repeats
     // every kHighlightPeriod.
@@ -44,6 +46,9 @@ public:
     void Show(bool shown);
     void SetProfile(const std::string& name, const std::string& picture);
     void SetEditUsable(bool usable);
+    // The entry that resumes the saved match, first of the entries.
+    void SetResumeShown(bool shown);
+    bool IsResumeShown() const;
     void SetSoundStatus(bool musicOn, bool effectsOn);
     const Ui::Label& ProfileName() const { return *mName; }
     const Ui::Image& ProfilePicture() const { return *mPicture; }
@@ -52,6 +57,9 @@ public:
     int HighlightsPlayed(std::size_t control) const { return mPlayed[control]; }
 
 private:
+    // The resume entry, then the four ways to play.
+    static constexpr std::size_t kEntries = 5;
+
     void StartHighlights();
     void StopHighlights();
 
@@ -61,6 +69,7 @@ private:
     Ui::Image* mPicture = nullptr;
     Ui::Button* mEdit = nullptr;
     std::unique_ptr<SoundStatus> mSoundStatus;
+    std::array<Ui::Button*, kEntries> mEntries{};
     std::array<Ui::EffectClip*, 4> mHighlights{};
     std::array<Platform::CallHandle, 4> mHighlightCalls;
     std::array<int, 4> mPlayed{};

@@ -8,6 +8,7 @@
 #include "presentation/screens/PostGameStandings.h"
 #include "presentation/screens/VersionCheck.h"
 #include "rules/Player.h"
+#include "services/config/PassDeviceSeatSettings.h"
 #include "services/config/TimerSettings.h"
 #include "services/profile/LocalPlayerProfile.h"
 #include "services/profile/SavedProfile.h"
@@ -24,6 +25,8 @@ bool IsOverlay(ScreenID screen) {
     switch (screen) {
         case ScreenID::Exit:
         case ScreenID::Pause:
+        case ScreenID::LeaveGame:
+        case ScreenID::ResumeRefused:
         case ScreenID::PostGame:
         case ScreenID::NoInternet:
         case ScreenID::UpdateGame:
@@ -79,6 +82,7 @@ void UIManager::Start() {
     mCurrentScreen = ScreenID::Title;
     mBase = ScreenID::Title;
     Show(ScreenID::Title);
+    mTitle->SetResumeShown(mHooks.mHasSavedMatch && mHooks.mHasSavedMatch());
     ProfileSetupActivity();
     if (mServices.mRemote != nullptr) {
         std::weak_ptr<bool> alive = mAlive;
@@ -149,6 +153,12 @@ void UIManager::ShowForPicture(ScreenID screen) {
         case ScreenID::VersusPlayer:
             OnOpenSelectPlayer();
             break;
+        case ScreenID::ResumeRefused:
+            OnResumeRefused(
+                "The saved game cannot be played back as it was, so it was put aside (replay: "
+                "calls: entry 12: expected a text).",
+                false);
+            break;
         default:
             Show(screen);
             break;
@@ -172,6 +182,13 @@ void UIManager::StartLocalMultiplayer() {
     Tap();
     mIsPrivateRoom = false;
     mMode = Game::GameMode::LocalMultiplayer;
+    if (mLocalSeats.empty()) {
+        mLocalSeats = DefaultLocalSeats(mPlayerProfile, kMaxSeats);
+        Services::PassDeviceSeatSettings::Read(mServices.mPreferences, mLocalSeats);
+    }
+    // The profile may have changed since: the first seat is always its own.
+    mLocalSeats.front().mName = mPlayerProfile.name;
+    mLocalSeats.front().mPicture = mPlayerProfile.photo;
     OnOpenSelectPlayer();
 }
 
@@ -209,6 +226,7 @@ void UIManager::StartPrivateOnlineMultiplayer() {
 }
 
 void UIManager::OnOpenSelectPlayer() {
+    RefreshSeatRows();
     Show(ScreenID::VersusPlayer);
     ScreenCard::SetCaption(*mPlayButton, "PLAY");
 }
@@ -217,6 +235,20 @@ void UIManager::UpdateSlider(float value) {
     mSliderValue = static_cast<int>(std::lround(value));
     mSlider->SetValue(static_cast<float>(mSliderValue));
     mSeatCount->SetText(std::to_string(mSliderValue));
+    RefreshSeatRows();
+}
+
+std::vector<LocalSeat> UIManager::PassDeviceSeats() const {
+    const std::vector<LocalSeat> defaults = DefaultLocalSeats(mPlayerProfile, mSliderValue);
+    std::vector<LocalSeat> seats = mLocalSeats.empty() ? defaults : mLocalSeats;
+    seats.resize(static_cast<std::size_t>(mSliderValue));
+    for (std::size_t k = 0; k < seats.size(); ++k) {
+        // A name left empty, or only spaces, would leave the card and the tabs with nobody to name.
+        if (seats[k].mName.find_first_not_of(" \t") == std::string::npos) {
+            seats[k].mName = defaults[k].mName;
+        }
+    }
+    return seats;
 }
 
 void UIManager::OnPlay() {
@@ -238,6 +270,10 @@ void UIManager::OnPlay() {
             FindOnlineMatch();
         }
         return;
+    }
+    if (mMode == Game::GameMode::LocalMultiplayer && mServices.mPreferences != nullptr) {
+        // A store that cannot be written only means the names are typed again next time.
+        (void)Services::PassDeviceSeatSettings::Write(*mServices.mPreferences, mLocalSeats);
     }
     if (mHooks.mLaunchGame) {
         mHooks.mLaunchGame(mMode, mSliderValue);
@@ -358,6 +394,34 @@ void UIManager::ShowNotice(const std::string& text) {
     mNotice->Parent()->BringToFront();
     mNoticeHide.Cancel();
     mNoticeHide = mStage->Clock().After(2.0, [this] { mNotice->Parent()->SetShown(false); });
+}
+
+void UIManager::AskLeaveGame() {
+    Tap();
+    const bool online = mGame != nullptr && mGame->IsOnlineMultiplayer();
+    mLeaveText->SetText(online ? "Leaving gives up your seat: the others play on without you."
+                               : "The game is saved: RESUME on the title brings it back.");
+    Show(ScreenID::LeaveGame);
+}
+
+void UIManager::StayInGame() {
+    Tap();
+    Show(ScreenID::Pause);
+}
+
+void UIManager::ResumeMatch() {
+    Tap();
+    if (mHooks.mResumeMatch) {
+        mHooks.mResumeMatch();
+    }
+}
+
+void UIManager::OnResumeRefused(const std::string& message, bool saveKept) {
+    // A match built and dropped again took the back key with it.
+    mStage->SetOnBack([this] { Back(); });
+    mTitle->SetResumeShown(saveKept);
+    mRefusedText->SetText(message);
+    Show(ScreenID::ResumeRefused);
 }
 
 void UIManager::OnLeaveGame() {
@@ -644,6 +708,12 @@ void UIManager::Back() {
             break;
         case ScreenID::Pause:
             ClosePauseMenu();
+            break;
+        case ScreenID::LeaveGame:
+            StayInGame();
+            break;
+        case ScreenID::ResumeRefused:
+            Show(ScreenID::Title);
             break;
         case ScreenID::PostGame:
         case ScreenID::LostConnection:

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "online/Matchmaker.h"
 #include "platform/PreferenceStore.h"
@@ -26,6 +27,7 @@
 #include "rules/Game.h"
 #include "rules/GameManager.h"
 #include "rules/VantoraConstants.h"
+#include "ui/InputField.h"
 #include "ui/Slider.h"
 #include "ui/Stage.h"
 
@@ -67,6 +69,9 @@ struct OnlineHooks {
 struct ScreenHooks {
     // Builds the match with the chosen way to play and seat count; the screens then show it.
     std::function<void(Game::GameMode mode, int seats)> mLaunchGame;
+    // Whether an offline match is saved, and rebuilding it; the screens then show it.
+    std::function<bool()> mHasSavedMatch;
+    std::function<void()> mResumeMatch;
     // Loads the main scene afresh: the match and every screen controller go, new ones come.
     std::function<void()> mReloadMainScene;
     std::function<void()> mQuit;
@@ -121,13 +126,22 @@ public:
     void UpdateGame();
     void HideLatestBuildMessage();
     void ShareCode();
+    // The pause menu's leave: asks first, saying what leaving costs.
+    void AskLeaveGame();
+    void StayInGame();
     void OnLeaveGame();
+    // The title's resume entry.
+    void ResumeMatch();
+    // The saved match could not be rebuilt: the title says so, and offers it no more unless it was kept.
+    void OnResumeRefused(const std::string& message, bool saveKept);
     // Disconnects and loads the main scene again, without the leaving's sound and advertisement.
     void OnRestart();
     void LeaveMMQueue();
     void OnPlay();
     void UpdateSlider(float value);
     int SelectedSeats() const { return mSliderValue; }
+    // Pass the device: the chosen number of seats as the participant screen set them, every name filled in.
+    std::vector<LocalSeat> PassDeviceSeats() const;
 
     // Screens of the room and matchmaking logic.
     void FindOnlineMatch();
@@ -188,6 +202,9 @@ private:
     void BuildScreens();
     void BuildTitle();
     void BuildSelectPlayer();
+    void BuildSeatRow(int seat);
+    // The seat rows of a pass-the-device game, one per chosen seat; none in the other modes.
+    void RefreshSeatRows();
     void BuildPause();
     void BuildSettings();
     void BuildHelp(ScreenID screen, const std::string& name, Ui::TapHandler close);
@@ -223,6 +240,20 @@ private:
     std::unique_ptr<TitleScreen> mTitle;
     std::unique_ptr<ProfileScreen> mProfile;
     std::unique_ptr<PostGameScreen> mPostGame;
+    ScreenCard* mSelectCard = nullptr;
+    Ui::View* mCountBlock = nullptr;
+    Ui::View* mSeatList = nullptr;
+    Ui::Label* mSeatHint = nullptr;
+    struct SeatRow {
+        Ui::View* mRoot = nullptr;
+        Ui::Image* mPicture = nullptr;
+        Ui::Label* mFixedName = nullptr;
+        Ui::InputField* mName = nullptr;
+        Ui::Button* mKind = nullptr;
+    };
+    std::array<SeatRow, kMaxSeats> mSeatRows;
+    // Kept while the scene lasts, so that going back to change the count keeps what was typed.
+    std::vector<LocalSeat> mLocalSeats;
     Ui::Slider* mSlider = nullptr;
     Ui::Label* mSeatCount = nullptr;
     Ui::Button* mPlayButton = nullptr;
@@ -241,6 +272,8 @@ private:
     Ui::InputField* mCodeField = nullptr;
     Ui::View* mLeaveMMDialog = nullptr;
     Ui::Label* mNotice = nullptr;
+    Ui::Label* mLeaveText = nullptr;
+    Ui::Label* mRefusedText = nullptr;
     Platform::CallHandle mNoticeHide;
     int mSliderValue = kMinSeats;
     bool mIsPrivateRoom = false;

@@ -11,6 +11,14 @@ namespace Qel::Kestrav::Vantora::Presentation {
 namespace {
 
 constexpr float kHelpBottomMargin = 40;
+// The participant screen: the count and its slider, then in a pass-the-device game one row per seat.
+constexpr float kCountHeight = 420;
+constexpr float kSeatRowHeight = 116;
+constexpr float kSeatRowGap = 16;
+constexpr float kSeatPicture = 100;
+constexpr float kSeatHintHeight = 56;
+// Wide enough for "COMPUTER", so that the name keeps the rest: sixteen wide letters.
+constexpr float kKindWidth = 260;
 
 }  // namespace
 
@@ -71,18 +79,23 @@ void UIManager::BuildTitle() {
     actions.mWithFriends = [this] { StartPrivateOnlineMultiplayer(); };
     actions.mEditProfile = [this] { OnEditProfile(); };
     actions.mSettings = [this] { OnSettingsMenu(); };
+    actions.mResume = [this] { ResumeMatch(); };
     mTitle = std::make_unique<TitleScreen>(*mStage, *mLayer, mPalette, mSkin, mServices.mVersionText,
                                            std::move(actions));
     mViews[static_cast<std::size_t>(ScreenID::Title)] = &mTitle->Root();
 }
 
 void UIManager::BuildSelectPlayer() {
-    ScreenCard& card = Card(ScreenID::VersusPlayer, "versusPlayerScreen", 420);
+    ScreenCard& card = Card(ScreenID::VersusPlayer, "versusPlayerScreen", kCountHeight);
+    mSelectCard = &card;
     card.SetTitle("Players");
     card.AddBack([this] { Back(); });
-    card.AddText("question", "How many players?", -150, 80, 46);
+    mCountBlock = &card.Content().Add<Ui::View>("count");
+    mCountBlock->SetSize({card.Content().Size().x, kCountHeight});
+    card.AddText("question", "How many players?", -150, 80, 46).SetParent(*mCountBlock);
     mSeatCount = &card.AddText("playerText", std::to_string(mSliderValue), -30, 150, 130, true);
-    mSlider = &card.Content().Add<Ui::Slider>("playerSlider");
+    mSeatCount->SetParent(*mCountBlock);
+    mSlider = &mCountBlock->Add<Ui::Slider>("playerSlider");
     mSlider->SetSize({760, 100});
     mSlider->SetPosition({0, 110});
     mSlider->SetRange(kMinSeats, kMaxSeats);
@@ -91,10 +104,109 @@ void UIManager::BuildSelectPlayer() {
     Ui::Label& low = card.AddText("fewest", std::to_string(kMinSeats), 180, 60, 40);
     low.SetSize({80, 60});
     low.SetPosition({-380, 185});
+    low.SetParent(*mCountBlock);
     Ui::Label& high = card.AddText("most", std::to_string(kMaxSeats), 180, 60, 40);
     high.SetSize({80, 60});
     high.SetPosition({380, 185});
+    high.SetParent(*mCountBlock);
+    mSeatList = &card.Content().Add<Ui::View>("seats");
+    for (int seat = 0; seat < kMaxSeats; ++seat) {
+        BuildSeatRow(seat);
+    }
+    mSeatHint = &mSeatList->Add<Ui::Label>("hint", "Tap a picture to change it.");
+    mSeatHint->SetSize({card.Content().Size().x, kSeatHintHeight});
+    mSeatHint->SetFontSize(36);
+    mSeatHint->SetColor(mPalette.mText);
     mPlayButton = &card.AddButton("play", "PLAY", [this] { OnPlay(); });
+    RefreshSeatRows();
+}
+
+// A seat's row: its picture (a tap shows the next one no other seat has), its name, and whether a person or
+// the computer plays it. The first seat is the profile's: its row shows it and changes nothing.
+void UIManager::BuildSeatRow(int seat) {
+    const float width = mSelectCard->Content().Size().x;
+    SeatRow& row = mSeatRows[static_cast<std::size_t>(seat)];
+    row.mRoot = &mSeatList->Add<Ui::View>("seat" + std::to_string(seat));
+    row.mRoot->SetSize({width, kSeatRowHeight});
+    row.mRoot->SetPosition({0, static_cast<float>(seat) * (kSeatRowHeight + kSeatRowGap)});
+
+    Ui::Button& picture = row.mRoot->Add<Ui::Button>("picture");
+    picture.SetSize({kSeatPicture, kSeatPicture});
+    picture.SetCornerRadius(kSeatPicture / 2);
+    picture.SetFill(mPalette.Seat(seat));
+    picture.SetPosition({-width / 2 + 8 + kSeatPicture / 2, 0});
+    row.mPicture = &picture.Add<Ui::Image>("face");
+    row.mPicture->SetSize({kSeatPicture - 12, kSeatPicture - 12});
+
+    const float nameLeft = -width / 2 + kSeatPicture + 24;
+    if (seat == 0) {
+        // The profile's name is changed on the profile screen.
+        const float nameWidth = width - kSeatPicture - 48;
+        row.mFixedName = &row.mRoot->Add<Ui::Label>("name");
+        row.mFixedName->SetSize({nameWidth, kSeatRowHeight - 20});
+        row.mFixedName->SetPosition({nameLeft + nameWidth / 2, 0});
+        row.mFixedName->SetAlignment(Ui::HAlign::Left, Ui::VAlign::Middle);
+        row.mFixedName->SetFontSize(44);
+        row.mFixedName->SetBold(true);
+        row.mFixedName->SetColor(mPalette.mText);
+        return;
+    }
+    const float nameWidth = width - kSeatPicture - kKindWidth - 40;
+    row.mName = &row.mRoot->Add<Ui::InputField>("name");
+    row.mName->SetSize({nameWidth, kSeatRowHeight - 20});
+    row.mName->SetPosition({nameLeft + nameWidth / 2, 0});
+    row.mName->SetMaxLength(ProfileScreen::kNameLength);
+    row.mName->TextLabel().SetFontSize(40);
+    row.mName->TextLabel().SetColor(mPalette.mText);
+    row.mName->SetFill(Ui::Color::Hex(0xFFFFFF));
+    row.mName->SetOutline(mPalette.mTileEdge, 4);
+    row.mName->SetCornerRadius(24);
+    row.mName->SetPlaceholder("Name");
+    row.mName->SetOnChanged(
+        [this, seat](const std::string& text) { mLocalSeats[static_cast<std::size_t>(seat)].mName = text; });
+    picture.SetOnTap([this, seat] {
+        Tap();
+        mLocalSeats[static_cast<std::size_t>(seat)].mPicture = NextFreePicture(mLocalSeats, seat);
+        RefreshSeatRows();
+    });
+    row.mKind = &ScreenCard::MakeButton(*row.mRoot, "kind", "", {kKindWidth, kSeatRowHeight - 20}, mPalette,
+                                        false, [this, seat] {
+                                            Tap();
+                                            LocalSeat& local = mLocalSeats[static_cast<std::size_t>(seat)];
+                                            local.mIsComputer = !local.mIsComputer;
+                                            RefreshSeatRows();
+                                        });
+    row.mKind->SetPosition({width / 2 - kKindWidth / 2, 0});
+}
+
+void UIManager::RefreshSeatRows() {
+    const bool shown = mMode == Game::GameMode::LocalMultiplayer && !mIsPrivateRoom;
+    const int rows = shown ? mSliderValue : 0;
+    const float listHeight =
+        rows > 0 ? static_cast<float>(rows) * kSeatRowHeight + static_cast<float>(rows - 1) * kSeatRowGap : 0;
+    const float height = kCountHeight + (rows > 0 ? kSeatRowGap + listHeight + kSeatHintHeight : 0);
+    mSelectCard->SetContentHeight(height);
+    mCountBlock->SetPosition({0, -height / 2 + kCountHeight / 2});
+    mSeatList->SetShown(shown);
+    mSeatList->SetPosition({0, -height / 2 + kCountHeight + kSeatRowGap + kSeatRowHeight / 2});
+    mSeatHint->SetPosition({0, listHeight - kSeatRowHeight / 2 + kSeatHintHeight / 2});
+    for (int seat = 0; seat < kMaxSeats; ++seat) {
+        SeatRow& row = mSeatRows[static_cast<std::size_t>(seat)];
+        row.mRoot->SetShown(seat < rows);
+        if (seat >= rows || seat >= static_cast<int>(mLocalSeats.size())) {
+            continue;
+        }
+        const LocalSeat& local = mLocalSeats[static_cast<std::size_t>(seat)];
+        row.mPicture->SetPicture(AvatarPicture(local.mPicture));
+        if (row.mFixedName != nullptr) {
+            row.mFixedName->SetText(local.mName);
+        } else if (row.mName->Text() != local.mName) {
+            row.mName->SetText(local.mName);
+        }
+        if (row.mKind != nullptr) {
+            ScreenCard::SetCaption(*row.mKind, local.mIsComputer ? "COMPUTER" : "PERSON");
+        }
+    }
 }
 
 void UIManager::BuildSettings() {
@@ -153,7 +265,13 @@ void UIManager::BuildPause() {
     mPauseSound = std::make_unique<SoundStatus>(card.Content(), Ui::Vec2{0, 0}, 380, mPalette.mText);
     card.AddButton("resume", "RESUME", [this] { ClosePauseMenu(); });
     card.AddButton("help", "HOW TO PLAY", [this] { OpenHelp2Window(); });
-    card.AddButton("leave", "LEAVE GAME", [this] { OnLeaveGame(); });
+    card.AddButton("leave", "LEAVE GAME", [this] { AskLeaveGame(); });
+
+    ScreenCard& leave = Card(ScreenID::LeaveGame, "leaveGameDialog", 200, ScreenCard::Backing::Dimmed);
+    leave.SetTitle("Leave the Game?");
+    mLeaveText = &leave.AddText("message", "", 0, 190, 44);
+    leave.AddButton("stay", "STAY", [this] { StayInGame(); });
+    leave.AddButton("leave", "LEAVE", [this] { OnLeaveGame(); });
 }
 
 void UIManager::BuildHelp(ScreenID screen, const std::string& name, Ui::TapHandler close) {
@@ -200,6 +318,12 @@ void UIManager::BuildMessages() {
         Show(ScreenID::Title);
         OnRestart();
     });
+
+    ScreenCard& refused =
+        Card(ScreenID::ResumeRefused, "resumeRefusedScreen", 300, ScreenCard::Backing::Dimmed);
+    refused.SetTitle("Cannot Resume");
+    mRefusedText = &refused.AddText("message", "", 0, 290, 40);
+    refused.AddButton("ok", "OK", [this] { Back(); });
 
     ScreenCard& update = Card(ScreenID::UpdateGame, "latestBuildScreen", 200, ScreenCard::Backing::Dimmed);
     update.SetTitle("Update Available");

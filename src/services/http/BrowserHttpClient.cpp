@@ -1,8 +1,6 @@
 // The web build's worker of HttpClient: the browser's own requests, through emscripten's fetch. Its
 // callbacks run on the page's one thread between frames; they only queue what finished, and the client
 // hands it on in DeliverCompleted as natively.
-// The folder's sources are gathered by a pattern in every build; this one belongs to the web build alone.
-#ifdef __EMSCRIPTEN__
 #include "services/http/HttpClient.h"
 
 #include <emscripten/emscripten.h>
@@ -233,5 +231,3 @@ std::unique_ptr<HttpClient::Worker> HttpClient::Worker::Start() {
 }
 
 }  // namespace Qel::Kestrav::Vantora::Services
-
-#endif

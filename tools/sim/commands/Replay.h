@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Result.h"
+#include "scene/ReplayFile.h"
 
 namespace Qel::Kestrav::Vantora {
 
@@ -26,8 +27,6 @@ struct ReplayOutcome {
 };
 
 Platform::Result<nlohmann::json> ReadReplayFile(const std::filesystem::path& file);
-// The text of a replay file as JSON; `source` names it in the message when it is not JSON.
-Platform::Result<nlohmann::json> ParseReplayText(std::string_view text, const std::string& source);
 
 // Re-executes a recorded game as an online device that is not the master client: the decks are set as the
 // master would send them and each call goes through the real call queue, virtual time running until the
