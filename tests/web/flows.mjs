@@ -31,12 +31,15 @@ export async function singlePlayer(phone, url, name) {
 
     phone.begin("leaving the match to the title");
     await leaveMatch(phone);
+    await phone.waitView("titleScreen/resume");
     await phone.shot("back-on-title");
 
     phone.begin("reloading: the profile is kept");
     await phone.page.reload();
     await phone.waitScreen("Title", 60);
     await expectText(phone, "titleScreen/profileName", name);
+    phone.begin("reloading: the match left against the computer is offered again");
+    await phone.waitView("titleScreen/resume");
     await phone.shot("reloaded-title");
     phone.begin("reloading: the settings are kept");
     await phone.tap("titleScreen/settings");

@@ -104,11 +104,13 @@ export async function playUntil(phone, wanted, seconds = 120) {
     return phone.fail(`did not get to ${wanted} in ${seconds} s; the person tapped ${done.join(", ") || "nothing"}`);
 }
 
-// From a running match back to the title, through the pause menu.
+// From a running match back to the title, through the pause menu and its question.
 export async function leaveMatch(phone) {
     await phone.tap("boardScreen/optionMenu");
     await phone.waitScreen("Pause");
     await phone.shot("paused");
     await phone.tap("pauseScreen/leave");
+    await phone.waitScreen("LeaveGame");
+    await phone.tap("leaveGameDialog/leave");
     await phone.waitScreen("Title");
 }
