@@ -6,10 +6,8 @@ import path from "node:path";
 import { createInterface } from "node:readline";
 import { chromium } from "playwright-core";
 
-export const repoRoot = path.resolve(import.meta.dirname ?? path.dirname(new URL(import.meta.url).pathname), "../..");
-
 // The two phones: a 9:16 one and a taller one, both at three device pixels to the CSS pixel.
-export const phones = {
+const phones = {
     "540x960": { width: 540, height: 960 },
     "390x844": { width: 390, height: 844 },
 };
@@ -25,6 +23,7 @@ export async function startServer({ server, site }) {
     const lines = createInterface({ input: child.stdout });
     const listening = await new Promise((resolve, reject) => {
         child.once("exit", (code, signal) => reject(new Error(`vantora-server exited (${code ?? signal}) before it listened`)));
+        // Read to the end, so that the server never blocks on a full pipe.
         lines.on("line", (line) => {
             let entry;
             try {
@@ -37,7 +36,6 @@ export async function startServer({ server, site }) {
             }
         });
     });
-    lines.on("line", () => {});
     return {
         url: `http://127.0.0.1:${listening.port}/`,
         port: listening.port,
