@@ -66,6 +66,11 @@ Platform::Status GameWindow::Open(const Options& options, const std::filesystem:
     if (mWindow == nullptr) {
         return SdlError("cannot open a window");
     }
+#ifdef __EMSCRIPTEN__
+    // At the page's size from the start: the screens are laid out for the size the window has when they are
+    // built, and a phone taller than 9:16 would show bands above and below them.
+    FollowPage();
+#endif
     // The drawing is made for the software renderer (still layers cached as pictures), which also starts in a
     // few milliseconds where an OpenGL context without a graphics driver takes a tenth of a second. A build
     // for a device whose GPU repays it asks for VANTORA_RENDERER=accelerated.

@@ -6,9 +6,12 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/HexText.h"
 #include "presentation/screens/ScreenID.h"
 #include "scene/GameState.h"
+#include "ui/ViewPath.h"
 
 namespace Qel::Kestrav::Vantora::App {
 namespace {
@@ -83,6 +86,26 @@ EMSCRIPTEN_KEEPALIVE const char* vantora_screen() {
 EMSCRIPTEN_KEEPALIVE const char* vantora_state_hash() {
     App::ShownGame* match = App::RunningMatch();
     App::gAnswer = match != nullptr ? Platform::HexText(GameStateHash(match->Game())) : "";
+    return App::gAnswer.c_str();
+}
+
+// Where a shown view stands, in fractions of the canvas (the page knows its CSS size), what it reads and
+// whether a tap on its middle is taken; empty while the path reaches no shown view (Ui::SightView).
+EMSCRIPTEN_KEEPALIVE const char* vantora_view(const char* path) {
+    Ui::Stage* stage = App::AttachedStage();
+    const auto seen = stage != nullptr ? Ui::SightView(*stage, path) : std::nullopt;
+    if (!seen) {
+        App::gAnswer.clear();
+        return App::gAnswer.c_str();
+    }
+    const Ui::Vec2 window = stage->WindowSize();
+    const nlohmann::json answer = {{"left", seen->mTopLeft.x / window.x},
+                                   {"top", seen->mTopLeft.y / window.y},
+                                   {"width", seen->mSize.x / window.x},
+                                   {"height", seen->mSize.y / window.y},
+                                   {"text", seen->mText},
+                                   {"usable", seen->mUsable}};
+    App::gAnswer = answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return App::gAnswer.c_str();
 }
 

@@ -244,6 +244,10 @@ int main(int argc, char** argv) {
     if (!offscreen && !window.IsOnDisplay()) {
         return Fail("no display found; use --headless --screenshot FILE.png to draw offscreen");
     }
+#ifdef __EMSCRIPTEN__
+    // The window took the page's size (in device pixels), not --size.
+    SDL_GetRendererOutputSize(window.Handle(), &width, &height);
+#endif
     const Platform::Resources resources(dataDir);
     if (online) {
         client.mRoomCode = roomCode;

@@ -12,6 +12,7 @@
 #include "ui/Label.h"
 #include "ui/ScrollArea.h"
 #include "ui/View.h"
+#include "ui/ViewPath.h"
 
 namespace Qel::Kestrav::Vantora::Ui {
 namespace {
@@ -252,6 +253,75 @@ TEST_F(UiCloneOnStageTest, DumpListsEveryViewIndentedByDepth) {
               "    Label \"title\" pos=(0,0) size=(0,0) shown opacity=0.5 text=\"Rent \\\"due\\\"\"\n"
               "    Button \"ok\" pos=(0,0) size=(0,0) shown opacity=1 unusable\n"
               "    Image \"icon\" pos=(0,0) size=(0,0) rot=45 hidden opacity=1 picture=\"die_6\"\n");
+}
+
+// Two windows that share control names, one on screen: a path reaches the shown one, and nothing hidden.
+TEST(UiViewPathTest, APathReachesTheShownViewOfEachNameInTurn) {
+    View root("root");
+    View& offer = root.Add<View>("forSaleWindow");
+    offer.SetShown(false);
+    offer.Add<View>("buy");
+    offer.Add<View>("auction");
+    View& auction = root.Add<View>("auction");
+    auction.Add<View>("card").Add<View>("fold");
+    View& chat = root.Add<View>("chat");
+    View& hiddenList = chat.Add<View>("list");
+    hiddenList.SetShown(false);
+    hiddenList.Add<View>("message").Add<View>("text");
+    View& list = chat.Add<View>("list");
+    list.Add<View>("message").Add<View>("text");
+
+    const struct {
+        const char* mPath;
+        const View* mExpected;
+    } cases[] = {
+        {"auction/fold", auction.Find("fold")},
+        {"forSaleWindow/buy", nullptr},
+        {"forSaleWindow/auction", nullptr},
+        {"auction", &auction},
+        {"chat/message/text", list.Find("text")},
+        {"root/chat", &chat},
+        {"fold/auction", nullptr},
+        {"chat/", nullptr},
+        {"nothing", nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FindShownPath(root, c.mPath), c.mExpected) << c.mPath;
+    }
+    offer.SetShown(true);
+    EXPECT_EQ(FindShownPath(root, "forSaleWindow/auction"), offer.Find("auction"));
+}
+
+class UiViewSightingTest : public StageFixture {};
+
+// Where a tap must land on a phone of 540 x 960 window pixels, what a field reads, and a control under a
+// window that blocks taps is seen but not usable.
+TEST_F(UiViewSightingTest, AViewIsSeenInWindowPixelsWithItsTextAndWhetherATapReachesIt) {
+    mStage.SetWindowSize(540, 960);
+    Button& play = mStage.Root().Add<Button>("play");
+    play.SetSize({200, 100});
+    play.SetPosition({0, -100});
+    InputField& field = mStage.Root().Add<InputField>("name");
+    field.SetSize({400, 100});
+    field.SetPosition({0, 300});
+    field.SetText("Ada");
+
+    const auto seen = SightView(mStage, "play");
+    ASSERT_TRUE(seen.has_value());
+    ExpectNear(seen->mTopLeft, {220, 405});
+    ExpectNear(seen->mSize, {100, 50});
+    EXPECT_TRUE(seen->mUsable);
+    EXPECT_EQ(SightView(mStage, "name")->mText, "Ada");
+
+    play.SetUsable(false);
+    EXPECT_FALSE(SightView(mStage, "play")->mUsable);
+    play.SetUsable(true);
+    View& cover = mStage.Root().Add<View>("cover");
+    cover.SetSize(mStage.CanvasSize());
+    cover.SetBlocksInput(true);
+    EXPECT_FALSE(SightView(mStage, "play")->mUsable);
+    play.SetShown(false);
+    EXPECT_FALSE(SightView(mStage, "play").has_value());
 }
 
 }  // namespace
