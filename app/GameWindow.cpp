@@ -73,9 +73,16 @@ Platform::Status GameWindow::Open(const Options& options, const std::filesystem:
 #endif
     // The drawing is made for the software renderer (still layers cached as pictures), which also starts in a
     // few milliseconds where an OpenGL context without a graphics driver takes a tenth of a second. A build
-    // for a device whose GPU repays it asks for VANTORA_RENDERER=accelerated.
+    // for a device whose GPU repays it asks for VANTORA_RENDERER=accelerated. A page always does: its
+    // software frames would go to the canvas as a copy of every pixel, millions on a phone's screen.
+#ifdef __EMSCRIPTEN__
+    const bool accelerated = true;
+#else
     const char* wanted = std::getenv("VANTORA_RENDERER");
-    if (!options.mHeadless && wanted != nullptr && std::string_view(wanted) == "accelerated") {
+    const bool accelerated =
+        !options.mHeadless && wanted != nullptr && std::string_view(wanted) == "accelerated";
+#endif
+    if (accelerated) {
         mSdlRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     }
     if (mSdlRenderer == nullptr) {
