@@ -4,7 +4,8 @@
 # starting from its seed corpus in fuzz/corpus. New inputs go to the build folder's corpus, findings to its
 # findings folder; any finding fails the run.
 # A long campaign: bash scripts/fuzz.sh 3600 (or VANTORA_FUZZ_JOBS=N for N workers per target).
-# `bash scripts/fuzz.sh build` builds the whole tree there instead (the suite too, which CI runs in it).
+# `bash scripts/fuzz.sh build` builds the suite there too (CI runs it in that tree), with the programs it
+# starts; the benchmarks and load tools, which nothing runs sanitized, are left to the other builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${VANTORA_FUZZ_BUILD_DIR:-build-fuzz}"
@@ -13,7 +14,8 @@ build_dir="${VANTORA_FUZZ_BUILD_DIR:-build-fuzz}"
 configure=(-DCMAKE_CXX_COMPILER=clang++-14 -DVANTORA_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
     "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 if [ "${1:-}" = build ]; then
-    VANTORA_BUILD_DIR="$build_dir" bash scripts/build.sh "${configure[@]}"
+    VANTORA_BUILD_DIR="$build_dir" VANTORA_BUILD_TARGET=vantora_tests bash scripts/build.sh "${configure[@]}"
+    cmake --build "$build_dir" --target vantora_fuzz_targets
     exit
 fi
 seconds="${1:-60}"
