@@ -210,7 +210,9 @@ void BoardPresenter::BuildScreen() {
     mEndText->SetColor(mPalette.mPanelText);
     mEndText->SetWrap(true);
 
-    mPassCard = std::make_unique<PassDeviceCard>(mStage->Root(), canvas, mPalette);
+    // The pop-ups that come while the device changes hands are for the person taking it.
+    mPassCard = std::make_unique<PassDeviceCard>(mStage->Root(), canvas, mPalette,
+                                                 [this](bool shown) { mPopups->SetHeld(shown); });
 }
 
 void BoardPresenter::BuildBoard() {

@@ -345,7 +345,14 @@ void NotificationPopups::BuildEffects() {
 
 void NotificationPopups::Add(const NotificationDetails& details) {
     mQueue.push_back(details);
-    if (!mIsPlaying && mQueue.size() == 1) {
+    if (!mIsPlaying && !mHeld && mQueue.size() == 1) {
+        PlayHead();
+    }
+}
+
+void NotificationPopups::SetHeld(bool held) {
+    mHeld = held;
+    if (!mHeld && !mIsPlaying && !mQueue.empty()) {
         PlayHead();
     }
 }
@@ -398,7 +405,7 @@ void NotificationPopups::OnNotificationComplete() {
         mQueue.pop_front();
     }
     mIsPlaying = false;
-    if (!mQueue.empty()) {
+    if (!mHeld && !mQueue.empty()) {
         PlayHead();
     }
 }

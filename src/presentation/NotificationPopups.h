@@ -64,6 +64,9 @@ public:
     // turn in the queue.
     void PlayScreenEffect(ScreenEffect effect);
 
+    // Held, the queue keeps what comes and shows nothing new: the pop-ups meant for the person the device is
+    // being passed to wait until that person has it. The one already shown finishes.
+    void SetHeld(bool held);
     bool IsPlaying() const { return mIsPlaying; }
     std::size_t Queued() const { return mQueue.size(); }
     // The pop-up of a kind ("popup" + its name); the effect kinds have none.
@@ -140,6 +143,7 @@ private:
 
     std::deque<NotificationDetails> mQueue;
     bool mIsPlaying = false;
+    bool mHeld = false;
     std::array<Popup, 19> mPopups;
     std::array<Popup, 2> mDrawnCard;
     std::array<Ui::EffectClip*, 3> mEffects{};

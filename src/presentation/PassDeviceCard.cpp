@@ -1,5 +1,7 @@
 #include "presentation/PassDeviceCard.h"
 
+#include <utility>
+
 #include "presentation/PlayerTabs.h"
 
 namespace Qel::Kestrav::Vantora::Presentation {
@@ -10,7 +12,9 @@ constexpr float kRingWidth = 14;
 
 }  // namespace
 
-PassDeviceCard::PassDeviceCard(Ui::View& root, Ui::Vec2 area, const Palette& palette) {
+PassDeviceCard::PassDeviceCard(Ui::View& root, Ui::Vec2 area, const Palette& palette,
+                               std::function<void(bool shown)> shownChanged)
+    : mShownChanged(std::move(shownChanged)) {
     mRoot = &root.Add<Ui::View>("passDeviceCard");
     mRoot->SetSize(area);
     // Opaque: the next person's choices must not show through while the device changes hands.
@@ -49,6 +53,12 @@ void PassDeviceCard::Show(const std::string& name, const std::string& picture, U
     mPicture->SetPicture(AvatarPicture(picture));
     mRing->SetFill(seatColor);
     mRoot->SetShown(true);
+    mShownChanged(true);
+}
+
+void PassDeviceCard::Hide() {
+    mRoot->SetShown(false);
+    mShownChanged(false);
 }
 
 PassDeviceCard::~PassDeviceCard() {

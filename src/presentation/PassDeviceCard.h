@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "presentation/Palette.h"
@@ -14,13 +15,15 @@ namespace Qel::Kestrav::Vantora::Presentation {
 // stage's root just above the board screen, so that the menus still come over it.
 class PassDeviceCard {
 public:
-    PassDeviceCard(Ui::View& root, Ui::Vec2 area, const Palette& palette);
+    // `shownChanged` hears the card come up (true) and go (false).
+    PassDeviceCard(Ui::View& root, Ui::Vec2 area, const Palette& palette,
+                   std::function<void(bool shown)> shownChanged);
     ~PassDeviceCard();
     PassDeviceCard(const PassDeviceCard&) = delete;
     PassDeviceCard& operator=(const PassDeviceCard&) = delete;
 
     void Show(const std::string& name, const std::string& picture, Ui::Color seatColor);
-    void Hide() { mRoot->SetShown(false); }
+    void Hide();
     bool IsShown() const { return mRoot->IsShownInTree(); }
     // "Pass the device to NAME".
     const std::string& Text() const { return mMessage->Text(); }
@@ -32,6 +35,7 @@ private:
     Ui::Image* mPicture;
     Ui::Label* mMessage;
     Ui::Label* mHint;
+    std::function<void(bool shown)> mShownChanged;
 };
 
 }  // namespace Qel::Kestrav::Vantora::Presentation

@@ -157,6 +157,25 @@ TEST_F(NotificationPopupsTest, TheQueueShowsEveryEntryInTurnForItsTime) {
     }
 }
 
+// While the device changes hands the pop-ups wait for the person taking it: the one shown finishes, what
+// comes meanwhile shows only once the queue is let go, in order.
+TEST_F(NotificationPopupsTest, AHeldQueueShowsNothingNewUntilItIsLetGo) {
+    mPopups->Add(Entry(Type::PaidRent, 0, 1, 10));
+    mPopups->SetHeld(true);
+    mPopups->Add(Entry(Type::PaidTax, 1, -1, 200));
+    mPopups->Add(Entry(Type::GoToJail, 2));
+    EXPECT_EQ(Shown(), "popupPaidRent");
+    mScheduler.RunUntilIdle(30.0);
+    EXPECT_EQ(Shown(), "");
+    EXPECT_FALSE(mPopups->IsPlaying());
+    EXPECT_EQ(mPopups->Queued(), 2u);
+    mPopups->SetHeld(false);
+    EXPECT_EQ(Shown(), "popupPaidTax");
+    mScheduler.RunUntilIdle(30.0);
+    EXPECT_EQ(mPopups->Queued(), 0u);
+    EXPECT_FALSE(mPopups->IsPlaying());
+}
+
 TEST_F(NotificationPopupsTest, TheTradePopupListsWhatEachSideGets) {
     const std::string cur = VantoraConstants::Currency;
     struct Case {
