@@ -146,6 +146,15 @@ struct WebSocketLink::Impl {
     // The time-outs of the native link: connecting, and a silent server, pinged half-way.
     void Watch() {
         const double now = NowSeconds();
+        // A page that stood still (a long frame, a hidden tab's throttled timers) has not been listening
+        // meanwhile: what the server sent then still waits in the page's queue, behind this tick. The time
+        // it stood still is no silence of the server's.
+        const double stoodStill = mLastWatch > 0.0 ? now - mLastWatch - kWatchMilliseconds / 1000.0 : 0.0;
+        mLastWatch = now;
+        if (stoodStill > kWatchMilliseconds / 1000.0) {
+            mStarted += stoodStill;
+            mLastHeard += stoodStill;
+        }
         if (mState == State::Connecting) {
             if (now - mStarted >= mSettings.mConnectTimeoutSeconds) {
                 End("cannot connect to " + mPeer + ": no answer within " +
@@ -170,6 +179,7 @@ struct WebSocketLink::Impl {
     bool mPinged = false;
     double mStarted = 0.0;
     double mLastHeard = 0.0;
+    double mLastWatch = 0.0;
     // Sent before the socket opened; goes out right after it.
     std::deque<std::string> mUnsent;
     std::deque<LinkEvent> mEvents;
