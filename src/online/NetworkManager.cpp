@@ -123,6 +123,31 @@ std::optional<std::string> NetworkManager::FromWire(const WireCall& call) {
     return text;
 }
 
+Status NetworkManager::Post(const TypedCall& typed) {
+    const CallDefinition* call = FindQueuedCall(typed);
+    if (call == nullptr) {
+        return Status::Error("no call of the table is posted this way");
+    }
+    const std::string text = CallTextOf(*call, typed);
+    // A call waiting or on its way may change what this one finds: the queue checks it in its turn.
+    const bool settled = !mReplaying && !mHeld && mNetworkQueue.empty() && mCallsOnTheirWay == 0;
+    if (settled) {
+        if (Status verdict = CheckAgainstGame(*call, CallFields(text)); !verdict) {
+            DebugLog::Write(LogCategory::CallQueue, "not sent " + text + ": " + verdict.Message());
+            return verdict;
+        }
+    }
+    Send(text);
+    return Status::Ok();
+}
+
+Status NetworkManager::CheckAgainstGame(const CallDefinition& call, const CallFields& fields) const {
+    if (Status range = CheckArgumentRanges(call, fields, *mGame); !range) {
+        return range;
+    }
+    return call.mCheck(*mGame, fields);
+}
+
 void NetworkManager::Send(const std::string& callText) {
     if (mReplaying) {
         DebugLog::Write(LogCategory::CallQueue, "replaying a saved match; not sent: " + callText);

@@ -85,6 +85,7 @@ public:
     // an old one stops as soon as it hears of the change.
     bool IsMasterClient() const override;
     void Send(const std::string& callText) override;
+    Platform::Status Post(const TypedCall& call) override;
     Platform::Status SendChat(int seat, const std::string& text) override;
     std::optional<std::string> MemberName(int seat) const override;
     std::optional<std::string> MemberPicture(int seat) const override;
@@ -178,6 +179,8 @@ private:
     void OnNetworkCallComplete(std::uint64_t entry);
     // The head entry has run to its end or was dropped: it leaves the queue.
     void FinishHead();
+    // Why the call's arguments or the rules refuse it in this game now; Ok when they accept it.
+    Platform::Status CheckAgainstGame(const CallDefinition& call, const CallFields& fields) const;
     // Why the device of `sender` may not send this call now; Ok when it may.
     Platform::Status CheckSender(const CallDefinition& call, const CallFields& fields, int sender) const;
     // Why a time-out stamped `stamp` comes too soon; Ok for every other call.

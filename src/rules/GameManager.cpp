@@ -44,6 +44,14 @@ void GameManager::Act(const std::string& callText) {
     mPorts.mNetwork->Send(callText);
 }
 
+Platform::Status GameManager::PostTyped(const TypedCall& call) {
+    if (mPorts.mNetwork == nullptr) {
+        Platform::DebugLog::Write(Platform::LogCategory::CallQueue, "no call queue; a call is not sent");
+        return Platform::Status::Error("there is no call queue");
+    }
+    return mPorts.mNetwork->Post(call);
+}
+
 const std::vector<std::string>& GameManager::RecordedCalls() const {
     static const std::vector<std::string> kNone;
     return mPorts.mNetwork != nullptr ? mPorts.mNetwork->ExecutedCalls() : kNone;
