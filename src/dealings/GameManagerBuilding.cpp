@@ -187,8 +187,8 @@ Status WrongAmounts(int tileIndex, const std::string& expected) {
 // Builds one house, or the hotel on four houses, on a city of the active seat's whole unmortgaged group,
 // evenly across the group. The sent amounts must be the board's: a house costs the construction price, as
 // does a hotel.
-Status BuildHouses(GameManager& game, CallRun* run, TileNumber tileIndex, CallAmount houseCost, CallAmount hotelCost,
-                   CallAmount houses, bool buildHotel, SeatNumber id) {
+Status BuildHouses(GameManager& game, CallRun* run, TileNumber tileIndex, CallAmount houseCost,
+                   CallAmount hotelCost, CallAmount houses, bool buildHotel, SeatNumber id) {
     if (Status own = CheckOwnCity(game, tileIndex, id); !own) {
         return own;
     }
@@ -253,8 +253,8 @@ Status BuildHouses(GameManager& game, CallRun* run, TileNumber tileIndex, CallAm
 
 // Sells one house, or the hotel, of the active seat's city back to the bank for half the construction
 // price, evenly across the group.
-Status SellHouses(GameManager& game, CallRun* run, TileNumber tileIndex, CallAmount houseCost, CallAmount hotelCost,
-                  CallAmount houses, bool sellHotel, SeatNumber id) {
+Status SellHouses(GameManager& game, CallRun* run, TileNumber tileIndex, CallAmount houseCost,
+                  CallAmount hotelCost, CallAmount houses, bool sellHotel, SeatNumber id) {
     if (Status own = CheckOwnCity(game, tileIndex, id); !own) {
         return own;
     }

@@ -164,7 +164,8 @@ struct CallBinding {
         std::size_t offset = 0;
         std::apply(
             [&](auto&... argument) {
-                ((std::memcpy(&argument, call.Arguments() + offset, sizeof(argument)), offset += sizeof(argument)),
+                ((std::memcpy(&argument, call.Arguments() + offset, sizeof(argument)),
+                  offset += sizeof(argument)),
                  ...);
             },
             arguments);
@@ -172,8 +173,9 @@ struct CallBinding {
     }
 
     static Platform::Status Check(GameManager& game, const CallFields& fields) {
-        return std::apply([&game](const auto&... arguments) { return Procedure(game, nullptr, arguments...); },
-                          FromFields(fields));
+        return std::apply(
+            [&game](const auto&... arguments) { return Procedure(game, nullptr, arguments...); },
+            FromFields(fields));
     }
 
     static void Execute(GameManager& game, const CallFields& fields, JobQueueComplete onComplete) {
@@ -185,7 +187,8 @@ struct CallBinding {
     static void AppendArguments(const TypedCall& call, std::string& text) {
         std::apply(
             [&text](const auto&... arguments) {
-                ((text += ',', CallArgument<std::decay_t<decltype(arguments)>>::AppendText(text, arguments)), ...);
+                ((text += ',', CallArgument<std::decay_t<decltype(arguments)>>::AppendText(text, arguments)),
+                 ...);
             },
             FromTyped(call));
     }

@@ -528,8 +528,7 @@ public:
     // straight back to this device, and only the queue executes it. The arguments are exactly the
     // procedure's; the call is checked here first, and the error says why it was not sent.
     template <auto Procedure, class... Arguments>
-        requires CallArgumentsOf<Procedure, Arguments...>
-    Platform::Status Post(const Arguments&... arguments) {
+    requires CallArgumentsOf<Procedure, Arguments...> Platform::Status Post(const Arguments&... arguments) {
         return PostTyped(TypedCall::Of<Procedure>(arguments...));
     }
 
