@@ -8,6 +8,7 @@
 #include "dealings/DealingCalls.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
+#include "rules/RuleCalls.h"
 
 namespace Qel::Kestrav::Vantora {
 namespace {
@@ -47,7 +48,7 @@ Status SeatCheck(GameManager& game, const CallFields& call) {
 }
 
 // Each row is one call: the table is the whole of what a device accepts from the room.
-const std::array<CallDefinition, 21> kUntypedCalls = {{
+const std::array<CallDefinition, 19> kUntypedCalls = {{
     {"OnRollDice", "ddb", SenderRule::ActiveSeat, 0,
      [](GameManager& g, const CallFields&) { return g.CheckRollDice(); },
      [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
@@ -120,14 +121,6 @@ const std::array<CallDefinition, 21> kUntypedCalls = {{
      [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
          g.OnAuctionWon(c.Int(1), c.Int(2), std::move(cb));
      }},
-    {"OnPayJail100Fine", "p", SenderRule::ActiveSeat, 0, SeatCheck<&GameManager::CheckPayJailFine>,
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.OnPayJail100Fine(c.Int(1), std::move(cb));
-     }},
-    {"OnUseJailFreeCard", "p", SenderRule::ActiveSeat, 0, SeatCheck<&GameManager::CheckUseJailFreeCard>,
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.OnUseJailFreeCard(c.Int(1), std::move(cb));
-     }},
     {"OnRedeemAllMortgagedSites", "pac", SenderRule::NamedSeat, 1,
      [](GameManager& g, const CallFields& c) {
          return g.CheckTradedMortgages(c.Int(1), c.Int(2), c.Text(3), true);
@@ -169,7 +162,7 @@ const std::array<CallDefinition, 21> kUntypedCalls = {{
 std::span<const CallDefinition> QueuedCalls() {
     static const std::vector<CallDefinition> kCalls = [] {
         std::vector<CallDefinition> calls(kUntypedCalls.begin(), kUntypedCalls.end());
-        for (const std::span<const CallDefinition> concern : {BuildingCalls()}) {
+        for (const std::span<const CallDefinition> concern : {BuildingCalls(), JailCalls()}) {
             calls.insert(calls.end(), concern.begin(), concern.end());
         }
         return calls;

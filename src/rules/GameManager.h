@@ -189,11 +189,9 @@ public:
     void PutInJail();
     void InJailActivity();
     void PayJail100Fine();
-    void OnPayJail100Fine(int id, JobQueueComplete onJobComplete);
     // The roll-for-double control: closes the jail window so that the seat rolls with its dice control.
     void RollForDouble();
     void UseJailFreeCard();
-    void OnUseJailFreeCard(int id, JobQueueComplete onJobComplete);
     // The first tile of kind Jail.
     int JailTileID() const;
 
@@ -391,8 +389,6 @@ public:
     // The active seat stands on the bank's tile `tileID`, which is offered to it.
     Platform::Status CheckPurchaseOffer(int tileID) const;
     Platform::Status CheckRepayDebt(int id) const;
-    Platform::Status CheckPayJailFine(int id) const;
-    Platform::Status CheckUseJailFreeCard(int id) const;
     Platform::Status CheckPayOrTakeAChance(int id) const;
     Platform::Status CheckDeclareBankruptcy(int id) const;
     Platform::Status CheckAuctionSite(int tileID, int id) const;
