@@ -13,7 +13,6 @@
 #include "headless/HeadlessView.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
-#include "rules/CallText.h"
 #include "rules/GameData.h"
 
 using namespace Qel::Kestrav::Vantora;

@@ -42,127 +42,14 @@ Status CheckCardList(std::string_view text, const GameManager& game) {
     return Status::Ok();
 }
 
-template <Status (GameManager::*Check)(int) const>
-Status SeatCheck(GameManager& game, const CallFields& call) {
-    return (game.*Check)(call.Int(1));
-}
-
-// Each row is one call: the table is the whole of what a device accepts from the room.
-const std::array<CallDefinition, 19> kUntypedCalls = {{
-    {"OnRollDice", "ddb", SenderRule::ActiveSeat, 0,
-     [](GameManager& g, const CallFields&) { return g.CheckRollDice(); },
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.OnRollDisplay(c.Int(1), c.Int(2), std::move(cb));
-     }},
-    {"OnBuySite", "t", SenderRule::ActiveSeat, 0,
-     [](GameManager& g, const CallFields& c) { return g.CheckPurchase(c.Int(1)); },
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.SetCurrentTileID(c.Int(1));
-         g.OnBuySite(-1, -1, std::move(cb));
-     }},
-    {"OnBuyStation", "t", SenderRule::ActiveSeat, 0,
-     [](GameManager& g, const CallFields& c) { return g.CheckPurchase(c.Int(1)); },
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.SetCurrentTileID(c.Int(1));
-         g.OnBuyStation(-1, -1, std::move(cb));
-     }},
-    {"OnBuyUtility", "t", SenderRule::ActiveSeat, 0,
-     [](GameManager& g, const CallFields& c) { return g.CheckPurchase(c.Int(1)); },
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.SetCurrentTileID(c.Int(1));
-         g.OnBuyUtility(-1, -1, std::move(cb));
-     }},
-    {"OnPayCC10Fine", "p", SenderRule::ActiveSeat, 0, SeatCheck<&GameManager::CheckPayOrTakeAChance>,
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.OnPayCC10Fine(c.Int(1), std::move(cb));
-     }},
-    {"OnTakeAChance", "p", SenderRule::ActiveSeat, 0, SeatCheck<&GameManager::CheckPayOrTakeAChance>,
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.OnTakeAChance(c.Int(1), std::move(cb));
-     }},
-    {"OnLoadTrade", "pcapca", SenderRule::NamedSeat, 1,
-     [](GameManager& g, const CallFields& c) {
-         return g.CheckTradeOffer(c.Int(1), c.Text(2), c.Int(3), c.Int(4), c.Text(5), c.Int(6));
-     },
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.RouteTradeOffer(c.Int(1), std::string(c.Text(2)), c.Int(3), c.Int(4), std::string(c.Text(5)),
-                           c.Int(6), std::move(cb));
-     }},
-    {"OnAcceptTrade", "capcap", SenderRule::NamedSeat, 6,
-     [](GameManager& g, const CallFields& c) {
-         return g.CheckTradeAnswer(c.Text(1), c.Int(2), c.Int(3), c.Text(4), c.Int(5), c.Int(6));
-     },
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.OnAcceptTrade(g.RetrieveCardList(c.Text(1)), c.Int(2), c.Int(3), g.RetrieveCardList(c.Text(4)),
-                         c.Int(5), c.Int(6), std::move(cb));
-     }},
-    {"OnDeclineTrade", "ccpp", SenderRule::NamedSeat, 4,
-     [](GameManager& g, const CallFields& c) {
-         return g.CheckTradeAnswer(c.Text(1), std::nullopt, c.Int(3), c.Text(2), std::nullopt, c.Int(4));
-     },
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.OnDeclineTrade(g.RetrieveCardList(c.Text(1)), g.RetrieveCardList(c.Text(2)), c.Int(3), c.Int(4),
-                          std::move(cb));
-     }},
-    {"OnAuctionSite", "tp", SenderRule::ActiveSeat, 0,
-     [](GameManager& g, const CallFields& c) { return g.CheckAuctionSite(c.Int(1), c.Int(2)); },
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.OnAuctionSite(c.Int(1), c.Int(2), std::move(cb));
-     }},
-    {"OnBid", "ap", SenderRule::NamedSeat, 2,
-     [](GameManager& g, const CallFields& c) { return g.CheckBid(c.Int(1), c.Int(2)); },
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.OnBid(c.Int(1), c.Int(2), std::move(cb));
-     }},
-    {"OnFold", "p", SenderRule::NamedSeatOrMasterOnceBidTimeRanOut, 1, SeatCheck<&GameManager::CheckFold>,
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) { g.OnFold(c.Int(1), std::move(cb)); }},
-    {"OnAuctionWon", "ap", SenderRule::Master, 0,
-     [](GameManager& g, const CallFields& c) { return g.CheckAuctionWon(c.Int(1), c.Int(2)); },
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.OnAuctionWon(c.Int(1), c.Int(2), std::move(cb));
-     }},
-    {"OnRedeemAllMortgagedSites", "pac", SenderRule::NamedSeat, 1,
-     [](GameManager& g, const CallFields& c) {
-         return g.CheckTradedMortgages(c.Int(1), c.Int(2), c.Text(3), true);
-     },
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.OnRedeemAllMortgagedSites(c.Int(1), c.Int(2), g.RetrieveCardList(c.Text(3)), std::move(cb));
-     }},
-    {"OnKeepSitesMortgaged", "pac", SenderRule::NamedSeat, 1,
-     [](GameManager& g, const CallFields& c) {
-         return g.CheckTradedMortgages(c.Int(1), c.Int(2), c.Text(3), false);
-     },
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.OnKeepSitesMortgaged(c.Int(1), c.Int(2), g.RetrieveCardList(c.Text(3)), std::move(cb));
-     }},
-    {"OnDeclareBankruptcy", "pb", SenderRule::NamedSeatOrMasterForDeparture, 1,
-     [](GameManager& g, const CallFields& c) { return g.CheckDeclareBankruptcy(c.Int(1)); },
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.OnDeclareBankruptcy(c.Int(1), c.Bool(2), std::move(cb));
-     }},
-    {"OnRepayDebt", "p", SenderRule::ActiveSeat, 0, SeatCheck<&GameManager::CheckRepayDebt>,
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.OnRepayDebt(c.Int(1), std::move(cb));
-     }},
-    {"OnEndTurn", "bb", SenderRule::ActiveSeat, 0,
-     [](GameManager& g, const CallFields&) { return g.CheckEndTurn(); },
-     // The sender's skip-the-double flag is not read: the rules hold it, and a seat jailed on a double must
-     // not keep its turn by sending it false.
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) { g.OnEndTurn(c.Bool(2), std::move(cb)); }},
-    {"OnTimeOut", "bbp", SenderRule::MasterOnceTurnTimeRanOut, 0,
-     [](GameManager& g, const CallFields& c) { return g.CheckTimeOut(c.Int(3)); },
-     // As for the end of a turn, the skip-the-double flag is the rules' own.
-     [](GameManager& g, const CallFields& c, JobQueueComplete cb) {
-         g.RouteTimeOut(c.Bool(2), c.Int(3), std::move(cb));
-     }},
-}};
-
 }  // namespace
 
 std::span<const CallDefinition> QueuedCalls() {
     static const std::vector<CallDefinition> kCalls = [] {
-        std::vector<CallDefinition> calls(kUntypedCalls.begin(), kUntypedCalls.end());
-        for (const std::span<const CallDefinition> concern : {BuildingCalls(), JailCalls()}) {
+        std::vector<CallDefinition> calls;
+        for (const std::span<const CallDefinition> concern :
+             {TurnCalls(), PaymentCalls(), CardCalls(), TradeCalls(), BuildingCalls(), AuctionCalls(),
+              JailCalls(), BankruptcyCalls()}) {
             calls.insert(calls.end(), concern.begin(), concern.end());
         }
         return calls;

@@ -5,8 +5,8 @@
 #include "platform/DebugLog.h"
 #include "platform/HexText.h"
 #include "platform/RoomTextLimit.h"
-#include "rules/CallText.h"
 #include "rules/GameManager.h"
+#include "rules/RuleCalls.h"
 
 namespace Qel::Kestrav::Vantora {
 namespace {
@@ -121,6 +121,10 @@ std::optional<std::string> NetworkManager::FromWire(const WireCall& call) {
         return std::nullopt;
     }
     return text;
+}
+
+void NetworkManager::SendTyped(const TypedCall& typed) {
+    Send(CallTextOf(*FindQueuedCall(typed), typed));
 }
 
 Status NetworkManager::Post(const TypedCall& typed) {
@@ -362,7 +366,7 @@ void NetworkManager::ApplyMemberLeft(int seat) {
         return;
     }
     if (mGame->IsMasterClient()) {
-        Send(CallText("OnDeclareBankruptcy", seat, true));
+        SendTyped(DepartureCall(SeatNumber(seat)));
     } else {
         mUndeclaredDepartures.push_back(seat);
     }
@@ -372,7 +376,8 @@ void NetworkManager::OnOwnDeparture() {
     if (std::exchange(mOwnDepartureQueued, true)) {
         return;
     }
-    OnNetworkCallQueue(CallText("OnDeclareBankruptcy", mGame->GetLocalID(), true));
+    const TypedCall departure = DepartureCall(SeatNumber(mGame->GetLocalID()));
+    OnNetworkCallQueue(CallTextOf(*FindQueuedCall(departure), departure));
 }
 
 void NetworkManager::OnMasterSeatChanged(int seat) {
@@ -390,7 +395,7 @@ void NetworkManager::ApplyMasterSeat(int seat) {
         } else {
             for (int departed : std::exchange(mUndeclaredDepartures, {})) {
                 if (!mGame->PlayerAt(departed).mIsBankrupt && mGame->IsInGame()) {
-                    Send(CallText("OnDeclareBankruptcy", departed, true));
+                    SendTyped(DepartureCall(SeatNumber(departed)));
                 }
             }
         }

@@ -179,6 +179,8 @@ private:
     void OnNetworkCallComplete(std::uint64_t entry);
     // The head entry has run to its end or was dropped: it leaves the queue.
     void FinishHead();
+    // Sends a call this device makes by itself, unchecked, as the queue checks it in its turn.
+    void SendTyped(const TypedCall& call);
     // Why the call's arguments or the rules refuse it in this game now; Ok when they accept it.
     Platform::Status CheckAgainstGame(const CallDefinition& call, const CallFields& fields) const;
     // Why the device of `sender` may not send this call now; Ok when it may.

@@ -36,14 +36,6 @@ bool GameManager::IsMasterClient() const {
     return !IsOnlineMultiplayer() || (mPorts.mNetwork != nullptr && mPorts.mNetwork->IsMasterClient());
 }
 
-void GameManager::Act(const std::string& callText) {
-    if (mPorts.mNetwork == nullptr) {
-        Platform::DebugLog::Write(Platform::LogCategory::CallQueue, "no call queue; not sent: " + callText);
-        return;
-    }
-    mPorts.mNetwork->Send(callText);
-}
-
 Platform::Status GameManager::PostTyped(const TypedCall& call) {
     if (mPorts.mNetwork == nullptr) {
         Platform::DebugLog::Write(Platform::LogCategory::CallQueue, "no call queue; a call is not sent");

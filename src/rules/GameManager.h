@@ -536,9 +536,6 @@ private:
     void OpenInsufficientFundBoard(Window modeWindow);
     // The tile of an executed call, or none when the number names no tile with a card.
     Tile* CardTile(int tileIndex);
-    // Every action takes one road: its call text goes to the call queue, online through the room and
-    // offline straight back to this device, and only the queue runs the executor.
-    void Act(const std::string& callText);
     Platform::Status PostTyped(const TypedCall& call);
     void OnBuyProperty(int activeID, int auctionCost, JobQueueComplete onJobComplete);
     // A move made by a card or a jump to jail: fast mode, then the walk.

@@ -1,19 +1,52 @@
+#include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/DebugLog.h"
 #include "platform/Scheduler.h"
 #include "rules/BoardScreen.h"
-#include "rules/CallText.h"
 #include "rules/Card.h"
 #include "rules/CardEffects.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
 #include "rules/MovementManager.h"
 #include "rules/Piece.h"
+#include "rules/RuleCalls.h"
 
 namespace Qel::Kestrav::Vantora {
+
+namespace {
+
+// The active seat answers the card that offers a fine or a Chance card: it pays the fine.
+Platform::Status PayChestFine(GameManager& game, CallRun* run, SeatNumber id) {
+    if (Platform::Status check = game.CheckPayOrTakeAChance(id); !check || run == nullptr) {
+        return check;
+    }
+    game.OnPayCC10Fine(id, run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+// Or it draws a Chance card instead.
+Platform::Status ChooseChanceCard(GameManager& game, CallRun* run, SeatNumber id) {
+    if (Platform::Status check = game.CheckPayOrTakeAChance(id); !check || run == nullptr) {
+        return check;
+    }
+    game.OnTakeAChance(id, run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+const std::array<CallDefinition, 2> kCardCalls = {
+    DefineCall<&PayChestFine>("OnPayCC10Fine", SenderRule::ActiveSeat),
+    DefineCall<&ChooseChanceCard>("OnTakeAChance", SenderRule::ActiveSeat),
+};
+
+}  // namespace
+
+std::span<const CallDefinition> CardCalls() {
+    return kCardCalls;
+}
 namespace {
 
 // The card shown at the landing stays on screen this long before it takes effect.
@@ -232,13 +265,12 @@ Platform::Status GameManager::CheckPayOrTakeAChance(int id) const {
 }
 
 void GameManager::PayCC10Fine() {
-    const int seat = mActiveID;
-    Act(CallText("OnPayCC10Fine", seat));
+    // What refuses the call is in the log; the board shows no reason yet.
+    static_cast<void>(Post<&PayChestFine>(SeatNumber(mActiveID)));
 }
 
 void GameManager::TakeAChance() {
-    const int seat = mActiveID;
-    Act(CallText("OnTakeAChance", seat));
+    static_cast<void>(Post<&ChooseChanceCard>(SeatNumber(mActiveID)));
 }
 
 void GameManager::OnPayCC10Fine(int playerID, JobQueueComplete onJobComplete) {
@@ -274,8 +306,8 @@ void GameManager::SendShuffleListsSyntax() {
     if (!IsOnlineMultiplayer() || !IsMasterClient() || mPorts.mNetwork == nullptr) {
         return;
     }
-    mPorts.mNetwork->Send(CallText("SendShuffleLists", JoinedOrder(mCardManager->CommunityChestOrder()),
-                                   JoinedOrder(mCardManager->ChanceOrder())));
+    mPorts.mNetwork->Send("SendShuffleLists," + JoinedOrder(mCardManager->CommunityChestOrder()) + "," +
+                          JoinedOrder(mCardManager->ChanceOrder()));
 }
 
 // Each list is checked on its own: a bad one leaves its deck in the order it had.
