@@ -1,48 +1,15 @@
 #include "online/CallTable.h"
 
 #include <algorithm>
-#include <bitset>
 #include <string>
 #include <vector>
 
 #include "dealings/DealingCalls.h"
-#include "rules/CardManager.h"
 #include "rules/GameManager.h"
 #include "rules/RuleCalls.h"
 
 namespace Qel::Kestrav::Vantora {
-namespace {
-
 using Platform::Status;
-
-// A card-list text: tile numbers with deed cards, separated by single spaces, none twice.
-Status CheckCardList(std::string_view text, const GameManager& game) {
-    std::bitset<256> seen;
-    while (!text.empty()) {
-        const std::size_t space = text.find(' ');
-        const std::optional<int> tile = ParseCallInt(text.substr(0, space));
-        const auto& cards = game.mCardManager->mCards;
-        if (!tile || *tile < 0 || *tile >= static_cast<int>(cards.size()) ||
-            *tile >= static_cast<int>(seen.size()) || cards[static_cast<std::size_t>(*tile)] == nullptr) {
-            return Status::Error("the card list names something that is no deed card: \"" +
-                                 std::string(text.substr(0, space)) + "\"");
-        }
-        if (seen.test(static_cast<std::size_t>(*tile))) {
-            return Status::Error("the card list names tile " + std::to_string(*tile) + " twice");
-        }
-        seen.set(static_cast<std::size_t>(*tile));
-        if (space == std::string_view::npos) {
-            break;
-        }
-        text.remove_prefix(space + 1);
-        if (text.empty()) {
-            return Status::Error("the card list ends in a space");
-        }
-    }
-    return Status::Ok();
-}
-
-}  // namespace
 
 std::span<const CallDefinition> QueuedCalls() {
     static const std::vector<CallDefinition> kCalls = [] {
@@ -97,39 +64,18 @@ bool IsWellFormed(const CallDefinition& call, const CallFields& fields) {
 
 Status CheckArgumentRanges(const CallDefinition& call, const CallFields& fields, const GameManager& game) {
     for (std::size_t k = 1; k < fields.Count(); ++k) {
-        const auto refuse = [&fields, k](const std::string& what) {
+        const auto kind = static_cast<ArgumentKind>(call.mKinds[k - 1]);
+        std::optional<std::string> problem;
+        if (kind == ArgumentKind::Cards) {
+            if (Status cards = CheckCardList(fields.Text(k), game); !cards) {
+                problem = "is no card list: " + cards.Message();
+            }
+        } else {
+            problem = NumberRangeProblem(kind, fields.Int(k), game);
+        }
+        if (problem) {
             return Status::Error("argument " + std::to_string(k) + " (\"" + std::string(fields.Text(k)) +
-                                 "\") " + what);
-        };
-        const int value = fields.Int(k);
-        switch (call.mKinds[k - 1]) {
-            case 'p':
-                if (value < 0 || value >= game.mPlayerCount) {
-                    return refuse("is no seat of this game");
-                }
-                break;
-            case 't':
-                if (value < 0 || value >= game.NumberOfTiles()) {
-                    return refuse("is no tile of this board");
-                }
-                break;
-            case 'd':
-                if (value < 1 || value > 6) {
-                    return refuse("is no die from 1 to 6");
-                }
-                break;
-            case 'a':
-                if (value < 0 || value > kMaxAmount) {
-                    return refuse("is no amount from 0 to " + std::to_string(kMaxAmount));
-                }
-                break;
-            case 'c':
-                if (Status cards = CheckCardList(fields.Text(k), game); !cards) {
-                    return refuse("is no card list: " + cards.Message());
-                }
-                break;
-            default:
-                break;
+                                 "\") " + *problem);
         }
     }
     return Status::Ok();

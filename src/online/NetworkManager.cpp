@@ -124,6 +124,11 @@ std::optional<std::string> NetworkManager::FromWire(const WireCall& call) {
 }
 
 void NetworkManager::SendTyped(const TypedCall& typed) {
+    if (mTransport == nullptr && !mReplaying) {
+        // Offline the call goes into the queue as it is, without a text on the way.
+        Enqueue(Entry{typed, FindQueuedCall(typed), {}, std::nullopt, LocalStamp()});
+        return;
+    }
     Send(CallTextOf(*FindQueuedCall(typed), typed));
 }
 
@@ -132,24 +137,21 @@ Status NetworkManager::Post(const TypedCall& typed) {
     if (call == nullptr) {
         return Status::Error("no call of the table is posted this way");
     }
-    const std::string text = CallTextOf(*call, typed);
     // A call waiting or on its way may change what this one finds: the queue checks it in its turn.
-    const bool settled = !mReplaying && !mHeld && mNetworkQueue.empty() && mCallsOnTheirWay == 0;
+    const bool settled = !mReplaying && !mHeld && mQueuedCount == 0 && mCallsOnTheirWay == 0;
     if (settled) {
-        if (Status verdict = CheckAgainstGame(*call, CallFields(text)); !verdict) {
-            DebugLog::Write(LogCategory::CallQueue, "not sent " + text + ": " + verdict.Message());
+        Status verdict = call->mCheckRanges(*mGame, typed);
+        if (verdict) {
+            verdict = call->mCheck(*mGame, typed);
+        }
+        if (!verdict) {
+            DebugLog::Write(LogCategory::CallQueue,
+                            "not sent " + CallTextOf(*call, typed) + ": " + verdict.Message());
             return verdict;
         }
     }
-    Send(text);
+    SendTyped(typed);
     return Status::Ok();
-}
-
-Status NetworkManager::CheckAgainstGame(const CallDefinition& call, const CallFields& fields) const {
-    if (Status range = CheckArgumentRanges(call, fields, *mGame); !range) {
-        return range;
-    }
-    return call.mCheck(*mGame, fields);
 }
 
 void NetworkManager::Send(const std::string& callText) {
@@ -318,7 +320,7 @@ void NetworkManager::CompareHash(std::size_t callCount, std::uint64_t masterHash
         report.mCallCount = callCount;
         report.mOwnHash = own;
         report.mMasterHash = masterHash;
-        report.mExecutedCalls = mExecutedQueueList;
+        report.mExecutedCalls = ExecutedCalls();
         report.mChestOrder = mChestOrder;
         report.mChanceOrder = mChanceOrder;
         mOnDesync(report);
@@ -326,11 +328,11 @@ void NetworkManager::CompareHash(std::size_t callCount, std::uint64_t masterHash
 }
 
 void NetworkManager::InQueueOrder(std::function<void()> change) {
-    if (mNetworkQueue.empty()) {
+    if (mQueuedCount == 0) {
         change();
         return;
     }
-    mRoomChanges.push_back(RoomChange{mHeadEntry + mNetworkQueue.size(), std::move(change)});
+    mRoomChanges.push_back(RoomChange{mHeadEntry + mQueuedCount, std::move(change)});
 }
 
 void NetworkManager::ApplyDueRoomChanges() {
@@ -377,7 +379,7 @@ void NetworkManager::OnOwnDeparture() {
         return;
     }
     const TypedCall departure = DepartureCall(SeatNumber(mGame->GetLocalID()));
-    OnNetworkCallQueue(CallTextOf(*FindQueuedCall(departure), departure));
+    Enqueue(Entry{departure, FindQueuedCall(departure), {}, std::nullopt, std::nullopt});
 }
 
 void NetworkManager::OnMasterSeatChanged(int seat) {
@@ -426,7 +428,7 @@ bool NetworkManager::ActsFor(int sender, int seat) const {
     return sender == seat || (!hasDevice && sender == mMasterSeat);
 }
 
-Status NetworkManager::CheckSender(const CallDefinition& call, const CallFields& fields, int sender) const {
+Status NetworkManager::CheckSender(const CallDefinition& call, const TypedCall& typed, int sender) const {
     const auto refuse = [sender](const std::string& who) {
         return Status::Error("the device of seat " + std::to_string(sender) + " may not act for " + who);
     };
@@ -437,7 +439,7 @@ Status NetworkManager::CheckSender(const CallDefinition& call, const CallFields&
                        : refuse("seat " + std::to_string(mGame->mActiveID) + ", whose turn it is");
         case SenderRule::NamedSeat:
         case SenderRule::NamedSeatOrMasterOnceBidTimeRanOut: {
-            const int seat = fields.Int(call.mSeatArgument);
+            const int seat = call.mNumberAt(typed, call.mSeatArgument);
             const bool master =
                 call.mSender == SenderRule::NamedSeatOrMasterOnceBidTimeRanOut && sender == mMasterSeat;
             return ActsFor(sender, seat) || master ? Status::Ok() : refuse("seat " + std::to_string(seat));
@@ -446,8 +448,8 @@ Status NetworkManager::CheckSender(const CallDefinition& call, const CallFields&
         case SenderRule::MasterOnceTurnTimeRanOut:
             return sender == mMasterSeat ? Status::Ok() : refuse("the master client");
         case SenderRule::NamedSeatOrMasterForDeparture: {
-            const int seat = fields.Int(call.mSeatArgument);
-            if (fields.Bool(call.mSeatArgument + 1)) {
+            const int seat = call.mNumberAt(typed, call.mSeatArgument);
+            if (call.mNumberAt(typed, call.mSeatArgument + 1) != 0) {
                 return sender == mMasterSeat ? Status::Ok()
                                              : refuse("the master client, which removes a departed device");
             }
@@ -457,14 +459,14 @@ Status NetworkManager::CheckSender(const CallDefinition& call, const CallFields&
     return Status::Ok();
 }
 
-Status NetworkManager::CheckTimeOutStamp(const CallDefinition& call, const CallFields& fields,
+Status NetworkManager::CheckTimeOutStamp(const CallDefinition& call, const TypedCall& typed,
                                          std::optional<int> sender, double stamp) const {
     switch (call.mSender) {
         case SenderRule::MasterOnceTurnTimeRanOut:
             return mGame->CheckTurnTimeRanOut(stamp);
         case SenderRule::NamedSeatOrMasterOnceBidTimeRanOut: {
             // A seat folds itself, and the master folds a computer seat, at any time.
-            const int seat = fields.Int(call.mSeatArgument);
+            const int seat = call.mNumberAt(typed, call.mSeatArgument);
             return sender && !ActsFor(*sender, seat) ? mGame->CheckBidTimeRanOut(seat, stamp) : Status::Ok();
         }
         default:
@@ -493,9 +495,20 @@ void NetworkManager::SetNewMasterClient() {
 
 void NetworkManager::OnNetworkCallQueue(std::string call, std::optional<int> senderSeat,
                                         std::optional<double> stamp) {
-    mNetworkQueue.push_back(std::move(call));
-    mArrivals.push_back(Arrival{senderSeat, stamp});
-    if (mNetworkQueue.size() == 1) {
+    Enqueue(Entry{std::nullopt, nullptr, std::move(call), senderSeat, stamp});
+}
+
+void NetworkManager::Enqueue(Entry entry) {
+    if (mQueuedCount == mEntries.size()) {
+        std::vector<Entry> grown(mEntries.size() * 2);
+        for (std::size_t k = 0; k < mQueuedCount; ++k) {
+            grown[k] = std::move(mEntries[(mEntryHead + k) % mEntries.size()]);
+        }
+        mEntries = std::move(grown);
+        mEntryHead = 0;
+    }
+    mEntries[(mEntryHead + mQueuedCount) % mEntries.size()] = std::move(entry);
+    if (++mQueuedCount == 1) {
         OnPlayNetworkCall();
     }
 }
@@ -505,40 +518,61 @@ void NetworkManager::ReleaseCalls() {
     OnPlayNetworkCall();
 }
 
+Status NetworkManager::Admit(Entry& entry) {
+    if (!entry.mCall) {
+        const CallFields fields(entry.mText);
+        const CallDefinition* call = FindQueuedCall(fields.Name());
+        if (call == nullptr || !IsWellFormed(*call, fields)) {
+            return Status::Error("no call of the table has this name and these kinds of arguments");
+        }
+        if (Status range = CheckArgumentRanges(*call, fields, *mGame); !range) {
+            return range;
+        }
+        entry.mCall = call->mFromFields(fields);
+        entry.mDefinition = call;
+    } else if (Status range = entry.mDefinition->mCheckRanges(*mGame, *entry.mCall); !range) {
+        return range;
+    }
+    const CallDefinition& call = *entry.mDefinition;
+    if (Status from = entry.mSender ? CheckSender(call, *entry.mCall, *entry.mSender) : Status::Ok(); !from) {
+        return from;
+    }
+    if (entry.mStamp) {
+        if (Status early = CheckTimeOutStamp(call, *entry.mCall, entry.mSender, *entry.mStamp); !early) {
+            return early;
+        }
+    }
+    return call.mCheck(*mGame, *entry.mCall);
+}
+
 void NetworkManager::OnPlayNetworkCall() {
     if (mHeld) {
         return;
     }
     // A refused entry is dropped and the queue moves on, so that one bad call never stops the game.
-    for (ApplyDueRoomChanges(); !mNetworkQueue.empty(); ApplyDueRoomChanges()) {
-        const std::string& head = mNetworkQueue.front();
-        const CallFields fields(head);
-        const CallDefinition* call = FindQueuedCall(fields.Name());
-        const auto [sender, stamp] = mArrivals.front();
-        Status verdict = Status::Ok();
-        if (call == nullptr || !IsWellFormed(*call, fields)) {
-            verdict = Status::Error("no call of the table has this name and these kinds of arguments");
-        } else if (Status range = CheckArgumentRanges(*call, fields, *mGame); !range) {
-            verdict = std::move(range);
-        } else if (Status from = sender ? CheckSender(*call, fields, *sender) : Status::Ok(); !from) {
-            verdict = std::move(from);
-        } else if (Status early = stamp ? CheckTimeOutStamp(*call, fields, sender, *stamp) : Status::Ok();
-                   !early) {
-            verdict = std::move(early);
-        } else {
-            verdict = call->mCheck(*mGame, fields);
-        }
+    for (ApplyDueRoomChanges(); mQueuedCount > 0; ApplyDueRoomChanges()) {
+        Entry& head = Head();
+        const Status verdict = Admit(head);
         if (verdict) {
-            mExecutedQueueList.push_back(head);
+            mExecuted.push_back(*head.mCall);
             // The turn or bid this call starts counts from its stamp.
-            mGame->mCallStamp = stamp;
+            mGame->mCallStamp = head.mStamp;
             const std::uint64_t entry = mHeadEntry;
-            call->mExecute(*mGame, fields, [this, entry] { OnNetworkCallComplete(entry); });
+            // The procedure takes its own copy of the arguments: the ring may grow while it runs.
+            head.mDefinition->mExecute(*mGame, *head.mCall, [this, entry] { OnNetworkCallComplete(entry); });
             return;
         }
-        Drop(LogCategory::CallQueue, head, verdict.Message());
+        Drop(LogCategory::CallQueue, head.mCall ? CallTextOf(*head.mDefinition, *head.mCall) : head.mText,
+             verdict.Message());
         FinishHead();
     }
+}
+
+const std::vector<std::string>& NetworkManager::ExecutedCalls() const {
+    for (std::size_t k = mExecutedTexts.size(); k < mExecuted.size(); ++k) {
+        mExecutedTexts.push_back(CallTextOf(*FindQueuedCall(mExecuted[k]), mExecuted[k]));
+    }
+    return mExecutedTexts;
 }
 
 void NetworkManager::Drop(LogCategory category, const std::string& call, const std::string& why) {
@@ -548,8 +582,11 @@ void NetworkManager::Drop(LogCategory category, const std::string& call, const s
 }
 
 void NetworkManager::FinishHead() {
-    mNetworkQueue.pop_front();
-    mArrivals.pop_front();
+    Entry& head = Head();
+    head.mCall.reset();
+    head.mText.clear();
+    mEntryHead = (mEntryHead + 1) % mEntries.size();
+    --mQueuedCount;
     ++mHeadEntry;
     if (mOnCallFinished) {
         mOnCallFinished();
@@ -557,7 +594,7 @@ void NetworkManager::FinishHead() {
 }
 
 void NetworkManager::OnNetworkCallComplete(std::uint64_t entry) {
-    if (mNetworkQueue.empty() || entry != mHeadEntry) {
+    if (mQueuedCount == 0 || entry != mHeadEntry) {
         DebugLog::Write(LogCategory::CallQueue, "a call's completion was invoked again and is ignored");
         return;
     }

@@ -130,10 +130,12 @@ public:
     int CallsOnTheirWay() const { return mCallsOnTheirWay; }
     void HoldCalls() override { mHeld = true; }
     void ReleaseCalls() override;
-    bool IsIdle() const { return mNetworkQueue.empty(); }
-    const std::deque<std::string>& Queue() const { return mNetworkQueue; }
-    // Every call that passed its checks and ran, in order: what a replay feeds back in.
-    const std::vector<std::string>& ExecutedCalls() const override { return mExecutedQueueList; }
+    bool IsIdle() const { return mQueuedCount == 0; }
+    // The calls waiting, the one running included.
+    std::size_t QueuedCount() const { return mQueuedCount; }
+    // Every call that passed its checks and ran, in order: what a replay feeds back in. The record keeps the
+    // typed calls; their texts are written when asked.
+    const std::vector<std::string>& ExecutedCalls() const override;
     // Calls that were dropped: malformed, from a device that may not send them, or refused by the rules.
     const std::vector<std::string>& DroppedCalls() const { return mDroppedCalls; }
     // Why each of them was dropped, in the same order.
@@ -174,6 +176,18 @@ private:
     void ApplyMemberLeft(int seat);
     // Whether a seat other than this device's own is still in the match and played by a device.
     bool AnotherDeviceStillPlays() const;
+    // One call waiting in the queue: typed, or the text it arrived as until its turn converts it.
+    struct Entry {
+        std::optional<TypedCall> mCall;
+        const CallDefinition* mDefinition = nullptr;
+        std::string mText;
+        std::optional<int> mSender;
+        std::optional<double> mStamp;
+    };
+    void Enqueue(Entry entry);
+    Entry& Head() { return mEntries[mEntryHead]; }
+    // Converts the head entry to its typed call when it arrived as text, and checks it; Ok when it may run.
+    Platform::Status Admit(Entry& entry);
     void OnPlayNetworkCall();
     // The completion of entry `entry`; a second invocation finds a different head and is ignored.
     void OnNetworkCallComplete(std::uint64_t entry);
@@ -181,12 +195,10 @@ private:
     void FinishHead();
     // Sends a call this device makes by itself, unchecked, as the queue checks it in its turn.
     void SendTyped(const TypedCall& call);
-    // Why the call's arguments or the rules refuse it in this game now; Ok when they accept it.
-    Platform::Status CheckAgainstGame(const CallDefinition& call, const CallFields& fields) const;
     // Why the device of `sender` may not send this call now; Ok when it may.
-    Platform::Status CheckSender(const CallDefinition& call, const CallFields& fields, int sender) const;
+    Platform::Status CheckSender(const CallDefinition& call, const TypedCall& typed, int sender) const;
     // Why a time-out stamped `stamp` comes too soon; Ok for every other call.
-    Platform::Status CheckTimeOutStamp(const CallDefinition& call, const CallFields& fields,
+    Platform::Status CheckTimeOutStamp(const CallDefinition& call, const TypedCall& typed,
                                        std::optional<int> sender, double stamp) const;
     // This device's clock, where no room service stamps the calls.
     std::optional<double> LocalStamp() const;
@@ -199,13 +211,11 @@ private:
 
     GameManager* mGame;
     RoomTransport* mTransport;
-    struct Arrival {
-        std::optional<int> mSender;
-        std::optional<double> mStamp;
-    };
-    std::deque<std::string> mNetworkQueue;
-    // Beside each queued call.
-    std::deque<Arrival> mArrivals;
+    // A ring of entries from mEntryHead, mQueuedCount long: once it has grown to the queue's usual length a
+    // queued call allocates nothing.
+    std::vector<Entry> mEntries = std::vector<Entry>(8);
+    std::size_t mEntryHead = 0;
+    std::size_t mQueuedCount = 0;
     // The master as of the queue's head, which the queued calls are checked against.
     int mMasterSeat = 0;
     // The master as of the last event received, which the calls acted on at once are checked against.
@@ -215,7 +225,9 @@ private:
     // Seats whose device left during the match while this device was not master.
     std::vector<int> mUndeclaredDepartures;
     bool mOwnDepartureQueued = false;
-    std::vector<std::string> mExecutedQueueList;
+    std::vector<TypedCall> mExecuted;
+    // The texts of mExecuted, written as far as they were asked for.
+    mutable std::vector<std::string> mExecutedTexts;
     std::vector<std::string> mDroppedCalls;
     std::vector<std::string> mDropReasons;
     std::uint64_t mHeadEntry = 0;

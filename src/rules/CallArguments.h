@@ -7,7 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Result.h"
+
 namespace Qel::Kestrav::Vantora {
+
+class GameManager;
 
 // A whole number written in decimal, with nothing else in the field; none otherwise.
 std::optional<int> ParseCallInt(std::string_view field);
@@ -98,5 +102,13 @@ private:
     std::array<std::uint8_t, kCapacity> mTiles{};
     std::uint8_t mCount = 0;
 };
+
+// What puts a whole-number argument of this kind outside its range in this game ("is no seat of this
+// game"); nothing when it lies in it.
+std::optional<std::string> NumberRangeProblem(ArgumentKind kind, int value, const GameManager& game);
+// A card list names distinct tiles with deed cards; as a text, tile numbers separated by single spaces.
+// The first entry that does not stand is named.
+Platform::Status CheckCardList(std::string_view text, const GameManager& game);
+Platform::Status CheckCardList(const CardList& cards, const GameManager& game);
 
 }  // namespace Qel::Kestrav::Vantora

@@ -4,6 +4,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,6 +68,10 @@ struct CallArgument<CallNumber<Kind>> {
         return CallNumber<Kind>(fields.Int(k));
     }
     static void AppendText(std::string& text, CallNumber<Kind> value) { text += std::to_string(int{value}); }
+    static std::optional<std::string> Problem(const GameManager& game, CallNumber<Kind> value) {
+        return NumberRangeProblem(Kind, value, game);
+    }
+    static int Number(CallNumber<Kind> value) { return value; }
 };
 
 template <>
@@ -74,6 +79,8 @@ struct CallArgument<bool> {
     static constexpr ArgumentKind kKind = ArgumentKind::Flag;
     static bool FromField(const CallFields& fields, std::size_t k) { return fields.Bool(k); }
     static void AppendText(std::string& text, bool value) { text += value ? "True" : "False"; }
+    static std::optional<std::string> Problem(const GameManager&, bool) { return std::nullopt; }
+    static int Number(bool value) { return value ? 1 : 0; }
 };
 
 template <>
@@ -84,6 +91,13 @@ struct CallArgument<CardList> {
         return CardList::FromText(fields.Text(k)).value_or(CardList());
     }
     static void AppendText(std::string& text, const CardList& value) { value.AppendText(text); }
+    static std::optional<std::string> Problem(const GameManager& game, const CardList& value) {
+        if (Platform::Status cards = CheckCardList(value, game); !cards) {
+            return "is no card list: " + cards.Message();
+        }
+        return std::nullopt;
+    }
+    static int Number(const CardList&) { return 0; }
 };
 
 // A call procedure checks a call against the game and, given a run, executes it; every queued call is
@@ -129,21 +143,24 @@ private:
 };
 
 // One queued call: its wire name, the kinds of its arguments (one letter each, as ArgumentKind), who may
-// send it, and its procedure, called from a call text or from a typed call.
+// send it, and its procedure with what converts its typed arguments.
 struct CallDefinition {
-    using Check = Platform::Status (*)(GameManager& game, const CallFields& call);
-    using Execute = void (*)(GameManager& game, const CallFields& call, JobQueueComplete onComplete);
-    using AppendArguments = void (*)(const TypedCall& call, std::string& text);
-
     std::string_view mName;
     std::string_view mKinds;
     SenderRule mSender;
     std::size_t mSeatArgument;
-    Check mCheck;
-    Execute mExecute;
     // Which procedure the row is for, as TypedCall::Tag names it.
-    const void* mTag = nullptr;
-    AppendArguments mAppendArguments = nullptr;
+    const void* mTag;
+    // The typed call of a text that is well formed for the row.
+    TypedCall (*mFromFields)(const CallFields& fields);
+    void (*mAppendArguments)(const TypedCall& call, std::string& text);
+    // Argument k (from 1) as a number: a seat, a tile, a die, an amount, a flag as 1 or 0.
+    int (*mNumberAt)(const TypedCall& call, std::size_t k);
+    // Every argument lies in its range for this game; the message says which does not.
+    Platform::Status (*mCheckRanges)(const GameManager& game, const TypedCall& call);
+    // The procedure, as a check only or run by the queue.
+    Platform::Status (*mCheck)(GameManager& game, const TypedCall& call);
+    void (*mExecute)(GameManager& game, const TypedCall& call, JobQueueComplete onComplete);
 };
 
 template <auto Procedure>
@@ -151,12 +168,13 @@ struct CallBinding {
     using Signature = CallSignature<Procedure>;
     using Tuple = typename Signature::Tuple;
 
-    static Tuple FromFields(const CallFields& fields) {
+    static TypedCall FromFields(const CallFields& fields) {
         return FromFields(fields, std::make_index_sequence<Signature::kCount>());
     }
     template <std::size_t... K>
-    static Tuple FromFields(const CallFields& fields, std::index_sequence<K...>) {
-        return Tuple{CallArgument<std::tuple_element_t<K, Tuple>>::FromField(fields, K + 1)...};
+    static TypedCall FromFields(const CallFields& fields, std::index_sequence<K...>) {
+        return TypedCall::Of<Procedure>(
+            CallArgument<std::tuple_element_t<K, Tuple>>::FromField(fields, K + 1)...);
     }
 
     static Tuple FromTyped(const TypedCall& call) {
@@ -172,18 +190,6 @@ struct CallBinding {
         return arguments;
     }
 
-    static Platform::Status Check(GameManager& game, const CallFields& fields) {
-        return std::apply(
-            [&game](const auto&... arguments) { return Procedure(game, nullptr, arguments...); },
-            FromFields(fields));
-    }
-
-    static void Execute(GameManager& game, const CallFields& fields, JobQueueComplete onComplete) {
-        CallRun run(std::move(onComplete));
-        std::apply([&](const auto&... arguments) { static_cast<void>(Procedure(game, &run, arguments...)); },
-                   FromFields(fields));
-    }
-
     static void AppendArguments(const TypedCall& call, std::string& text) {
         std::apply(
             [&text](const auto&... arguments) {
@@ -191,6 +197,53 @@ struct CallBinding {
                  ...);
             },
             FromTyped(call));
+    }
+
+    static int NumberAt(const TypedCall& call, std::size_t k) {
+        int number = 0;
+        std::size_t position = 0;
+        std::apply(
+            [&](const auto&... arguments) {
+                ((++position == k
+                      ? number = CallArgument<std::decay_t<decltype(arguments)>>::Number(arguments)
+                      : 0),
+                 ...);
+            },
+            FromTyped(call));
+        return number;
+    }
+
+    static Platform::Status CheckRanges(const GameManager& game, const TypedCall& call) {
+        Platform::Status verdict = Platform::Status::Ok();
+        std::size_t position = 0;
+        std::apply(
+            [&](const auto&... arguments) {
+                ((verdict ? void(verdict = CheckRange(game, ++position, arguments)) : void()), ...);
+            },
+            FromTyped(call));
+        return verdict;
+    }
+    template <class T>
+    static Platform::Status CheckRange(const GameManager& game, std::size_t k, const T& value) {
+        const std::optional<std::string> problem = CallArgument<T>::Problem(game, value);
+        if (!problem) {
+            return Platform::Status::Ok();
+        }
+        std::string text;
+        CallArgument<T>::AppendText(text, value);
+        return Platform::Status::Error("argument " + std::to_string(k) + " (\"" + text + "\") " + *problem);
+    }
+
+    static Platform::Status Check(GameManager& game, const TypedCall& call) {
+        return std::apply(
+            [&game](const auto&... arguments) { return Procedure(game, nullptr, arguments...); },
+            FromTyped(call));
+    }
+
+    static void Execute(GameManager& game, const TypedCall& call, JobQueueComplete onComplete) {
+        CallRun run(std::move(onComplete));
+        std::apply([&](const auto&... arguments) { static_cast<void>(Procedure(game, &run, arguments...)); },
+                   FromTyped(call));
     }
 };
 
@@ -203,10 +256,13 @@ constexpr CallDefinition DefineCall(std::string_view name, SenderRule sender, st
                           std::string_view(Binding::Signature::kKinds.data(), Binding::Signature::kCount),
                           sender,
                           seatArgument,
-                          &Binding::Check,
-                          &Binding::Execute,
                           &kCallTag<Procedure>,
-                          &Binding::AppendArguments};
+                          &Binding::FromFields,
+                          &Binding::AppendArguments,
+                          &Binding::NumberAt,
+                          &Binding::CheckRanges,
+                          &Binding::Check,
+                          &Binding::Execute};
 }
 
 // The arguments a sender passes are exactly the procedure's, so that the compiler rejects a call with

@@ -308,7 +308,7 @@ TEST_F(MultiDeviceTest, ALaggingDeviceAgreesWhenTheMasterLeavesDuringAComputerSe
         MatchDevice& lagging = *match.Devices()[2];
         lagging.SetDeliveryLag(1.0);
         const auto computerTurnUnderWay = [&] {
-            return lagging.Game().mActiveID == 3 && lagging.Network().Queue().size() >= 2;
+            return lagging.Game().mActiveID == 3 && lagging.Network().QueuedCount() >= 2;
         };
         ASSERT_TRUE(match.Play(400, computerTurnUnderWay, OnlineMatch::StopAt::AnyStep).IsOk());
         if (!computerTurnUnderWay()) {

@@ -127,7 +127,7 @@ TEST_F(NetworkManagerTest, CallsRunOneAtATimeInArrivalOrder) {
     // Four steps end on the income tax: the move is over once the tax is paid.
     Receive("OnRollDice,1,3,False");
     Receive("OnEndTurn,False,False");
-    EXPECT_EQ(mNetwork->Queue().size(), 2u);  // the roll holds the queue while it animates
+    EXPECT_EQ(mNetwork->QueuedCount(), 2u);  // the roll holds the queue while it animates
     EXPECT_EQ(mNetwork->ExecutedCalls(), std::vector<std::string>{"OnRollDice,1,3,False"});
     Run();
     EXPECT_TRUE(mNetwork->IsIdle());
@@ -227,9 +227,9 @@ TEST_F(NetworkManagerTest, ATimeOutDuringADrawWaitsInSecondStepsForTheDrawToEnd)
     Receive("OnEndTurn,False,False");
     EXPECT_TRUE(Manager().mTimedOut);
     EXPECT_TRUE(Manager().mJailSkipDouble);
-    EXPECT_EQ(mNetwork->Queue().size(), 2u);
+    EXPECT_EQ(mNetwork->QueuedCount(), 2u);
     mScheduler.RunUntilIdle(2.9);
-    EXPECT_EQ(mNetwork->Queue().size(), 2u);  // checked at 1 and 2 seconds: still drawing
+    EXPECT_EQ(mNetwork->QueuedCount(), 2u);  // checked at 1 and 2 seconds: still drawing
     Run();
     EXPECT_TRUE(mNetwork->IsIdle());
     EXPECT_DOUBLE_EQ(mScheduler.Now() - start, 3.0);
