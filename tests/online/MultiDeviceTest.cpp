@@ -17,7 +17,7 @@ class MultiDeviceTest : public ::testing::Test {
 public:
     // The device sends a call of its own making to the whole room.
     static void Forge(MatchDevice& device, const std::string& callText) {
-        device.SendCall(*NetworkManager::ToWire(callText), false);
+        device.SendCall(*CallQueue::ToWire(callText), false);
     }
     static int Masters(OnlineMatch& match) {
         return static_cast<int>(

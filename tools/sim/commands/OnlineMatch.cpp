@@ -298,7 +298,7 @@ Platform::Status OnlineMatch::WriteCallLists(const std::filesystem::path& folder
                 calls << call << '\n';
             }
             std::ofstream dropped(folder / ("dropped-seat" + seat + ".txt"));
-            const NetworkManager& network = device->Network();
+            const CallQueue& network = device->Network();
             for (std::size_t k = 0; k < network.DroppedCalls().size(); ++k) {
                 dropped << network.DroppedCalls()[k] << ": " << network.DropReasons()[k] << '\n';
             }
@@ -429,7 +429,7 @@ Platform::Status PlaySoakMatch(OnlineMatch& match, std::uint64_t matchSeed,
     const std::string moment = "seed " + std::to_string(matchSeed) + ", seat " +
                                std::to_string(departure.mSeat) + " leaving after call " +
                                std::to_string(departure.mAfterCall) + ": ";
-    NetworkManager& first = match.Devices()[0]->Network();
+    CallQueue& first = match.Devices()[0]->Network();
     const auto due = [&first, &departure] { return first.ExecutedCalls().size() >= departure.mAfterCall; };
     if (Platform::Status played = match.Play(options.mMaxTurns, due, OnlineMatch::StopAt::AnyStep); !played) {
         return Platform::Status::Error(moment + played.Message());

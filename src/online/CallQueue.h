@@ -66,7 +66,7 @@ struct DesyncReport {
 // the action operations' call texts travel through the room; a game without a room (offline) hands them
 // straight back to its own queue, so that both take the same road. Before a call runs, its sender and its
 // arguments are checked against the call table and the rules; a call that fails is dropped on every device.
-class NetworkManager final : public NetworkPort {
+class CallQueue final : public NetworkPort {
 public:
     // A call text as the named call with typed arguments that the room carries, and back. Only well-formed
     // queued calls and "SendShuffleLists" convert, and only when the result converts back to the same
@@ -78,7 +78,7 @@ public:
     static constexpr const char* kStateHashCall = "OnStateHash";
 
     // Without a transport the game plays offline: every call comes back to this device at once.
-    NetworkManager(GameManager& game, RoomTransport* transport) : mGame(&game), mTransport(transport) {}
+    CallQueue(GameManager& game, RoomTransport* transport) : mGame(&game), mTransport(transport) {}
 
     // Master both by the room's last word and where this device's queue stands in the room's order: a new
     // master takes up its duties only once the previous master's calls before the change have run here, and

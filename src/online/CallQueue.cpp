@@ -1,4 +1,4 @@
-#include "online/NetworkManager.h"
+#include "online/CallQueue.h"
 
 #include <utility>
 
@@ -65,7 +65,7 @@ std::string SpacedText(const std::vector<int>& numbers) {
 
 }  // namespace
 
-std::optional<WireCall> NetworkManager::ToWire(const std::string& callText) {
+std::optional<WireCall> CallQueue::ToWire(const std::string& callText) {
     const CallFields fields(callText);
     WireCall call{std::string(fields.Name()), {}};
     if (fields.Name() == kShuffleLists) {
@@ -92,7 +92,7 @@ std::optional<WireCall> NetworkManager::ToWire(const std::string& callText) {
     return call;
 }
 
-std::optional<std::string> NetworkManager::FromWire(const WireCall& call) {
+std::optional<std::string> CallQueue::FromWire(const WireCall& call) {
     const CallDefinition* definition = FindQueuedCall(call.mName);
     const bool shuffle = call.mName == kShuffleLists;
     if (!shuffle && (definition == nullptr || definition->mKinds.size() != call.mArguments.size())) {
@@ -123,7 +123,7 @@ std::optional<std::string> NetworkManager::FromWire(const WireCall& call) {
     return text;
 }
 
-void NetworkManager::SendTyped(const TypedCall& typed) {
+void CallQueue::SendTyped(const TypedCall& typed) {
     if (mTransport == nullptr && !mReplaying) {
         // Offline the call goes into the queue as it is, without a text on the way.
         Enqueue(Entry{typed, FindQueuedCall(typed), {}, std::nullopt, LocalStamp()});
@@ -132,7 +132,7 @@ void NetworkManager::SendTyped(const TypedCall& typed) {
     Send(CallTextOf(*FindQueuedCall(typed), typed));
 }
 
-Status NetworkManager::Post(const TypedCall& typed) {
+Status CallQueue::Post(const TypedCall& typed) {
     const CallDefinition* call = FindQueuedCall(typed);
     if (call == nullptr) {
         return Status::Error("no call of the table is posted this way");
@@ -154,7 +154,7 @@ Status NetworkManager::Post(const TypedCall& typed) {
     return Status::Ok();
 }
 
-void NetworkManager::Send(const std::string& callText) {
+void CallQueue::Send(const std::string& callText) {
     if (mReplaying) {
         DebugLog::Write(LogCategory::CallQueue, "replaying a saved match; not sent: " + callText);
         return;
@@ -183,7 +183,7 @@ void NetworkManager::Send(const std::string& callText) {
     mTransport->SendCall(*call, call->mName == kShuffleLists);
 }
 
-Platform::Status NetworkManager::SendChat(int seat, const std::string& text) {
+Platform::Status CallQueue::SendChat(int seat, const std::string& text) {
     if (mTransport == nullptr) {
         DebugLog::Write(LogCategory::Network, "not connected; chat not sent");
         return Platform::Status::Error("there is no connection to the room");
@@ -196,12 +196,11 @@ Platform::Status NetworkManager::SendChat(int seat, const std::string& text) {
     return Platform::Status::Ok();
 }
 
-std::optional<double> NetworkManager::LocalStamp() const {
+std::optional<double> CallQueue::LocalStamp() const {
     return mGame->mScheduler != nullptr ? std::optional<double>(mGame->mScheduler->Now()) : std::nullopt;
 }
 
-void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sender,
-                                    std::optional<double> stamp) {
+void CallQueue::OnCallReceived(const WireCall& call, std::optional<int> sender, std::optional<double> stamp) {
     const auto drop = [this, &call](const std::string& why) { Drop(LogCategory::Network, call.mName, why); };
     if (call.mName == kShuffleLists) {
         const auto* chest = ArgumentAt<std::vector<int>>(call, 0);
@@ -244,25 +243,25 @@ void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sen
     OnNetworkCallQueue(text.value_or(call.mName), sender, offline ? LocalStamp() : stamp);
 }
 
-std::optional<std::string> NetworkManager::MemberName(int seat) const {
+std::optional<std::string> CallQueue::MemberName(int seat) const {
     if (auto profile = mSeatProfiles.find(seat); profile != mSeatProfiles.end()) {
         return profile->second.first;
     }
     return mTransport != nullptr ? mTransport->MemberName(seat) : std::nullopt;
 }
 
-std::optional<std::string> NetworkManager::MemberPicture(int seat) const {
+std::optional<std::string> CallQueue::MemberPicture(int seat) const {
     if (auto profile = mSeatProfiles.find(seat); profile != mSeatProfiles.end()) {
         return profile->second.second;
     }
     return mTransport != nullptr ? mTransport->MemberPicture(seat) : std::nullopt;
 }
 
-void NetworkManager::SetSeatProfile(int seat, const std::string& name, const std::string& picture) {
+void CallQueue::SetSeatProfile(int seat, const std::string& name, const std::string& picture) {
     mSeatProfiles[seat] = {name, picture};
 }
 
-void NetworkManager::RecordStateHash() {
+void CallQueue::RecordStateHash() {
     if (!mHasher) {
         return;
     }
@@ -282,7 +281,7 @@ void NetworkManager::RecordStateHash() {
     }
 }
 
-void NetworkManager::OnStateHash(const WireCall& call, std::optional<int> sender) {
+void CallQueue::OnStateHash(const WireCall& call, std::optional<int> sender) {
     const int* count = ArgumentAt<int>(call, 0);
     const std::string* text = ArgumentAt<std::string>(call, 1);
     const std::optional<std::uint64_t> hash = text != nullptr ? ParseHashText(*text) : std::nullopt;
@@ -306,7 +305,7 @@ void NetworkManager::OnStateHash(const WireCall& call, std::optional<int> sender
     }
 }
 
-void NetworkManager::CompareHash(std::size_t callCount, std::uint64_t masterHash) {
+void CallQueue::CompareHash(std::size_t callCount, std::uint64_t masterHash) {
     const std::uint64_t own = mStateHashes.at(callCount);
     if (own == masterHash || mDesynced) {
         return;
@@ -327,7 +326,7 @@ void NetworkManager::CompareHash(std::size_t callCount, std::uint64_t masterHash
     }
 }
 
-void NetworkManager::InQueueOrder(std::function<void()> change) {
+void CallQueue::InQueueOrder(std::function<void()> change) {
     if (mQueuedCount == 0) {
         change();
         return;
@@ -335,7 +334,7 @@ void NetworkManager::InQueueOrder(std::function<void()> change) {
     mRoomChanges.push_back(RoomChange{mHeadEntry + mQueuedCount, std::move(change)});
 }
 
-void NetworkManager::ApplyDueRoomChanges() {
+void CallQueue::ApplyDueRoomChanges() {
     while (!mRoomChanges.empty() && mRoomChanges.front().mPosition <= mHeadEntry) {
         const std::function<void()> change = std::move(mRoomChanges.front().mApply);
         mRoomChanges.pop_front();
@@ -343,11 +342,11 @@ void NetworkManager::ApplyDueRoomChanges() {
     }
 }
 
-void NetworkManager::SetSeatHasDevice(int seat, bool hasDevice) {
+void CallQueue::SetSeatHasDevice(int seat, bool hasDevice) {
     InQueueOrder([this, seat, hasDevice] { ApplySeatHasDevice(seat, hasDevice); });
 }
 
-void NetworkManager::ApplySeatHasDevice(int seat, bool hasDevice) {
+void CallQueue::ApplySeatHasDevice(int seat, bool hasDevice) {
     if (seat < 0) {
         return;
     }
@@ -357,11 +356,11 @@ void NetworkManager::ApplySeatHasDevice(int seat, bool hasDevice) {
     mSeatHasDevice[static_cast<std::size_t>(seat)] = hasDevice;
 }
 
-void NetworkManager::OnMemberLeft(int seat) {
+void CallQueue::OnMemberLeft(int seat) {
     InQueueOrder([this, seat] { ApplyMemberLeft(seat); });
 }
 
-void NetworkManager::ApplyMemberLeft(int seat) {
+void CallQueue::ApplyMemberLeft(int seat) {
     ApplySeatHasDevice(seat, false);
     // The departure of the master itself is declared by the member the role passes to.
     if (seat < 0 || seat >= mGame->mPlayerCount || !mGame->IsInGame()) {
@@ -374,7 +373,7 @@ void NetworkManager::ApplyMemberLeft(int seat) {
     }
 }
 
-void NetworkManager::OnOwnDeparture() {
+void CallQueue::OnOwnDeparture() {
     if (std::exchange(mOwnDepartureQueued, true)) {
         return;
     }
@@ -382,12 +381,12 @@ void NetworkManager::OnOwnDeparture() {
     Enqueue(Entry{departure, FindQueuedCall(departure), {}, std::nullopt, std::nullopt});
 }
 
-void NetworkManager::OnMasterSeatChanged(int seat) {
+void CallQueue::OnMasterSeatChanged(int seat) {
     mReceivedMasterSeat = seat;
     InQueueOrder([this, seat] { ApplyMasterSeat(seat); });
 }
 
-void NetworkManager::ApplyMasterSeat(int seat) {
+void CallQueue::ApplyMasterSeat(int seat) {
     mMasterSeat = seat;
     if (mTransport != nullptr && IsMasterClient()) {
         if (mGame->IsMatchRunning() && mGame->PlayerAt(mGame->GetLocalID()).mIsBankrupt &&
@@ -407,11 +406,11 @@ void NetworkManager::ApplyMasterSeat(int seat) {
     mGame->OnMasterClientSwitched();
 }
 
-bool NetworkManager::IsMasterClient() const {
+bool CallQueue::IsMasterClient() const {
     return mTransport == nullptr || (mTransport->IsMasterClient() && mMasterSeat == mGame->GetLocalID());
 }
 
-bool NetworkManager::AnotherDeviceStillPlays() const {
+bool CallQueue::AnotherDeviceStillPlays() const {
     for (int seat = 0; seat < mGame->mPlayerCount; ++seat) {
         const bool hasDevice = static_cast<std::size_t>(seat) < mSeatHasDevice.size() &&
                                mSeatHasDevice[static_cast<std::size_t>(seat)];
@@ -422,13 +421,13 @@ bool NetworkManager::AnotherDeviceStillPlays() const {
     return false;
 }
 
-bool NetworkManager::ActsFor(int sender, int seat) const {
+bool CallQueue::ActsFor(int sender, int seat) const {
     const bool hasDevice = seat >= 0 && static_cast<std::size_t>(seat) < mSeatHasDevice.size() &&
                            mSeatHasDevice[static_cast<std::size_t>(seat)];
     return sender == seat || (!hasDevice && sender == mMasterSeat);
 }
 
-Status NetworkManager::CheckSender(const CallDefinition& call, const TypedCall& typed, int sender) const {
+Status CallQueue::CheckSender(const CallDefinition& call, const TypedCall& typed, int sender) const {
     const auto refuse = [sender](const std::string& who) {
         return Status::Error("the device of seat " + std::to_string(sender) + " may not act for " + who);
     };
@@ -459,8 +458,8 @@ Status NetworkManager::CheckSender(const CallDefinition& call, const TypedCall& 
     return Status::Ok();
 }
 
-Status NetworkManager::CheckTimeOutStamp(const CallDefinition& call, const TypedCall& typed,
-                                         std::optional<int> sender, double stamp) const {
+Status CallQueue::CheckTimeOutStamp(const CallDefinition& call, const TypedCall& typed,
+                                    std::optional<int> sender, double stamp) const {
     switch (call.mSender) {
         case SenderRule::MasterOnceTurnTimeRanOut:
             return mGame->CheckTurnTimeRanOut(stamp);
@@ -474,7 +473,7 @@ Status NetworkManager::CheckTimeOutStamp(const CallDefinition& call, const Typed
     }
 }
 
-void NetworkManager::SetOfflineMode() {
+void CallQueue::SetOfflineMode() {
     if (mTransport == nullptr) {
         return;
     }
@@ -487,18 +486,18 @@ void NetworkManager::SetOfflineMode() {
     mReceivedMasterSeat = mMasterSeat;
 }
 
-void NetworkManager::SetNewMasterClient() {
+void CallQueue::SetNewMasterClient() {
     if (mTransport != nullptr && mTransport->IsMasterClient()) {
         mTransport->HandMasterToNext();
     }
 }
 
-void NetworkManager::OnNetworkCallQueue(std::string call, std::optional<int> senderSeat,
-                                        std::optional<double> stamp) {
+void CallQueue::OnNetworkCallQueue(std::string call, std::optional<int> senderSeat,
+                                   std::optional<double> stamp) {
     Enqueue(Entry{std::nullopt, nullptr, std::move(call), senderSeat, stamp});
 }
 
-void NetworkManager::Enqueue(Entry entry) {
+void CallQueue::Enqueue(Entry entry) {
     if (mQueuedCount == mEntries.size()) {
         std::vector<Entry> grown(mEntries.size() * 2);
         for (std::size_t k = 0; k < mQueuedCount; ++k) {
@@ -513,12 +512,12 @@ void NetworkManager::Enqueue(Entry entry) {
     }
 }
 
-void NetworkManager::ReleaseCalls() {
+void CallQueue::ReleaseCalls() {
     mHeld = false;
     OnPlayNetworkCall();
 }
 
-Status NetworkManager::Admit(Entry& entry) {
+Status CallQueue::Admit(Entry& entry) {
     if (!entry.mCall) {
         const CallFields fields(entry.mText);
         const CallDefinition* call = FindQueuedCall(fields.Name());
@@ -545,7 +544,7 @@ Status NetworkManager::Admit(Entry& entry) {
     return call.mCheck(*mGame, *entry.mCall);
 }
 
-void NetworkManager::OnPlayNetworkCall() {
+void CallQueue::OnPlayNetworkCall() {
     if (mHeld) {
         return;
     }
@@ -568,20 +567,20 @@ void NetworkManager::OnPlayNetworkCall() {
     }
 }
 
-const std::vector<std::string>& NetworkManager::ExecutedCalls() const {
+const std::vector<std::string>& CallQueue::ExecutedCalls() const {
     for (std::size_t k = mExecutedTexts.size(); k < mExecuted.size(); ++k) {
         mExecutedTexts.push_back(CallTextOf(*FindQueuedCall(mExecuted[k]), mExecuted[k]));
     }
     return mExecutedTexts;
 }
 
-void NetworkManager::Drop(LogCategory category, const std::string& call, const std::string& why) {
+void CallQueue::Drop(LogCategory category, const std::string& call, const std::string& why) {
     mDroppedCalls.push_back(call);
     mDropReasons.push_back(why);
     DebugLog::Write(category, "dropped " + call + ": " + why);
 }
 
-void NetworkManager::FinishHead() {
+void CallQueue::FinishHead() {
     Entry& head = Head();
     head.mCall.reset();
     head.mText.clear();
@@ -593,7 +592,7 @@ void NetworkManager::FinishHead() {
     }
 }
 
-void NetworkManager::OnNetworkCallComplete(std::uint64_t entry) {
+void CallQueue::OnNetworkCallComplete(std::uint64_t entry) {
     if (mQueuedCount == 0 || entry != mHeadEntry) {
         DebugLog::Write(LogCategory::CallQueue, "a call's completion was invoked again and is ignored");
         return;
