@@ -147,8 +147,14 @@ TEST_F(MultiDeviceTest, ADeviceThatLeavesMidGameIsRemovedAsDisconnectedEverywher
         OnlineMatch match(mResources, 3, 5);
         ASSERT_TRUE(match.Play(30).IsOk());
         ASSERT_FALSE(match.Devices()[0]->Game().IsPostGame());
+        MatchDevice& leaver =
+            **std::find_if(match.Devices().begin(), match.Devices().end(),
+                           [leaving](const auto& device) { return device->Seat() == leaving; });
         const Platform::Status left = match.Leave(leaving);
         ASSERT_TRUE(left.IsOk()) << left.Message();
+        // The leaving device's own game put its seat out through its queue, so its record says so.
+        EXPECT_EQ(leaver.Network().ExecutedCalls().back(),
+                  "OnDeclareBankruptcy," + std::to_string(leaving) + ",True");
         const Platform::Status played = match.Play(400);
         ASSERT_TRUE(played.IsOk()) << played.Message();
         for (auto& device : match.Devices()) {

@@ -276,11 +276,11 @@ Platform::Status OnlineMatch::Leave(int seat) {
     }
     // What it runs from now on is no longer the match's.
     (*device)->Network().SetOnCallFinished({});
-    // Its own game hears of the lost connection as a phone's does: its seat is out there, so that its
-    // computer seats and timers stop instead of playing on beside the room.
-    GameManager& game = (*device)->Game();
-    if (game.IsInGame()) {
-        game.OnDeclareBankruptcy(seat, true, {});
+    // Its own game hears of the lost connection as a phone's does: its seat goes out there through its own
+    // queue, into its record, so that its computer seats and timers stop instead of playing on beside the
+    // room.
+    if ((*device)->Game().IsInGame()) {
+        (*device)->Network().OnOwnDeparture();
     }
     mDeparted.push_back(std::move(*device));
     mDevices.erase(device);
