@@ -206,8 +206,6 @@ public:
     bool OnChanceDraw(Piece& piece, JobQueueComplete onJobComplete);
     void PayCC10Fine();
     void TakeAChance();
-    void OnPayCC10Fine(int playerID, JobQueueComplete onJobComplete);
-    void OnTakeAChance(int playerID, JobQueueComplete onJobComplete);
     void SendShuffleListsSyntax();
     void SendShuffleLists(const std::vector<int>& communityChestList, const std::vector<int>& chanceList);
 
@@ -389,7 +387,6 @@ public:
     // The active seat stands on the bank's tile `tileID`, which is offered to it.
     Platform::Status CheckPurchaseOffer(int tileID) const;
     Platform::Status CheckRepayDebt(int id) const;
-    Platform::Status CheckPayOrTakeAChance(int id) const;
     Platform::Status CheckDeclareBankruptcy(int id) const;
     Platform::Status CheckAuctionSite(int tileID, int id) const;
     Platform::Status CheckBid(int money, int id) const;
