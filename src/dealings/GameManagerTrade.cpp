@@ -105,6 +105,7 @@ const std::array<CallDefinition, 5> kTradeCalls = {
 std::span<const CallDefinition> TradeCalls() {
     return kTradeCalls;
 }
+
 namespace {
 
 void CloseIfOpen(BoardScreen& screen, Window window) {

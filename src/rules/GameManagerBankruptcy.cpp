@@ -37,6 +37,7 @@ std::span<const CallDefinition> BankruptcyCalls() {
 TypedCall DepartureCall(SeatNumber seat) {
     return TypedCall::Of<&GoBankrupt>(seat, true);
 }
+
 namespace {
 
 constexpr double kDisconnectDelaySeconds = 4.0;

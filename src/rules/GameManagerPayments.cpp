@@ -64,6 +64,7 @@ const std::array<CallDefinition, 4> kPaymentCalls = {
 std::span<const CallDefinition> PaymentCalls() {
     return kPaymentCalls;
 }
+
 namespace {
 
 bool IsUtility(Game::TileTypes type) {
