@@ -15,7 +15,7 @@
 #include "AutoPlay.h"
 #include "ScriptedPerson.h"
 #include "StoredSoundSwitches.h"
-#include "online/NetworkManager.h"
+#include "online/CallQueue.h"
 #include "platform/HexText.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Scheduler.h"

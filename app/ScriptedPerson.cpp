@@ -5,7 +5,7 @@
 
 #include "dealings/AuctionHouse.h"
 #include "dealings/TradeController.h"
-#include "online/NetworkManager.h"
+#include "online/CallQueue.h"
 #include "rules/Board.h"
 #include "rules/BoardScreen.h"
 #include "rules/Card.h"

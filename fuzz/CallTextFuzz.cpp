@@ -16,19 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const CallDefinition* definition = FindQueuedCall(fields.Name())) {
             (void)IsWellFormed(*definition, fields);
         }
-        if (const std::optional<WireCall> call = NetworkManager::ToWire(text)) {
-            const std::optional<std::string> back = NetworkManager::FromWire(*call);
+        if (const std::optional<WireCall> call = CallQueue::ToWire(text)) {
+            const std::optional<std::string> back = CallQueue::FromWire(*call);
             Fuzz::Require(back.has_value(),
                           "a call text converted to the wire does not convert back: " + text);
-            Fuzz::Require(NetworkManager::ToWire(*back) == call,
+            Fuzz::Require(CallQueue::ToWire(*back) == call,
                           "the wire form of " + text + " changed on its way back");
         }
     } else {
         const WireCall call = Fuzz::AnyWireCall(in);
-        if (const std::optional<std::string> text = NetworkManager::FromWire(call)) {
-            Fuzz::Require(
-                NetworkManager::ToWire(*text) == call,
-                "a typed " + call.mName + " became the text " + *text + ", which reads as another call");
+        if (const std::optional<std::string> text = CallQueue::FromWire(call)) {
+            Fuzz::Require(CallQueue::ToWire(*text) == call, "a typed " + call.mName + " became the text " +
+                                                                *text + ", which reads as another call");
         }
     }
     return 0;

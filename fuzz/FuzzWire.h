@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "FuzzInput.h"
+#include "online/CallQueue.h"
 #include "online/CallTable.h"
-#include "online/NetworkManager.h"
 
 namespace Qel::Kestrav::Vantora::Fuzz {
 

@@ -13,7 +13,6 @@
 #include "headless/HeadlessView.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
-#include "rules/CallText.h"
 #include "rules/GameData.h"
 
 using namespace Qel::Kestrav::Vantora;
@@ -67,7 +66,7 @@ WireCall WellFormedCall(Fuzz::FuzzInput& in) {
                 text += std::to_string(in.Between(0, 39));
         }
     }
-    return NetworkManager::ToWire(text).value_or(WireCall{std::string(definition.mName), {}});
+    return CallQueue::ToWire(text).value_or(WireCall{std::string(definition.mName), {}});
 }
 
 const GameData& Data() {
@@ -96,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     settings.mTimersEnabled = in.Flag();
     auto scene = std::make_unique<GameScene>(Data(), scheduler, view.AsPorts(), settings, &room);
     GameManager& game = scene->Manager();
-    NetworkManager& network = scene->Network();
+    CallQueue& network = scene->Network();
     game.SetPlayerID(local);
     for (int seat = 0; seat < people; ++seat) {
         network.SetSeatHasDevice(seat, true);

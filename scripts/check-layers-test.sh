@@ -63,7 +63,7 @@ src/presentation/Title.cpp|#include "services/profile/LocalPlayerProfile.h"\n|
 src/services/http/Get.cpp|#include "platform/Scheduler.h"\n#include "ports/Ports.h"\n|
 server/rooms/Room.cpp|#include "net/RelayHub.h"\n|server/rooms/Room.cpp:1: folder server/rooms may not include net
 src/services/net/Link.cpp|#include "net/RelayHub.h"\n|src/services/net/Link.cpp:1: folder src/services may not include net
-server/protocol/Wire.cpp|#include "online/NetworkManager.h"\n|folder server/protocol may not include online
+server/protocol/Wire.cpp|#include "online/CallQueue.h"\n|folder server/protocol may not include online
 EOF
 
 # Every offending line is listed, not only the first.

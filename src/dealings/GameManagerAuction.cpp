@@ -1,22 +1,74 @@
+#include <array>
+#include <span>
 #include <utility>
 
 #include "dealings/AuctionHouse.h"
 #include "dealings/BidCountdown.h"
+#include "dealings/DealingCalls.h"
 #include "platform/DebugLog.h"
 #include "ports/AuctionView.h"
 #include "rules/Board.h"
 #include "rules/BoardScreen.h"
-#include "rules/CallText.h"
 #include "rules/GameManager.h"
 #include "rules/Tile.h"
 #include "rules/TimeController.h"
 
 namespace Qel::Kestrav::Vantora {
 
+namespace {
+
+// The active seat sends the bank's tile it stands on to auction instead of buying it.
+Platform::Status StartAuction(GameManager& game, CallRun* run, TileNumber tile, SeatNumber id) {
+    if (Platform::Status check = game.CheckAuctionSite(tile, id); !check || run == nullptr) {
+        return check;
+    }
+    game.OnAuctionSite(tile, id, run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+// A bidder raises the highest bid.
+Platform::Status PlaceBid(GameManager& game, CallRun* run, CallAmount money, SeatNumber id) {
+    if (Platform::Status check = game.CheckBid(money, id); !check || run == nullptr) {
+        return check;
+    }
+    game.OnBid(money, id, run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+// A bidder leaves the auction.
+Platform::Status FoldBid(GameManager& game, CallRun* run, SeatNumber id) {
+    if (Platform::Status check = game.CheckFold(id); !check || run == nullptr) {
+        return check;
+    }
+    game.OnFold(id, run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+// The master announces the winner of the auction and its price.
+Platform::Status SettleAuction(GameManager& game, CallRun* run, CallAmount money, SeatNumber id) {
+    if (Platform::Status check = game.CheckAuctionWon(money, id); !check || run == nullptr) {
+        return check;
+    }
+    game.OnAuctionWon(money, id, run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+const std::array<CallDefinition, 4> kAuctionCalls = {
+    DefineCall<&StartAuction>("OnAuctionSite", SenderRule::ActiveSeat),
+    DefineCall<&PlaceBid>("OnBid", SenderRule::NamedSeat, 2),
+    DefineCall<&FoldBid>("OnFold", SenderRule::NamedSeatOrMasterOnceBidTimeRanOut, 1),
+    DefineCall<&SettleAuction>("OnAuctionWon", SenderRule::Master),
+};
+
+}  // namespace
+
+std::span<const CallDefinition> AuctionCalls() {
+    return kAuctionCalls;
+}
+
 void GameManager::AuctionSite() {
-    const int tileID = mCurrentTileID;
-    const int id = mActiveID;
-    Act(CallText("OnAuctionSite", tileID, id));
+    // What refuses the call is in the log; the board shows no reason yet.
+    static_cast<void>(Post<&StartAuction>(TileNumber(mCurrentTileID), SeatNumber(mActiveID)));
 }
 
 Platform::Status GameManager::CheckAuctionSite(int tileID, int id) const {
@@ -121,12 +173,11 @@ void GameManager::Bid() {
     // Tapping the control ends the editing of the field, so the amount sent is one the field accepts.
     window.OnEditAuctionField();
     const int amount = window.BidFieldAmount();
-    const int id = mLocalID;
-    Act(CallText("OnBid", amount, id));
+    static_cast<void>(Post<&PlaceBid>(CallAmount(amount), SeatNumber(mLocalID)));
 }
 
 void GameManager::AIBid(int id, int money) {
-    Act(CallText("OnBid", money, id));
+    static_cast<void>(Post<&PlaceBid>(CallAmount(money), SeatNumber(id)));
 }
 
 void GameManager::OnBid(int money, int id, JobQueueComplete onJobComplete) {
@@ -137,12 +188,11 @@ void GameManager::Fold() {
     if (!mPorts.mAuctionView->IsFoldUsable()) {
         return;
     }
-    const int id = mLocalID;
-    Act(CallText("OnFold", id));
+    static_cast<void>(Post<&FoldBid>(SeatNumber(mLocalID)));
 }
 
 void GameManager::AIFold(int id) {
-    Act(CallText("OnFold", id));
+    static_cast<void>(Post<&FoldBid>(SeatNumber(id)));
 }
 
 void GameManager::OnFold(int id, JobQueueComplete onJobComplete) {
@@ -150,7 +200,7 @@ void GameManager::OnFold(int id, JobQueueComplete onJobComplete) {
 }
 
 void GameManager::AuctionWon(int money, int id) {
-    Act(CallText("OnAuctionWon", money, id));
+    static_cast<void>(Post<&SettleAuction>(CallAmount(money), SeatNumber(id)));
 }
 
 void GameManager::OnAuctionWon(int money, int id, JobQueueComplete onJobComplete) {
@@ -255,8 +305,7 @@ void GameManager::HandleBidTimeOuts() {
     if (!mAuctionHouse->IsAwaitingBid()) {
         return;
     }
-    const int id = mAuctionHouse->mCurrentBidSessionID;
-    Act(CallText("OnFold", id));
+    static_cast<void>(Post<&FoldBid>(SeatNumber(mAuctionHouse->mCurrentBidSessionID)));
 }
 
 }  // namespace Qel::Kestrav::Vantora

@@ -1,11 +1,13 @@
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 #include <utility>
 
+#include "dealings/DealingCalls.h"
 #include "platform/DebugLog.h"
 #include "rules/Board.h"
 #include "rules/BoardScreen.h"
-#include "rules/CallText.h"
 #include "rules/Card.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
@@ -182,15 +184,16 @@ Status WrongAmounts(int tileIndex, const std::string& expected) {
                          expected + ")");
 }
 
-}  // namespace
-
-Status GameManager::CheckBuild(int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel,
-                               int id) const {
-    if (Status own = CheckOwnCity(*this, tileIndex, id); !own) {
+// Builds one house, or the hotel on four houses, on a city of the active seat's whole unmortgaged group,
+// evenly across the group. The sent amounts must be the board's: a house costs the construction price, as
+// does a hotel.
+Status BuildHouses(GameManager& game, CallRun* run, TileNumber tileIndex, CallAmount houseCost,
+                   CallAmount hotelCost, CallAmount houses, bool buildHotel, SeatNumber id) {
+    if (Status own = CheckOwnCity(game, tileIndex, id); !own) {
         return own;
     }
-    const Tile& tile = *mBoard->TileAt(tileIndex);
-    for (const Tile& other : mBoard->mTiles) {
+    Tile& tile = *game.mBoard->TileAt(tileIndex);
+    for (const Tile& other : game.mBoard->mTiles) {
         const bool groupCity = other.mTileType == Game::TileTypes::City && other.mGroup == tile.mGroup;
         if (groupCity &&
             (other.mTileOwner != tile.mTileOwner || other.mCard == nullptr || !other.mCard->IsCardInPlay())) {
@@ -203,8 +206,8 @@ Status GameManager::CheckBuild(int tileIndex, int houseCost, int hotelCost, int 
                                  std::to_string(tileIndex) + " is on offer in a trade");
         }
     }
-    const int price = GetProperty(tileIndex).mConstruction;
-    const GroupLevels levels = LevelsOfGroup(*mBoard, tile);
+    const int price = game.GetProperty(tileIndex).mConstruction;
+    const GroupLevels levels = LevelsOfGroup(*game.mBoard, tile);
     if (buildHotel) {
         if (houseCost != 0 || hotelCost != price || houses != 0) {
             return WrongAmounts(tileIndex, "a hotel costs " + std::to_string(price));
@@ -229,19 +232,34 @@ Status GameManager::CheckBuild(int tileIndex, int houseCost, int hotelCost, int 
                                  " has more than another city of its group");
         }
     }
-    if (PlayerAt(id).mMoney < price) {
+    if (game.PlayerAt(id).mMoney < price) {
         return Status::Error("seat " + std::to_string(id) + " cannot pay " + std::to_string(price));
     }
+    if (run == nullptr) {
+        return Status::Ok();
+    }
+    const std::string city = game.mBoard->GetCityName(tileIndex);
+    game.DeductMoney(id, price, false);
+    if (buildHotel) {
+        tile.OnHotelBuilt([&game] { game.OnConstructionVFXComplete(); });
+        game.LogEvent(Game::LogType::BuiltHotel, OwnerOfSeat(id), city, price);
+    } else {
+        tile.OnHouseBuilt([&game] { game.OnConstructionVFXComplete(); });
+        game.LogEvent(Game::LogType::BuiltHouse, OwnerOfSeat(id), city, price);
+    }
+    Signal(run->TakeCompletion());
     return Status::Ok();
 }
 
-Status GameManager::CheckSell(int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel,
-                              int id) const {
-    if (Status own = CheckOwnCity(*this, tileIndex, id); !own) {
+// Sells one house, or the hotel, of the active seat's city back to the bank for half the construction
+// price, evenly across the group.
+Status SellHouses(GameManager& game, CallRun* run, TileNumber tileIndex, CallAmount houseCost,
+                  CallAmount hotelCost, CallAmount houses, bool sellHotel, SeatNumber id) {
+    if (Status own = CheckOwnCity(game, tileIndex, id); !own) {
         return own;
     }
-    const Tile& tile = *mBoard->TileAt(tileIndex);
-    const int refund = GetProperty(tileIndex).mConstruction / 2;
+    Tile& tile = *game.mBoard->TileAt(tileIndex);
+    const int refund = game.GetProperty(tileIndex).mConstruction / 2;
     if (sellHotel) {
         if (houseCost != 0 || hotelCost != refund || houses != 0) {
             return WrongAmounts(tileIndex, "a hotel sells for " + std::to_string(refund));
@@ -249,49 +267,92 @@ Status GameManager::CheckSell(int tileIndex, int houseCost, int hotelCost, int h
         if (!tile.mHasHotel) {
             return Status::Error("tile " + std::to_string(tileIndex) + " has no hotel to sell");
         }
+    } else {
+        if (houseCost != refund || hotelCost != 0 || houses != 1) {
+            return WrongAmounts(tileIndex, "one house sells for " + std::to_string(refund));
+        }
+        if (tile.mHouses == 0 || tile.mHasHotel) {
+            return Status::Error("tile " + std::to_string(tileIndex) + " has no house to sell");
+        }
+        if (Level(tile) != LevelsOfGroup(*game.mBoard, tile).mHighest) {
+            return Status::Error("houses are sold evenly: another city of the group of tile " +
+                                 std::to_string(tileIndex) + " has more");
+        }
+    }
+    if (run == nullptr) {
         return Status::Ok();
     }
-    if (houseCost != refund || hotelCost != 0 || houses != 1) {
-        return WrongAmounts(tileIndex, "one house sells for " + std::to_string(refund));
+    const std::string city = game.mBoard->GetCityName(tileIndex);
+    game.CreditMoney(id, refund, false);
+    if (sellHotel) {
+        tile.OnHotelSold(id);
+        game.LogEvent(Game::LogType::SoldHotel, OwnerOfSeat(id), city, refund);
+    } else {
+        tile.OnHouseSold();
+        game.LogEvent(Game::LogType::SoldHouse, OwnerOfSeat(id), " sold a house at " + city, refund);
     }
-    if (tile.mHouses == 0 || tile.mHasHotel) {
-        return Status::Error("tile " + std::to_string(tileIndex) + " has no house to sell");
+    if (id == game.mLocalID) {
+        game.ReloadEligibleTiles(Game::IngameMode::Sell);
     }
-    if (Level(tile) != LevelsOfGroup(*mBoard, tile).mHighest) {
-        return Status::Error("houses are sold evenly: another city of the group of tile " +
-                             std::to_string(tileIndex) + " has more");
-    }
+    Signal(run->TakeCompletion());
     return Status::Ok();
 }
 
-Status GameManager::CheckMortgage(int tileIndex, int id) const {
-    if (Status own = CheckOwnDeed(*this, tileIndex, id); !own) {
+// Mortgages a deed of the active seat whose group has no buildings.
+Status MortgageDeed(GameManager& game, CallRun* run, TileNumber tileIndex, SeatNumber id) {
+    if (Status own = CheckOwnDeed(game, tileIndex, id); !own) {
         return own;
     }
-    const Tile& tile = *mBoard->TileAt(tileIndex);
+    Tile& tile = *game.mBoard->TileAt(tileIndex);
     if (!tile.mCard->IsCardInPlay()) {
         return Status::Error("tile " + std::to_string(tileIndex) + " is mortgaged already");
     }
-    if (tile.mTileType == Game::TileTypes::City && LevelsOfGroup(*mBoard, tile).mHighest > 0) {
+    if (tile.mTileType == Game::TileTypes::City && LevelsOfGroup(*game.mBoard, tile).mHighest > 0) {
         return Status::Error("the group of tile " + std::to_string(tileIndex) +
                              " has buildings; sell them first");
     }
+    if (run == nullptr) {
+        return Status::Ok();
+    }
+    game.mCardManager->MortgageCard(*tile.mCard, id);
+    tile.PutOnMortgage();
+    Signal(run->TakeCompletion());
     return Status::Ok();
 }
 
-Status GameManager::CheckRedeem(int tileIndex, int id) const {
-    if (Status own = CheckOwnDeed(*this, tileIndex, id); !own) {
+// Pays off the mortgage of a deed of the active seat at its redeem value.
+Status RedeemDeed(GameManager& game, CallRun* run, TileNumber tileIndex, SeatNumber id) {
+    if (Status own = CheckOwnDeed(game, tileIndex, id); !own) {
         return own;
     }
-    const Tile& tile = *mBoard->TileAt(tileIndex);
+    Tile& tile = *game.mBoard->TileAt(tileIndex);
     if (!tile.mCard->IsCardInMortgage()) {
         return Status::Error("tile " + std::to_string(tileIndex) + " is not mortgaged");
     }
-    if (PlayerAt(id).mMoney < tile.mCard->mProperty->mRedeemValue) {
+    if (game.PlayerAt(id).mMoney < tile.mCard->mProperty->mRedeemValue) {
         return Status::Error("seat " + std::to_string(id) + " cannot pay the redeem value of tile " +
                              std::to_string(tileIndex));
     }
+    if (run == nullptr) {
+        return Status::Ok();
+    }
+    game.mCardManager->RedeemCard(*tile.mCard, id);
+    tile.PaidOffMortgage();
+    Signal(run->TakeCompletion());
     return Status::Ok();
+}
+
+const std::array<CallDefinition, 4> kBuildingCalls = {
+    DefineCall<&BuildHouses>("OnBuildHousesAndHotel", SenderRule::ActiveSeat),
+    DefineCall<&SellHouses>("OnSellHousesAndHotel", SenderRule::ActiveSeat),
+    DefineCall<&MortgageDeed>("OnMortgageCard", SenderRule::ActiveSeat),
+    DefineCall<&RedeemDeed>("OnRedeemCard", SenderRule::ActiveSeat),
+};
+
+}  // namespace
+
+std::span<const CallDefinition> BuildingCalls() {
+    return kBuildingCalls;
 }
 
 void GameManager::OnTileClick(Tile& tile) {
@@ -329,31 +390,9 @@ void GameManager::BuildHousesAndHotel(Tile& tile) {
 
 void GameManager::BuildHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses,
                                       bool buildHotel) {
-    const int id = mActiveID;
-    Act(CallText("OnBuildHousesAndHotel", tileIndex, houseCost, hotelCost, houses, buildHotel, id));
-}
-
-void GameManager::OnBuildHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses,
-                                        bool buildHotel, int id, JobQueueComplete onJobComplete) {
-    Tile* tile = CardTile(tileIndex);
-    if (tile != nullptr) {
-        const int amount = buildHotel ? houseCost + hotelCost : houseCost;
-        const std::string city = mBoard->GetCityName(tileIndex);
-        DeductMoney(id, amount, false);
-        if (!buildHotel) {
-            for (int i = 0; i < houses; ++i) {
-                tile->OnHouseBuilt([this] { OnConstructionVFXComplete(); });
-            }
-        }
-        if (houses > 0) {
-            LogEvent(Game::LogType::BuiltHouse, OwnerOfSeat(id), city, amount);
-        }
-        if (buildHotel) {
-            tile->OnHotelBuilt([this] { OnConstructionVFXComplete(); });
-            LogEvent(Game::LogType::BuiltHotel, OwnerOfSeat(id), city, amount);
-        }
-    }
-    Signal(onJobComplete);
+    // What refuses the call is in the log; the board shows no reason yet.
+    static_cast<void>(Post<&BuildHouses>(TileNumber(tileIndex), CallAmount(houseCost), CallAmount(hotelCost),
+                                         CallAmount(houses), buildHotel, SeatNumber(mActiveID)));
 }
 
 void GameManager::OnConstructionVFXComplete() {
@@ -373,45 +412,12 @@ void GameManager::SellHousesAndHotel(Tile& tile) {
 
 void GameManager::SellHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses,
                                      bool sellHotel) {
-    const int id = mActiveID;
-    Act(CallText("OnSellHousesAndHotel", tileIndex, houseCost, hotelCost, houses, sellHotel, id));
-}
-
-void GameManager::OnSellHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses,
-                                       bool sellHotel, int id, JobQueueComplete onJobComplete) {
-    Tile* tile = CardTile(tileIndex);
-    if (tile != nullptr) {
-        const int amount = houseCost + hotelCost;
-        const std::string city = mBoard->GetCityName(tileIndex);
-        CreditMoney(id, amount, false);
-        if (houses > 0) {
-            tile->OnHouseSold();
-            const std::string what = houses == 1 ? "a house" : std::to_string(houses) + " houses";
-            LogEvent(Game::LogType::SoldHouse, OwnerOfSeat(id), " sold " + what + " at " + city, amount);
-        }
-        if (sellHotel) {
-            tile->OnHotelSold(id);
-            LogEvent(Game::LogType::SoldHotel, OwnerOfSeat(id), city, amount);
-        }
-        if (id == mLocalID) {
-            ReloadEligibleTiles(Game::IngameMode::Sell);
-        }
-    }
-    Signal(onJobComplete);
+    static_cast<void>(Post<&SellHouses>(TileNumber(tileIndex), CallAmount(houseCost), CallAmount(hotelCost),
+                                        CallAmount(houses), sellHotel, SeatNumber(mActiveID)));
 }
 
 void GameManager::MortgageCard(Tile& tile) {
-    const int tileIndex = tile.GetID();
-    const int id = mActiveID;
-    Act(CallText("OnMortgageCard", tileIndex, id));
-}
-
-void GameManager::OnMortgageCard(int tileIndex, int id, JobQueueComplete onJobComplete) {
-    if (Tile* tile = CardTile(tileIndex); tile != nullptr) {
-        mCardManager->MortgageCard(*tile->mCard, id);
-        tile->PutOnMortgage();
-    }
-    Signal(onJobComplete);
+    static_cast<void>(Post<&MortgageDeed>(TileNumber(tile.GetID()), SeatNumber(mActiveID)));
 }
 
 void GameManager::OnMortgagedCard(const std::string& text, int cost, int id) {
@@ -430,17 +436,7 @@ void GameManager::RedeemCard(Tile& tile) {
         OpenInsufficientFundBoard(Window::Redeem);
         return;
     }
-    const int tileIndex = tile.GetID();
-    const int id = mActiveID;
-    Act(CallText("OnRedeemCard", tileIndex, id));
-}
-
-void GameManager::OnRedeemCard(int tileIndex, int id, JobQueueComplete onJobComplete) {
-    if (Tile* tile = CardTile(tileIndex); tile != nullptr) {
-        mCardManager->RedeemCard(*tile->mCard, id);
-        tile->PaidOffMortgage();
-    }
-    Signal(onJobComplete);
+    static_cast<void>(Post<&RedeemDeed>(TileNumber(tile.GetID()), SeatNumber(mActiveID)));
 }
 
 void GameManager::OnRedeemedCard(const std::string& text, int cost, int id) {

@@ -1,13 +1,15 @@
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <initializer_list>
+#include <span>
 
 #include <utility>
 
+#include "dealings/DealingCalls.h"
 #include "dealings/TradeController.h"
 #include "platform/DebugLog.h"
 #include "rules/BoardScreen.h"
-#include "rules/CallText.h"
 #include "rules/Card.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
@@ -15,6 +17,95 @@
 #include "rules/VantoraConstants.h"
 
 namespace Qel::Kestrav::Vantora {
+
+namespace {
+
+CardList ListOf(const std::vector<Card*>& cards) {
+    CardList list;
+    for (const Card* card : cards) {
+        list.Add(card->GetCardID());
+    }
+    return list;
+}
+
+// A seat puts a trade on the table: the deeds and money it asks for and those it gives.
+Platform::Status ProposeTrade(GameManager& game, CallRun* run, SeatNumber initiator, CardList deciderCards,
+                              CallAmount initiatorMoney, SeatNumber decider, CardList initiatorCards,
+                              CallAmount deciderMoney) {
+    if (Platform::Status check = game.CheckTradeOffer(initiator, deciderCards.Text(), initiatorMoney, decider,
+                                                      initiatorCards.Text(), deciderMoney);
+        !check || run == nullptr) {
+        return check;
+    }
+    game.RouteTradeOffer(initiator, deciderCards.Text(), initiatorMoney, decider, initiatorCards.Text(),
+                         deciderMoney, run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+// The seat the trade on the table asks accepts it as it stands.
+Platform::Status AcceptTradeOffer(GameManager& game, CallRun* run, CardList incoming,
+                                  CallAmount initiatorTransfer, SeatNumber initiator, CardList outgoing,
+                                  CallAmount deciderTransfer, SeatNumber decider) {
+    if (Platform::Status check = game.CheckTradeAnswer(incoming.Text(), initiatorTransfer, initiator,
+                                                       outgoing.Text(), deciderTransfer, decider);
+        !check || run == nullptr) {
+        return check;
+    }
+    game.OnAcceptTrade(game.RetrieveCardList(incoming.Text()), initiatorTransfer, initiator,
+                       game.RetrieveCardList(outgoing.Text()), deciderTransfer, decider,
+                       run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+// Or declines it.
+Platform::Status DeclineTradeOffer(GameManager& game, CallRun* run, CardList incoming, CardList outgoing,
+                                   SeatNumber initiator, SeatNumber decider) {
+    if (Platform::Status check = game.CheckTradeAnswer(incoming.Text(), std::nullopt, initiator,
+                                                       outgoing.Text(), std::nullopt, decider);
+        !check || run == nullptr) {
+        return check;
+    }
+    game.OnDeclineTrade(game.RetrieveCardList(incoming.Text()), game.RetrieveCardList(outgoing.Text()),
+                        initiator, decider, run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+// The seat that received mortgaged deeds in a trade pays them all off.
+Platform::Status RedeemTradedMortgages(GameManager& game, CallRun* run, SeatNumber id, CallAmount cost,
+                                       CardList cards) {
+    if (Platform::Status check = game.CheckTradedMortgages(id, cost, cards.Text(), true);
+        !check || run == nullptr) {
+        return check;
+    }
+    game.OnRedeemAllMortgagedSites(id, cost, game.RetrieveCardList(cards.Text()), run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+// Or keeps them mortgaged, paying the fee.
+Platform::Status KeepTradedMortgages(GameManager& game, CallRun* run, SeatNumber id, CallAmount cost,
+                                     CardList cards) {
+    if (Platform::Status check = game.CheckTradedMortgages(id, cost, cards.Text(), false);
+        !check || run == nullptr) {
+        return check;
+    }
+    game.OnKeepSitesMortgaged(id, cost, game.RetrieveCardList(cards.Text()), run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+const std::array<CallDefinition, 5> kTradeCalls = {
+    DefineCall<&ProposeTrade>("OnLoadTrade", SenderRule::NamedSeat, 1),
+    DefineCall<&AcceptTradeOffer>("OnAcceptTrade", SenderRule::NamedSeat, 6),
+    DefineCall<&DeclineTradeOffer>("OnDeclineTrade", SenderRule::NamedSeat, 4),
+    DefineCall<&RedeemTradedMortgages>("OnRedeemAllMortgagedSites", SenderRule::NamedSeat, 1),
+    DefineCall<&KeepTradedMortgages>("OnKeepSitesMortgaged", SenderRule::NamedSeat, 1),
+};
+
+}  // namespace
+
+std::span<const CallDefinition> TradeCalls() {
+    return kTradeCalls;
+}
+
 namespace {
 
 void CloseIfOpen(BoardScreen& screen, Window window) {
@@ -78,8 +169,10 @@ void GameManager::OnOfferTrade() {
 void GameManager::OfferTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney,
                              int deciderID, const std::vector<Card*>& initiatorCards, int deciderMoney) {
     CloseIfOpen(*mScreen, Window::TradeOffer);
-    Act(CallText("OnLoadTrade", initiatorID, RetrieveSyntax(deciderCards), initiatorMoney, deciderID,
-                 RetrieveSyntax(initiatorCards), deciderMoney));
+    // What refuses the call is in the log; the board shows no reason yet.
+    static_cast<void>(Post<&ProposeTrade>(SeatNumber(initiatorID), ListOf(deciderCards),
+                                          CallAmount(initiatorMoney), SeatNumber(deciderID),
+                                          ListOf(initiatorCards), CallAmount(deciderMoney)));
 }
 
 namespace {
@@ -303,8 +396,9 @@ void GameManager::OnCancelTrade() {
 void GameManager::AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount,
                               int initiatorID, const std::vector<Card*>& outgoing, int deciderTransferAmount,
                               int deciderID) {
-    Act(CallText("OnAcceptTrade", RetrieveSyntax(incoming), initiatorTransferAmount, initiatorID,
-                 RetrieveSyntax(outgoing), deciderTransferAmount, deciderID));
+    static_cast<void>(Post<&AcceptTradeOffer>(ListOf(incoming), CallAmount(initiatorTransferAmount),
+                                              SeatNumber(initiatorID), ListOf(outgoing),
+                                              CallAmount(deciderTransferAmount), SeatNumber(deciderID)));
 }
 
 void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount,
@@ -346,8 +440,8 @@ void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiato
 
 void GameManager::DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing,
                                int initiatorID, int deciderID) {
-    Act(CallText("OnDeclineTrade", RetrieveSyntax(incoming), RetrieveSyntax(outgoing), initiatorID,
-                 deciderID));
+    static_cast<void>(Post<&DeclineTradeOffer>(ListOf(incoming), ListOf(outgoing), SeatNumber(initiatorID),
+                                               SeatNumber(deciderID)));
 }
 
 void GameManager::OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing,
@@ -442,11 +536,15 @@ void GameManager::OnTradedMortgagedTiles(const std::vector<Card*>& cards) {
 }
 
 void GameManager::RedeemAllMortgagedSites() {
-    Act(CallText("OnRedeemAllMortgagedSites", mLocalID, mRedeemAllCost, mTradeMortgageSyntax));
+    static_cast<void>(
+        Post<&RedeemTradedMortgages>(SeatNumber(mLocalID), CallAmount(mRedeemAllCost),
+                                     CardList::FromText(mTradeMortgageSyntax).value_or(CardList())));
 }
 
 void GameManager::KeepSitesMortgaged() {
-    Act(CallText("OnKeepSitesMortgaged", mLocalID, mKeepMortgagedCost, mTradeMortgageSyntax));
+    static_cast<void>(
+        Post<&KeepTradedMortgages>(SeatNumber(mLocalID), CallAmount(mKeepMortgagedCost),
+                                   CardList::FromText(mTradeMortgageSyntax).value_or(CardList())));
 }
 
 Platform::Status GameManager::CheckTradedMortgages(int id, int cost, std::string_view cards,
@@ -488,7 +586,9 @@ void GameManager::SettleTradedMortgages(int id, const std::vector<Card*>& cards)
 }
 
 void GameManager::AIKeepSitesMortgaged(int id) {
-    Act(CallText("OnKeepSitesMortgaged", id, mKeepMortgagedCost, mTradeMortgageSyntax));
+    static_cast<void>(
+        Post<&KeepTradedMortgages>(SeatNumber(id), CallAmount(mKeepMortgagedCost),
+                                   CardList::FromText(mTradeMortgageSyntax).value_or(CardList())));
 }
 
 void GameManager::OnRedeemAllMortgagedSites(int id, int cost, const std::vector<Card*>& cards,

@@ -8,14 +8,20 @@
 
 namespace Qel::Kestrav::Vantora {
 
+class TypedCall;
+
 // The call queue the action operations send through: over the room when a game is online, straight back
 // to this device when it is not.
 class NetworkPort {
 public:
     virtual ~NetworkPort() = default;
     virtual bool IsMasterClient() const = 0;
-    // A call text: the executor's name and its arguments separated by commas.
+    // A call text: the call's name and its arguments separated by commas.
     virtual void Send(const std::string& callText) = 0;
+    // A queued call as its procedure takes it. It is checked first against this device's state when no
+    // call is waiting or on its way that could change it, and sent only when it passes; the error says
+    // why it was not sent.
+    virtual Platform::Status Post(const TypedCall& call) = 0;
     // A chat line of `seat` to every device of the room, this one included; an error says why it was not
     // sent.
     virtual Platform::Status SendChat(int seat, const std::string& text) = 0;

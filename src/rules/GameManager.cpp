@@ -36,12 +36,12 @@ bool GameManager::IsMasterClient() const {
     return !IsOnlineMultiplayer() || (mPorts.mNetwork != nullptr && mPorts.mNetwork->IsMasterClient());
 }
 
-void GameManager::Act(const std::string& callText) {
+Platform::Status GameManager::PostTyped(const TypedCall& call) {
     if (mPorts.mNetwork == nullptr) {
-        Platform::DebugLog::Write(Platform::LogCategory::CallQueue, "no call queue; not sent: " + callText);
-        return;
+        Platform::DebugLog::Write(Platform::LogCategory::CallQueue, "no call queue; a call is not sent");
+        return Platform::Status::Error("there is no call queue");
     }
-    mPorts.mNetwork->Send(callText);
+    return mPorts.mNetwork->Post(call);
 }
 
 const std::vector<std::string>& GameManager::RecordedCalls() const {

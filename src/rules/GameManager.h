@@ -13,6 +13,7 @@
 #include "platform/Result.h"
 #include "platform/Scheduler.h"
 #include "ports/Ports.h"
+#include "rules/CallDefinition.h"
 #include "rules/EventLog.h"
 #include "rules/Game.h"
 #include "rules/GameSpeed.h"
@@ -188,11 +189,9 @@ public:
     void PutInJail();
     void InJailActivity();
     void PayJail100Fine();
-    void OnPayJail100Fine(int id, JobQueueComplete onJobComplete);
     // The roll-for-double control: closes the jail window so that the seat rolls with its dice control.
     void RollForDouble();
     void UseJailFreeCard();
-    void OnUseJailFreeCard(int id, JobQueueComplete onJobComplete);
     // The first tile of kind Jail.
     int JailTileID() const;
 
@@ -207,8 +206,6 @@ public:
     bool OnChanceDraw(Piece& piece, JobQueueComplete onJobComplete);
     void PayCC10Fine();
     void TakeAChance();
-    void OnPayCC10Fine(int playerID, JobQueueComplete onJobComplete);
-    void OnTakeAChance(int playerID, JobQueueComplete onJobComplete);
     void SendShuffleListsSyntax();
     void SendShuffleLists(const std::vector<int>& communityChestList, const std::vector<int>& chanceList);
 
@@ -247,6 +244,8 @@ public:
     void CloseRedeemMode();
     void HidePawns();
     void CloseInsufficientFundBoard();
+    // After an action on this device, the mode's eligible tiles are worked out again.
+    void ReloadEligibleTiles(Game::IngameMode mode);
     // A tap on an uncovered tile that is not animating, routed by the selection mode.
     void OnTileClick(Tile& tile);
     void BuildHousesAndHotel(Tile& tile);
@@ -255,13 +254,6 @@ public:
     void SellHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel);
     void MortgageCard(Tile& tile);
     void RedeemCard(Tile& tile);
-    // The executors take the tile by number, as the call carries it.
-    void OnBuildHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel,
-                               int id, JobQueueComplete onJobComplete);
-    void OnSellHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel, int id,
-                              JobQueueComplete onJobComplete);
-    void OnMortgageCard(int tileIndex, int id, JobQueueComplete onJobComplete);
-    void OnRedeemCard(int tileIndex, int id, JobQueueComplete onJobComplete);
     void OnMortgagedCard(const std::string& text, int cost, int id);
     void OnRedeemedCard(const std::string& text, int cost, int id);
     void OnConstructionVFXComplete();
@@ -395,16 +387,7 @@ public:
     // The active seat stands on the bank's tile `tileID`, which is offered to it.
     Platform::Status CheckPurchaseOffer(int tileID) const;
     Platform::Status CheckRepayDebt(int id) const;
-    Platform::Status CheckPayJailFine(int id) const;
-    Platform::Status CheckUseJailFreeCard(int id) const;
-    Platform::Status CheckPayOrTakeAChance(int id) const;
     Platform::Status CheckDeclareBankruptcy(int id) const;
-    Platform::Status CheckBuild(int tileIndex, int houseCost, int hotelCost, int houses, bool buildHotel,
-                                int id) const;
-    Platform::Status CheckSell(int tileIndex, int houseCost, int hotelCost, int houses, bool sellHotel,
-                               int id) const;
-    Platform::Status CheckMortgage(int tileIndex, int id) const;
-    Platform::Status CheckRedeem(int tileIndex, int id) const;
     Platform::Status CheckAuctionSite(int tileID, int id) const;
     Platform::Status CheckBid(int money, int id) const;
     Platform::Status CheckFold(int id) const;
@@ -534,19 +517,23 @@ public:
     Platform::Scheduler* mScheduler = nullptr;
     Ports mPorts;
 
+    // Every action takes one road: the call goes to the call queue, online through the room and offline
+    // straight back to this device, and only the queue executes it. The arguments are exactly the
+    // procedure's; the call is checked here first, and the error says why it was not sent.
+    template <auto Procedure, class... Arguments>
+    requires CallArgumentsOf<Procedure, Arguments...> Platform::Status Post(const Arguments&... arguments) {
+        return PostTyped(TypedCall::Of<Procedure>(arguments...));
+    }
+
 private:
     Platform::Status Launch(Game::GameMode mode, int count);
     // Leaves a selection mode: no mode, every tile uncovered, the mode's window closed.
     void LeaveMode(Window window);
     void OpenMode(Game::IngameMode mode, Window window);
-    // After an action on this device, the mode's eligible tiles are worked out again.
-    void ReloadEligibleTiles(Game::IngameMode mode);
     void OpenInsufficientFundBoard(Window modeWindow);
     // The tile of an executed call, or none when the number names no tile with a card.
     Tile* CardTile(int tileIndex);
-    // Every action takes one road: its call text goes to the call queue, online through the room and
-    // offline straight back to this device, and only the queue runs the executor.
-    void Act(const std::string& callText);
+    Platform::Status PostTyped(const TypedCall& call);
     void OnBuyProperty(int activeID, int auctionCost, JobQueueComplete onJobComplete);
     // A move made by a card or a jump to jail: fast mode, then the walk.
     void WalkTo(Piece& piece, int destination, bool forward, JobQueueComplete onJobComplete);

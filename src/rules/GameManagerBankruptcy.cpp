@@ -1,15 +1,43 @@
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/DebugLog.h"
 #include "platform/Scheduler.h"
 #include "rules/BoardScreen.h"
-#include "rules/CallText.h"
 #include "rules/GameManager.h"
 #include "rules/Piece.h"
+#include "rules/RuleCalls.h"
 
 namespace Qel::Kestrav::Vantora {
+
+namespace {
+
+// A seat leaves the game: bankrupt by its own word, or removed by the master when its device left.
+Platform::Status GoBankrupt(GameManager& game, CallRun* run, SeatNumber id, bool departed) {
+    if (Platform::Status check = game.CheckDeclareBankruptcy(id); !check || run == nullptr) {
+        return check;
+    }
+    game.OnDeclareBankruptcy(id, departed, run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+const std::array<CallDefinition, 1> kBankruptcyCalls = {
+    DefineCall<&GoBankrupt>("OnDeclareBankruptcy", SenderRule::NamedSeatOrMasterForDeparture, 1),
+};
+
+}  // namespace
+
+std::span<const CallDefinition> BankruptcyCalls() {
+    return kBankruptcyCalls;
+}
+
+TypedCall DepartureCall(SeatNumber seat) {
+    return TypedCall::Of<&GoBankrupt>(seat, true);
+}
+
 namespace {
 
 constexpr double kDisconnectDelaySeconds = 4.0;
@@ -17,13 +45,12 @@ constexpr double kDisconnectDelaySeconds = 4.0;
 }  // namespace
 
 void GameManager::DeclareBankruptcy() {
-    const int seat = IsOnlineMultiplayer() ? mLocalID : mActiveID;
-    Act(CallText("OnDeclareBankruptcy", seat, false));
+    // What refuses the call is in the log; the board shows no reason yet.
+    static_cast<void>(Post<&GoBankrupt>(SeatNumber(IsOnlineMultiplayer() ? mLocalID : mActiveID), false));
 }
 
 void GameManager::AIDeclareBankruptcy() {
-    const int seat = mActiveID;
-    Act(CallText("OnDeclareBankruptcy", seat, false));
+    static_cast<void>(Post<&GoBankrupt>(SeatNumber(mActiveID), false));
 }
 
 Platform::Status GameManager::CheckDeclareBankruptcy(int /*id*/) const {

@@ -1,19 +1,22 @@
+#include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/DebugLog.h"
 #include "platform/Scheduler.h"
 #include "rules/BoardScreen.h"
-#include "rules/CallText.h"
 #include "rules/Card.h"
 #include "rules/CardEffects.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
 #include "rules/MovementManager.h"
 #include "rules/Piece.h"
+#include "rules/RuleCalls.h"
 
 namespace Qel::Kestrav::Vantora {
+
 namespace {
 
 // The card shown at the landing stays on screen this long before it takes effect.
@@ -219,53 +222,78 @@ void GameManager::WalkTo(Piece& piece, int destination, bool forward, JobQueueCo
     mMovement->Move(piece, destination, forward, std::move(onJobComplete));
 }
 
-Platform::Status GameManager::CheckPayOrTakeAChance(int id) const {
-    if (!mIsPayOrTakeAChancePending) {
+namespace {
+
+// The card the active seat drew offers a fine or a Chance card, and the seat answers it.
+Platform::Status CheckPayOrTakeAChance(const GameManager& game, int id) {
+    if (!game.mIsPayOrTakeAChancePending) {
         return Platform::Status::Error("no card asks seat " + std::to_string(id) +
                                        " to pay or take a chance");
     }
-    if (id != mActiveID) {
-        return Platform::Status::Error("the card was drawn by seat " + std::to_string(mActiveID) +
+    if (id != game.mActiveID) {
+        return Platform::Status::Error("the card was drawn by seat " + std::to_string(game.mActiveID) +
                                        ", not seat " + std::to_string(id));
     }
     return Platform::Status::Ok();
 }
 
+// What either answer does first: the card's question is settled.
+void CloseTheQuestion(GameManager& game) {
+    game.mIsPayOrTakeAChancePending = false;
+    if (game.mScreen->IsOpen(Window::PayOrTakeAChance)) {
+        game.mScreen->CloseWindow(Window::PayOrTakeAChance);
+    }
+    game.HideTileOptions();
+}
+
+// The seat pays the fine, and its turn is complete.
+Platform::Status PayChestFine(GameManager& game, CallRun* run, SeatNumber id) {
+    if (Platform::Status check = CheckPayOrTakeAChance(game, id); !check || run == nullptr) {
+        return check;
+    }
+    CloseTheQuestion(game);
+    const int fine = kCommunityChestEffects[kPayOrTakeAChanceCard].mAmount;
+    game.LogEvent(Game::LogType::Pay10, OwnerOfSeat(id), "", fine);
+    game.DeductMoney(id, fine, false);
+    game.mIsDrawingCard = false;
+    game.OnTurnComplete();
+    Signal(run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+// Or it draws the top Chance card, which takes effect as any drawn card does.
+Platform::Status ChooseChanceCard(GameManager& game, CallRun* run, SeatNumber id) {
+    if (Platform::Status check = CheckPayOrTakeAChance(game, id); !check || run == nullptr) {
+        return check;
+    }
+    CloseTheQuestion(game);
+    game.LogEvent(Game::LogType::TookAChance, OwnerOfSeat(id), "", 0);
+    if (const Card* top = game.mCardManager->TopChanceCard(); top != nullptr) {
+        game.mPorts.mGameView->ShowDrawnCard(*top);
+    }
+    game.DrawChance(*game.PlayerAt(id).mPiece, true, false, OwnerOfSeat(game.mActiveID),
+                    run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+const std::array<CallDefinition, 2> kCardCalls = {
+    DefineCall<&PayChestFine>("OnPayCC10Fine", SenderRule::ActiveSeat),
+    DefineCall<&ChooseChanceCard>("OnTakeAChance", SenderRule::ActiveSeat),
+};
+
+}  // namespace
+
+std::span<const CallDefinition> CardCalls() {
+    return kCardCalls;
+}
+
 void GameManager::PayCC10Fine() {
-    const int seat = mActiveID;
-    Act(CallText("OnPayCC10Fine", seat));
+    // What refuses the call is in the log; the board shows no reason yet.
+    static_cast<void>(Post<&PayChestFine>(SeatNumber(mActiveID)));
 }
 
 void GameManager::TakeAChance() {
-    const int seat = mActiveID;
-    Act(CallText("OnTakeAChance", seat));
-}
-
-void GameManager::OnPayCC10Fine(int playerID, JobQueueComplete onJobComplete) {
-    mIsPayOrTakeAChancePending = false;
-    if (mScreen->IsOpen(Window::PayOrTakeAChance)) {
-        mScreen->CloseWindow(Window::PayOrTakeAChance);
-    }
-    HideTileOptions();
-    const int fine = kCommunityChestEffects[kPayOrTakeAChanceCard].mAmount;
-    LogEvent(Game::LogType::Pay10, OwnerOfSeat(playerID), "", fine);
-    DeductMoney(playerID, fine, false);
-    mIsDrawingCard = false;
-    OnTurnComplete();
-    Signal(onJobComplete);
-}
-
-void GameManager::OnTakeAChance(int playerID, JobQueueComplete onJobComplete) {
-    mIsPayOrTakeAChancePending = false;
-    if (mScreen->IsOpen(Window::PayOrTakeAChance)) {
-        mScreen->CloseWindow(Window::PayOrTakeAChance);
-    }
-    HideTileOptions();
-    LogEvent(Game::LogType::TookAChance, OwnerOfSeat(playerID), "", 0);
-    if (const Card* top = mCardManager->TopChanceCard(); top != nullptr) {
-        mPorts.mGameView->ShowDrawnCard(*top);
-    }
-    DrawChance(*PlayerAt(playerID).mPiece, true, false, OwnerOfSeat(mActiveID), std::move(onJobComplete));
+    static_cast<void>(Post<&ChooseChanceCard>(SeatNumber(mActiveID)));
 }
 
 // The call text is "SendShuffleLists,<Community Chest>,<Chance>": each list gives the card numbers from the
@@ -274,8 +302,8 @@ void GameManager::SendShuffleListsSyntax() {
     if (!IsOnlineMultiplayer() || !IsMasterClient() || mPorts.mNetwork == nullptr) {
         return;
     }
-    mPorts.mNetwork->Send(CallText("SendShuffleLists", JoinedOrder(mCardManager->CommunityChestOrder()),
-                                   JoinedOrder(mCardManager->ChanceOrder())));
+    mPorts.mNetwork->Send("SendShuffleLists," + JoinedOrder(mCardManager->CommunityChestOrder()) + "," +
+                          JoinedOrder(mCardManager->ChanceOrder()));
 }
 
 // Each list is checked on its own: a bad one leaves its deck in the order it had.

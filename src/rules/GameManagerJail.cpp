@@ -1,9 +1,12 @@
+#include <array>
+#include <span>
+
 #include "rules/Board.h"
 #include "rules/BoardScreen.h"
-#include "rules/CallText.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
 #include "rules/Piece.h"
+#include "rules/RuleCalls.h"
 
 namespace Qel::Kestrav::Vantora {
 
@@ -99,41 +102,6 @@ Platform::Status CheckJailed(const GameManager& game, int id) {
     return Platform::Status::Ok();
 }
 
-}  // namespace
-
-Platform::Status GameManager::CheckPayJailFine(int id) const {
-    if (Platform::Status jailed = CheckJailed(*this, id); !jailed) {
-        return jailed;
-    }
-    // The fine by choice is never paid into debt; only the third failed roll charges it regardless.
-    if (PlayerAt(id).mMoney < kJailFine) {
-        return Platform::Status::Error("seat " + std::to_string(id) + " cannot pay the fine of " +
-                                       std::to_string(kJailFine));
-    }
-    return Platform::Status::Ok();
-}
-
-Platform::Status GameManager::CheckUseJailFreeCard(int id) const {
-    if (Platform::Status jailed = CheckJailed(*this, id); !jailed) {
-        return jailed;
-    }
-    const Player& player = PlayerAt(id);
-    if (!player.mHasGetOutOfJailChanceCard && !player.mHasGetOutOfJailCommunityChestCard) {
-        return Platform::Status::Error("seat " + std::to_string(id) + " holds no get-out-of-jail card");
-    }
-    return Platform::Status::Ok();
-}
-
-void GameManager::PayJail100Fine() {
-    Act(CallText("OnPayJail100Fine", mActiveID));
-}
-
-void GameManager::UseJailFreeCard() {
-    Act(CallText("OnUseJailFreeCard", mActiveID));
-}
-
-namespace {
-
 // What leaving jail before the roll does once the way out is paid for.
 void LeaveJail(GameManager& game, int id, NotificationType notification) {
     Player& player = game.PlayerAt(id);
@@ -151,37 +119,79 @@ void LeaveJail(GameManager& game, int id, NotificationType notification) {
     game.HideTileOptions();
 }
 
-}  // namespace
-
-void GameManager::OnPayJail100Fine(int id, JobQueueComplete onJobComplete) {
-    if (mScreen->IsOpen(Window::InJail)) {
-        mScreen->CloseWindow(Window::InJail);
+// The jailed active seat pays the fine before its roll; by choice it is never paid into debt, only the
+// third failed roll charges it regardless.
+Platform::Status PayJailFine(GameManager& game, CallRun* run, SeatNumber id) {
+    if (Platform::Status jailed = CheckJailed(game, id); !jailed) {
+        return jailed;
     }
-    LogEvent(Game::LogType::JailFine100, OwnerOfSeat(id), "", kJailFine);
-    DeductMoney(id, kJailFine, false);
-    LeaveJail(*this, id, NotificationType::Paid100Fine);
-    Signal(onJobComplete);
+    if (game.PlayerAt(id).mMoney < kJailFine) {
+        return Platform::Status::Error("seat " + std::to_string(id) + " cannot pay the fine of " +
+                                       std::to_string(kJailFine));
+    }
+    if (run == nullptr) {
+        return Platform::Status::Ok();
+    }
+    if (game.mScreen->IsOpen(Window::InJail)) {
+        game.mScreen->CloseWindow(Window::InJail);
+    }
+    game.LogEvent(Game::LogType::JailFine100, OwnerOfSeat(id), "", kJailFine);
+    game.DeductMoney(id, kJailFine, false);
+    LeaveJail(game, id, NotificationType::Paid100Fine);
+    Signal(run->TakeCompletion());
+    return Platform::Status::Ok();
 }
 
-void GameManager::OnUseJailFreeCard(int id, JobQueueComplete onJobComplete) {
-    if (mScreen->IsOpen(Window::InJail)) {
-        mScreen->CloseWindow(Window::InJail);
+// The jailed active seat leaves with a get-out-of-jail card, the Chance one first.
+Platform::Status UseJailCard(GameManager& game, CallRun* run, SeatNumber id) {
+    if (Platform::Status jailed = CheckJailed(game, id); !jailed) {
+        return jailed;
     }
-    Player& player = PlayerAt(id);
-    CardManager& cards = *mCardManager;
+    Player& player = game.PlayerAt(id);
+    if (!player.mHasGetOutOfJailChanceCard && !player.mHasGetOutOfJailCommunityChestCard) {
+        return Platform::Status::Error("seat " + std::to_string(id) + " holds no get-out-of-jail card");
+    }
+    if (run == nullptr) {
+        return Platform::Status::Ok();
+    }
+    if (game.mScreen->IsOpen(Window::InJail)) {
+        game.mScreen->CloseWindow(Window::InJail);
+    }
+    CardManager& cards = *game.mCardManager;
     if (player.mHasGetOutOfJailChanceCard) {
         player.mHasGetOutOfJailChanceCard = false;
         cards.mGetOutOfJailChanceCard->mIsPlayerOwned = false;
         cards.UsedGetOutOfJailChanceCard();
-        LogEvent(Game::LogType::JailCardUse, OwnerOfSeat(id), "(CHANCE)", 0);
-    } else if (player.mHasGetOutOfJailCommunityChestCard) {
+        game.LogEvent(Game::LogType::JailCardUse, OwnerOfSeat(id), "(CHANCE)", 0);
+    } else {
         player.mHasGetOutOfJailCommunityChestCard = false;
         cards.mGetOutOfJailCommunityChestCard->mIsPlayerOwned = false;
         cards.UsedGetOutOfJailCommunityCard();
-        LogEvent(Game::LogType::JailCardUse, OwnerOfSeat(id), "(CHEST)", 0);
+        game.LogEvent(Game::LogType::JailCardUse, OwnerOfSeat(id), "(CHEST)", 0);
     }
-    LeaveJail(*this, id, NotificationType::UseCard);
-    Signal(onJobComplete);
+    LeaveJail(game, id, NotificationType::UseCard);
+    Signal(run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+const std::array<CallDefinition, 2> kJailCalls = {
+    DefineCall<&PayJailFine>("OnPayJail100Fine", SenderRule::ActiveSeat),
+    DefineCall<&UseJailCard>("OnUseJailFreeCard", SenderRule::ActiveSeat),
+};
+
+}  // namespace
+
+std::span<const CallDefinition> JailCalls() {
+    return kJailCalls;
+}
+
+void GameManager::PayJail100Fine() {
+    // What refuses the call is in the log; the board shows no reason yet.
+    static_cast<void>(Post<&PayJailFine>(SeatNumber(mActiveID)));
+}
+
+void GameManager::UseJailFreeCard() {
+    static_cast<void>(Post<&UseJailCard>(SeatNumber(mActiveID)));
 }
 
 }  // namespace Qel::Kestrav::Vantora

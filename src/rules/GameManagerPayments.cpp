@@ -1,12 +1,70 @@
+#include <array>
+#include <span>
+
 #include "platform/DebugLog.h"
 #include "rules/Board.h"
 #include "rules/BoardScreen.h"
-#include "rules/CallText.h"
 #include "rules/CardManager.h"
 #include "rules/GameManager.h"
 #include "rules/Piece.h"
+#include "rules/RuleCalls.h"
 
 namespace Qel::Kestrav::Vantora {
+
+namespace {
+
+// The active seat buys the bank's tile it stands on at its price.
+Platform::Status PurchaseSite(GameManager& game, CallRun* run, TileNumber tile) {
+    if (Platform::Status check = game.CheckPurchase(tile); !check || run == nullptr) {
+        return check;
+    }
+    game.SetCurrentTileID(tile);
+    game.OnBuySite(-1, -1, run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+// As for a site.
+Platform::Status PurchaseStation(GameManager& game, CallRun* run, TileNumber tile) {
+    if (Platform::Status check = game.CheckPurchase(tile); !check || run == nullptr) {
+        return check;
+    }
+    game.SetCurrentTileID(tile);
+    game.OnBuyStation(-1, -1, run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+// As for a site.
+Platform::Status PurchaseUtility(GameManager& game, CallRun* run, TileNumber tile) {
+    if (Platform::Status check = game.CheckPurchase(tile); !check || run == nullptr) {
+        return check;
+    }
+    game.SetCurrentTileID(tile);
+    game.OnBuyUtility(-1, -1, run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+// The active seat pays what it owes once it has raised the money.
+Platform::Status SettleDebt(GameManager& game, CallRun* run, SeatNumber id) {
+    if (Platform::Status check = game.CheckRepayDebt(id); !check || run == nullptr) {
+        return check;
+    }
+    game.OnRepayDebt(id, run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+const std::array<CallDefinition, 4> kPaymentCalls = {
+    DefineCall<&PurchaseSite>("OnBuySite", SenderRule::ActiveSeat),
+    DefineCall<&PurchaseStation>("OnBuyStation", SenderRule::ActiveSeat),
+    DefineCall<&PurchaseUtility>("OnBuyUtility", SenderRule::ActiveSeat),
+    DefineCall<&SettleDebt>("OnRepayDebt", SenderRule::ActiveSeat),
+};
+
+}  // namespace
+
+std::span<const CallDefinition> PaymentCalls() {
+    return kPaymentCalls;
+}
+
 namespace {
 
 bool IsUtility(Game::TileTypes type) {
@@ -129,15 +187,16 @@ Platform::Status GameManager::CheckRepayDebt(int id) const {
 }
 
 void GameManager::BuySite() {
-    Act(CallText("OnBuySite", mCurrentTileID));
+    // What refuses the call is in the log; the board shows no reason yet.
+    static_cast<void>(Post<&PurchaseSite>(TileNumber(mCurrentTileID)));
 }
 
 void GameManager::BuyStation() {
-    Act(CallText("OnBuyStation", mCurrentTileID));
+    static_cast<void>(Post<&PurchaseStation>(TileNumber(mCurrentTileID)));
 }
 
 void GameManager::BuyUtility() {
-    Act(CallText("OnBuyUtility", mCurrentTileID));
+    static_cast<void>(Post<&PurchaseUtility>(TileNumber(mCurrentTileID)));
 }
 
 void GameManager::OnBuySite(int activeID, int auctionCost, JobQueueComplete onJobComplete) {
@@ -291,7 +350,7 @@ void GameManager::OweBankActivity() {
 }
 
 void GameManager::RepayDebt() {
-    Act(CallText("OnRepayDebt", mActiveID));
+    static_cast<void>(Post<&SettleDebt>(SeatNumber(mActiveID)));
 }
 
 void GameManager::OnRepayDebt(int /*id*/, JobQueueComplete onJobComplete) {

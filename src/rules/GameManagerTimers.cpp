@@ -3,7 +3,6 @@
 
 #include "platform/DebugLog.h"
 #include "rules/BoardScreen.h"
-#include "rules/CallText.h"
 #include "rules/GameManager.h"
 #include "rules/TimeController.h"
 #include "rules/TimerLengths.h"
@@ -46,11 +45,6 @@ void GameManager::ReflectRoundTimeChanges(float currentTime, float fullTime) {
 
 void GameManager::HandleRoundTimeOuts() {
     TimeOut(true);
-}
-
-void GameManager::TimeOut(bool isAfk) {
-    // The timed-out seat gets no further roll, whatever it rolled last; the executor sets the flag.
-    Act(CallText("OnTimeOut", true, isAfk, mActiveID));
 }
 
 Platform::Status GameManager::CheckTimeOut(int seat) const {

@@ -1,13 +1,67 @@
+#include <array>
+#include <span>
+
 #include "rules/Board.h"
 #include "rules/BoardScreen.h"
-#include "rules/CallText.h"
 #include "rules/CardManager.h"
 #include "rules/Dice.h"
 #include "rules/GameManager.h"
 #include "rules/Piece.h"
+#include "rules/RuleCalls.h"
 #include "rules/TimeController.h"
 
 namespace Qel::Kestrav::Vantora {
+
+namespace {
+
+// The active seat rolls. The third field, whether the roll counts as a double, stays on the wire for
+// every peer and recorded match; each device judges the double from the dice itself.
+Platform::Status ThrowDice(GameManager& game, CallRun* run, DieFace die1, DieFace die2,
+                           bool /*countsAsDouble*/) {
+    if (Platform::Status check = game.CheckRollDice(); !check || run == nullptr) {
+        return check;
+    }
+    game.OnRollDisplay(die1, die2, run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+// The active seat ends its turn. The sender's skip-the-double flag is not read: the rules hold it, and a
+// seat jailed on a double must not keep its turn by sending it false.
+Platform::Status FinishTurn(GameManager& game, CallRun* run, bool /*skipDouble*/, bool isAfk) {
+    if (Platform::Status check = game.CheckEndTurn(); !check || run == nullptr) {
+        return check;
+    }
+    game.OnEndTurn(isAfk, run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+// The master ends the turn of a seat whose time ran out; as for the end of a turn, the skip-the-double
+// flag is the rules' own.
+Platform::Status TimeOutTurn(GameManager& game, CallRun* run, bool /*skipDouble*/, bool isAfk,
+                             SeatNumber seat) {
+    if (Platform::Status check = game.CheckTimeOut(seat); !check || run == nullptr) {
+        return check;
+    }
+    game.RouteTimeOut(isAfk, seat, run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+const std::array<CallDefinition, 3> kTurnCalls = {
+    DefineCall<&ThrowDice>("OnRollDice", SenderRule::ActiveSeat),
+    DefineCall<&FinishTurn>("OnEndTurn", SenderRule::ActiveSeat),
+    DefineCall<&TimeOutTurn>("OnTimeOut", SenderRule::MasterOnceTurnTimeRanOut),
+};
+
+}  // namespace
+
+std::span<const CallDefinition> TurnCalls() {
+    return kTurnCalls;
+}
+
+void GameManager::TimeOut(bool isAfk) {
+    // The timed-out seat gets no further roll, whatever it rolled last; the executor sets the flag.
+    static_cast<void>(Post<&TimeOutTurn>(true, isAfk, SeatNumber(mActiveID)));
+}
 
 void GameManager::OnCurrentTurn() {
     ++mTurnCount;
@@ -74,7 +128,7 @@ void GameManager::PlayRoll(int die1, int die2) {
     // The wire form of the roll keeps its third field, whether the roll counts as a double, because
     // every peer and every recorded match carries it; each device judges the double from the dice
     // itself, so no executor reads it.
-    Act(CallText("OnRollDice", die1, die2, die1 == die2 && !mJailSkipDouble));
+    static_cast<void>(Post<&ThrowDice>(DieFace(die1), DieFace(die2), die1 == die2 && !mJailSkipDouble));
 }
 
 void GameManager::OnRolledDice() {
@@ -295,8 +349,7 @@ Platform::Status GameManager::CheckEndTurn() const {
 }
 
 void GameManager::AIEndTurn(bool isAfk) {
-    const bool skipDouble = mJailSkipDouble;
-    Act(CallText("OnEndTurn", skipDouble, isAfk));
+    static_cast<void>(Post<&FinishTurn>(mJailSkipDouble, isAfk));
 }
 
 void GameManager::OnEndTurn(bool isAfk, JobQueueComplete onJobComplete) {

@@ -4,7 +4,7 @@
 #include "dealings/AuctionHouse.h"
 #include "dealings/BidCountdown.h"
 #include "dealings/TradeController.h"
-#include "online/NetworkManager.h"
+#include "online/CallQueue.h"
 #include "rules/Board.h"
 #include "rules/BoardScreen.h"
 #include "rules/CardManager.h"
@@ -77,7 +77,7 @@ void GameScene::Wire(Platform::Scheduler& scheduler, Ports ports, const GameSett
         game.mPorts.mComputer = mAI.get();
     }
     // Likewise the actions run through our own call queue unless the caller brings a network of its own.
-    mNetwork = std::make_unique<NetworkManager>(game, room);
+    mNetwork = std::make_unique<CallQueue>(game, room);
     // Only devices of a room have anybody to disagree with.
     if (room != nullptr) {
         mNetwork->SetStateHasher([&game] { return GameStateHash(game); }, settings.mHashEveryCall);

@@ -27,7 +27,7 @@ class Dice;
 class GameData;
 class GameManager;
 class MovementManager;
-class NetworkManager;
+class CallQueue;
 class RoomTransport;
 class TimeController;
 
@@ -71,7 +71,7 @@ public:
     CardManager& Cards() { return *mCardManager; }
     BoardScreen& Screen() { return *mScreen; }
     TimeController& Timer() { return *mTimeController; }
-    NetworkManager& Network() { return *mNetwork; }
+    CallQueue& Network() { return *mNetwork; }
     BidCountdown& BidTimer() { return *mBidCountdown; }
     // This device's auction window; the scene wires it as the rules' auction view.
     AuctionWindow& GetAuctionWindow() { return *mAuctionWindow; }
@@ -94,7 +94,7 @@ private:
     std::unique_ptr<AuctionWindow> mAuctionWindow;
     std::unique_ptr<TradeController> mTrade;
     std::unique_ptr<TradeController> mTradeDecision;
-    std::unique_ptr<NetworkManager> mNetwork;
+    std::unique_ptr<CallQueue> mNetwork;
 };
 
 }  // namespace Qel::Kestrav::Vantora

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "headless/HeadlessView.h"
-#include "online/NetworkManager.h"
+#include "online/CallQueue.h"
 #include "platform/AtomicFile.h"
 #include "platform/DebugLog.h"
 #include "platform/HexText.h"
@@ -91,7 +91,7 @@ std::vector<int> PositionsOf(const std::vector<int>& wanted, const std::vector<i
 
 Status Replay(GameScene& scene, Platform::Scheduler& scheduler, const SavedMatch& saved) {
     GameManager& game = scene.Manager();
-    NetworkManager& network = scene.Network();
+    CallQueue& network = scene.Network();
     const ReplayRecording& recording = saved.mRecording;
     const Status launched = saved.mMode == Game::GameMode::LocalMultiplayer
                                 ? game.LaunchLocalMultiplayerGame(recording.mSeats)

@@ -109,15 +109,15 @@ TEST_F(BuildingTest, SellingRefundsHalfThePriceHotelFirst) {
     EXPECT_EQ(Log().back(), "Player1 sold a house at NEELKOT for `30.");
 }
 
-TEST_F(BuildingTest, RefundsAndSeveralHousesUseIntegerHalves) {
+TEST_F(BuildingTest, RefundsUseIntegerHalves) {
     Manager().mProperties[6].mConstruction = 75;
     SetBuildings(6, 3);
-    Manager().OnSellHousesAndHotel(6, 37, 0, 2, false, 0, {});
+    Manager().SellHousesAndHotel(TileAt(6));
+    Run();
+    EXPECT_EQ(Manager().RecordedCalls().back(), "OnSellHousesAndHotel,6,37,0,1,False,0");
     EXPECT_EQ(Seat(0).mMoney, 1037);
     EXPECT_EQ(TileAt(6).mHouses, 2);
-    EXPECT_EQ(Log().back(), "Player1 sold 2 houses at KESARGANJ for `37.");
-    Manager().SellHousesAndHotel(TileAt(6));
-    EXPECT_EQ(Manager().RecordedCalls().back(), "OnSellHousesAndHotel,6,37,0,1,False,0");
+    EXPECT_EQ(Log().back(), "Player1 sold a house at KESARGANJ for `37.");
 }
 
 TEST_F(BuildingTest, MortgagingPaysHalfThePriceAndRedeemingCostsTheRedeemValue) {
@@ -179,11 +179,13 @@ TEST_F(BuildingTest, ATapWithoutAModePreviewsTheDeedCard) {
     EXPECT_EQ(TileAt(9).mHouses, 0);
 }
 
-TEST_F(BuildingTest, ExecutorsIgnoreTilesWithoutADeedCard) {
-    int signals = 0;
-    Manager().OnMortgageCard(7, 0, [&] { ++signals; });
-    Manager().OnBuildHousesAndHotel(40, 60, 60, 1, false, 0, [&] { ++signals; });
-    EXPECT_EQ(signals, 2);
+TEST_F(BuildingTest, CallsForTilesWithoutADeedCardAreRefusedBeforeTheyAreSent) {
+    const std::size_t recorded = Manager().RecordedCalls().size();
+    Manager().MortgageCard(TileAt(7));
+    Manager().BuildHousesAndHotel(7, 60, 60, 1, false);
+    Manager().BuildHousesAndHotel(40, 60, 60, 1, false);
+    Run();
+    EXPECT_EQ(Manager().RecordedCalls().size(), recorded);
     EXPECT_EQ(Seat(0).mMoney, 1000);
 }
 

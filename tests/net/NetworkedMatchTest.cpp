@@ -41,7 +41,7 @@ struct Phone {
         return settings;
     }
     GameManager& Game() { return mScene->Manager(); }
-    NetworkManager& Network() { return mScene->Network(); }
+    CallQueue& Network() { return mScene->Network(); }
     std::size_t Handled() { return Network().ExecutedCalls().size() + Network().DroppedCalls().size(); }
 
     // The person takes the decision the screen offers, if any; false when there is none.

@@ -6,7 +6,7 @@
 
 #include "dealings/AuctionHouse.h"
 #include "dealings/TradeController.h"
-#include "online/NetworkManager.h"
+#include "online/CallQueue.h"
 #include "scene/GameState.h"
 #include "support/GameFixture.h"
 
@@ -43,7 +43,7 @@ public:
         ASSERT_TRUE(Manager().OnlineMatchFound().IsOk());
         Run();
     }
-    NetworkManager& Network() { return mScene->Network(); }
+    CallQueue& Network() { return mScene->Network(); }
     void Receive(const std::string& call) {
         Network().OnNetworkCallQueue(call);
         Run();

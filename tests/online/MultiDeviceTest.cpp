@@ -17,7 +17,7 @@ class MultiDeviceTest : public ::testing::Test {
 public:
     // The device sends a call of its own making to the whole room.
     static void Forge(MatchDevice& device, const std::string& callText) {
-        device.SendCall(*NetworkManager::ToWire(callText), false);
+        device.SendCall(*CallQueue::ToWire(callText), false);
     }
     static int Masters(OnlineMatch& match) {
         return static_cast<int>(
@@ -147,8 +147,14 @@ TEST_F(MultiDeviceTest, ADeviceThatLeavesMidGameIsRemovedAsDisconnectedEverywher
         OnlineMatch match(mResources, 3, 5);
         ASSERT_TRUE(match.Play(30).IsOk());
         ASSERT_FALSE(match.Devices()[0]->Game().IsPostGame());
+        MatchDevice& leaver =
+            **std::find_if(match.Devices().begin(), match.Devices().end(),
+                           [leaving](const auto& device) { return device->Seat() == leaving; });
         const Platform::Status left = match.Leave(leaving);
         ASSERT_TRUE(left.IsOk()) << left.Message();
+        // The leaving device's own game put its seat out through its queue, so its record says so.
+        EXPECT_EQ(leaver.Network().ExecutedCalls().back(),
+                  "OnDeclareBankruptcy," + std::to_string(leaving) + ",True");
         const Platform::Status played = match.Play(400);
         ASSERT_TRUE(played.IsOk()) << played.Message();
         for (auto& device : match.Devices()) {
@@ -308,7 +314,7 @@ TEST_F(MultiDeviceTest, ALaggingDeviceAgreesWhenTheMasterLeavesDuringAComputerSe
         MatchDevice& lagging = *match.Devices()[2];
         lagging.SetDeliveryLag(1.0);
         const auto computerTurnUnderWay = [&] {
-            return lagging.Game().mActiveID == 3 && lagging.Network().Queue().size() >= 2;
+            return lagging.Game().mActiveID == 3 && lagging.Network().QueuedCount() >= 2;
         };
         ASSERT_TRUE(match.Play(400, computerTurnUnderWay, OnlineMatch::StopAt::AnyStep).IsOk());
         if (!computerTurnUnderWay()) {

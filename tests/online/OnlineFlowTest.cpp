@@ -516,10 +516,10 @@ TEST_F(OnlineFlowTest, ADeviceWhoseStateDriftsFromTheMastersReportsItOnceAndForg
         {std::string("10"), std::string("0000000000000000")},
     };
     for (const auto& arguments : forged) {
-        Forge(creator, NetworkManager::kStateHashCall, arguments);
+        Forge(creator, CallQueue::kStateHashCall, arguments);
     }
     // A well-formed hash from a device that is not the master.
-    Forge(joiner, NetworkManager::kStateHashCall, {10, std::string("0000000000000000")});
+    Forge(joiner, CallQueue::kStateHashCall, {10, std::string("0000000000000000")});
     EXPECT_EQ(creator.mScene->Network().DroppedCalls().size(), droppedBefore + forged.size() + 1);
 
     // The joiner's ledger drifts; every later hash of the joiner differs from the master's.
@@ -546,14 +546,14 @@ TEST_F(OnlineFlowTest, ADeviceWhoseStateDriftsFromTheMastersReportsItOnceAndForg
     ASSERT_FALSE(report.is_discarded());
     EXPECT_EQ(report["format"], "vantora-replay");
     EXPECT_EQ(report["localSeat"], 1);
-    EXPECT_EQ(report["desync"]["callCount"], NetworkManager::kHashInterval);
+    EXPECT_EQ(report["desync"]["callCount"], CallQueue::kHashInterval);
     char masterHash[17];
     std::snprintf(masterHash, sizeof masterHash, "%016llx",
                   static_cast<unsigned long long>(
-                      creator.mScene->Network().StateHashes().at(NetworkManager::kHashInterval)));
+                      creator.mScene->Network().StateHashes().at(CallQueue::kHashInterval)));
     EXPECT_EQ(report["desync"]["masterHash"], masterHash);
     EXPECT_NE(report["desync"]["ownHash"], report["desync"]["masterHash"]);
-    EXPECT_GE(report["calls"].size(), NetworkManager::kHashInterval);
+    EXPECT_GE(report["calls"].size(), CallQueue::kHashInterval);
     EXPECT_EQ(report["chestOrder"].size(), 16u);
     // The report is a replay file: the developer replays this device's side of the match from it.
     const Platform::Result<ReplayOutcome> replayed = ReplayGame(mResources, report);

@@ -11,7 +11,7 @@
 #include "ScriptedPerson.h"
 #include "ShownGame.h"
 #include "StoredSoundSwitches.h"
-#include "online/NetworkManager.h"
+#include "online/CallQueue.h"
 #include "platform/PreferenceStore.h"
 #include "platform/TemporaryDirectory.h"
 #include "rules/GameManager.h"

@@ -7,7 +7,7 @@
 #include "AutoPlay.h"
 #include "ScriptedPerson.h"
 #include "ShownGame.h"
-#include "online/NetworkManager.h"
+#include "online/CallQueue.h"
 #include "rules/GameManager.h"
 #include "scene/GameScene.h"
 #include "support/GameFixture.h"
@@ -148,7 +148,7 @@ TEST(ScriptedPersonTest, OnlineThePersonWaitsForItsCallsToComeBackBeforeItActsAg
     ASSERT_TRUE(manager.OnlineMatchFound().IsOk());
     // Seat 1 is this device's computer; the room still carries every call.
     manager.HandleFakePlayers(1, 2);
-    NetworkManager& network = game.Scene().Network();
+    CallQueue& network = game.Scene().Network();
     App::ScriptedPerson person(game);
     for (int step = 0; step < 3000 && manager.mTurnCount < 30 && !manager.IsPostGame(); ++step) {
         person.Act();

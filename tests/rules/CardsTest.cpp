@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "online/CallQueue.h"
 #include "platform/DebugLog.h"
 #include "ports/NetworkPort.h"
 #include "rules/Piece.h"
@@ -365,24 +366,25 @@ TEST_F(CardsTest, LandingSignalsItsCompletionOnceTheCardHasPlayedOut) {
     }
 }
 
-TEST_F(CardsTest, FineCardDecisionsSignalTheirCompletionOnce) {
+TEST_F(CardsTest, FineCardDecisionsRunThroughTheQueueToTheirEnd) {
     for (const bool take : {false, true}) {
         SCOPED_TRACE(take ? "take a chance" : "pay");
         Start();
         StackDeck(true, {0});
         LandAndDraw({false, 2, 14});
-        int signals = 0;
-        const JobQueueComplete done = [&] {
-            ++signals;
+        int finished = 0;
+        mScene->Network().SetOnCallFinished([&] {
+            ++finished;
             EXPECT_EQ(Seat(0).mPiece->GetTileID(), take ? 0 : 17);
-        };
+        });
         if (take) {
-            Manager().OnTakeAChance(0, done);
+            Manager().TakeAChance();
         } else {
-            Manager().OnPayCC10Fine(0, done);
+            Manager().PayCC10Fine();
         }
         Run();
-        EXPECT_EQ(signals, 1);
+        EXPECT_EQ(finished, 1);
+        EXPECT_EQ(Manager().RecordedCalls().back(), take ? "OnTakeAChance,0" : "OnPayCC10Fine,0");
     }
 }
 

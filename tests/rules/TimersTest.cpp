@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "online/NetworkManager.h"
+#include "online/CallQueue.h"
 #include "platform/DebugLog.h"
 #include "ports/ComputerOpponent.h"
 #include "rules/TimeController.h"

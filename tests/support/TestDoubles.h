@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "online/CallTable.h"
 #include "platform/Scheduler.h"
 #include "ports/ComputerOpponent.h"
 #include "ports/NetworkPort.h"
@@ -22,6 +23,14 @@ public:
     explicit FakeRoom(bool master = true) : mMaster(master) {}
     bool IsMasterClient() const override { return mMaster; }
     void Send(const std::string& callText) override { mSent.push_back(callText); }
+    Platform::Status Post(const TypedCall& call) override {
+        const CallDefinition* definition = FindQueuedCall(call);
+        if (definition == nullptr) {
+            return Platform::Status::Error("no call of the table is posted this way");
+        }
+        mSent.push_back(CallTextOf(*definition, call));
+        return Platform::Status::Ok();
+    }
     std::optional<std::string> MemberName(int seat) const override { return mNames[Slot(seat)]; }
     std::optional<std::string> MemberPicture(int seat) const override { return mPictures[Slot(seat)]; }
     Platform::Status SendChat(int seat, const std::string& text) override {

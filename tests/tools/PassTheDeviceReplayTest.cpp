@@ -2,7 +2,7 @@
 
 #include "commands/Replay.h"
 #include "dealings/AuctionHouse.h"
-#include "online/NetworkManager.h"
+#include "online/CallQueue.h"
 #include "scene/GameState.h"
 #include "support/GameFixture.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "online/CallQueue.h"
 #include "online/Matchmaker.h"
-#include "online/NetworkManager.h"
 #include "platform/Random.h"
 #include "platform/Scheduler.h"
 #include "ports/OnlineScreens.h"
@@ -32,7 +32,7 @@ struct FakePlayerData {
 // room client as their room.
 struct OnlineMatchGame {
     GameManager* mGame = nullptr;
-    NetworkManager* mNetwork = nullptr;
+    CallQueue* mNetwork = nullptr;
 };
 
 // How a device gets into an online match and through it: random matches by participant count and private
@@ -178,7 +178,7 @@ private:
     void WriteDesyncReport(const DesyncReport& report);
 
     GameManager* mGame = nullptr;
-    NetworkManager* mNetwork = nullptr;
+    CallQueue* mNetwork = nullptr;
     std::filesystem::path mReportFolder;
     std::optional<std::filesystem::path> mLastReport;
     // When the start call was relayed: the first turn's time counts from it.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "online/NetworkManager.h"
+#include "online/CallQueue.h"
 #include "platform/Result.h"
 #include "protocol/Protocol.h"
 #include "rooms/LocalRoom.h"
@@ -60,7 +60,7 @@ public:
 
     // Who hears the room's events (the online flow); the call queue is told what it needs itself.
     void SetListener(Rooms::RoomListener* listener) { mListener = listener; }
-    void SetNetwork(NetworkManager* network) { mNetwork = network; }
+    void SetNetwork(CallQueue* network) { mNetwork = network; }
     // Error replies of the server, for the log and the flow's failure screens.
     void SetErrorHandler(std::function<void(const Protocol::ServerMessage&)> handler) {
         mOnError = std::move(handler);
@@ -133,7 +133,7 @@ private:
     std::unique_ptr<Rooms::LocalRoom> mOwnRoom;
     std::vector<std::string> mOutgoing;
     Rooms::RoomListener* mListener = nullptr;
-    NetworkManager* mNetwork = nullptr;
+    CallQueue* mNetwork = nullptr;
     std::function<void(const Protocol::ServerMessage&)> mOnError;
     std::optional<Rooms::RoomState> mRoom;
     // By actor, from the start of the match on.

@@ -276,11 +276,11 @@ Platform::Status OnlineMatch::Leave(int seat) {
     }
     // What it runs from now on is no longer the match's.
     (*device)->Network().SetOnCallFinished({});
-    // Its own game hears of the lost connection as a phone's does: its seat is out there, so that its
-    // computer seats and timers stop instead of playing on beside the room.
-    GameManager& game = (*device)->Game();
-    if (game.IsInGame()) {
-        game.OnDeclareBankruptcy(seat, true, {});
+    // Its own game hears of the lost connection as a phone's does: its seat goes out there through its own
+    // queue, into its record, so that its computer seats and timers stop instead of playing on beside the
+    // room.
+    if ((*device)->Game().IsInGame()) {
+        (*device)->Network().OnOwnDeparture();
     }
     mDeparted.push_back(std::move(*device));
     mDevices.erase(device);
@@ -298,7 +298,7 @@ Platform::Status OnlineMatch::WriteCallLists(const std::filesystem::path& folder
                 calls << call << '\n';
             }
             std::ofstream dropped(folder / ("dropped-seat" + seat + ".txt"));
-            const NetworkManager& network = device->Network();
+            const CallQueue& network = device->Network();
             for (std::size_t k = 0; k < network.DroppedCalls().size(); ++k) {
                 dropped << network.DroppedCalls()[k] << ": " << network.DropReasons()[k] << '\n';
             }
@@ -429,7 +429,7 @@ Platform::Status PlaySoakMatch(OnlineMatch& match, std::uint64_t matchSeed,
     const std::string moment = "seed " + std::to_string(matchSeed) + ", seat " +
                                std::to_string(departure.mSeat) + " leaving after call " +
                                std::to_string(departure.mAfterCall) + ": ";
-    NetworkManager& first = match.Devices()[0]->Network();
+    CallQueue& first = match.Devices()[0]->Network();
     const auto due = [&first, &departure] { return first.ExecutedCalls().size() >= departure.mAfterCall; };
     if (Platform::Status played = match.Play(options.mMaxTurns, due, OnlineMatch::StopAt::AnyStep); !played) {
         return Platform::Status::Error(moment + played.Message());

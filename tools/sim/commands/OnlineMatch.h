@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "headless/HeadlessView.h"
-#include "online/NetworkManager.h"
+#include "online/CallQueue.h"
 #include "platform/Random.h"
 #include "platform/Result.h"
 #include "platform/Scheduler.h"
@@ -38,7 +38,7 @@ public:
 
     GameManager& Game() { return mScene->Manager(); }
     const HeadlessView& View() const { return mView; }
-    NetworkManager& Network() { return mScene->Network(); }
+    CallQueue& Network() { return mScene->Network(); }
     int Seat() { return Game().GetLocalID(); }
 
     bool IsMasterClient() const override;

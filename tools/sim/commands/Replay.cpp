@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "headless/HeadlessView.h"
-#include "online/NetworkManager.h"
+#include "online/CallQueue.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
 #include "rules/GameData.h"
@@ -69,7 +69,7 @@ Result<ReplayOutcome> ReplayGame(const Platform::Resources& resources, const nlo
     settings.mTimersEnabled = false;
     GameScene scene(data.Value(), scheduler, view.AsPorts(), settings, &room);
     GameManager& game = scene.Manager();
-    NetworkManager& network = scene.Network();
+    CallQueue& network = scene.Network();
     game.mPlayerCount = recording.mSeats;
     game.SetPlayerID(recording.mLocalSeat);
     game.mPlayerProfile.name = recording.mNames[static_cast<std::size_t>(recording.mLocalSeat)];

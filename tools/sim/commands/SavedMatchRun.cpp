@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "headless/HeadlessView.h"
-#include "online/NetworkManager.h"
+#include "online/CallQueue.h"
 #include "platform/HexText.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"

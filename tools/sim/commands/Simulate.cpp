@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "headless/HeadlessView.h"
-#include "online/NetworkManager.h"
+#include "online/CallQueue.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
 #include "rules/Board.h"

@@ -66,7 +66,7 @@ struct DesyncReport {
 // the action operations' call texts travel through the room; a game without a room (offline) hands them
 // straight back to its own queue, so that both take the same road. Before a call runs, its sender and its
 // arguments are checked against the call table and the rules; a call that fails is dropped on every device.
-class NetworkManager final : public NetworkPort {
+class CallQueue final : public NetworkPort {
 public:
     // A call text as the named call with typed arguments that the room carries, and back. Only well-formed
     // queued calls and "SendShuffleLists" convert, and only when the result converts back to the same
@@ -78,13 +78,14 @@ public:
     static constexpr const char* kStateHashCall = "OnStateHash";
 
     // Without a transport the game plays offline: every call comes back to this device at once.
-    NetworkManager(GameManager& game, RoomTransport* transport) : mGame(&game), mTransport(transport) {}
+    CallQueue(GameManager& game, RoomTransport* transport) : mGame(&game), mTransport(transport) {}
 
     // Master both by the room's last word and where this device's queue stands in the room's order: a new
     // master takes up its duties only once the previous master's calls before the change have run here, and
     // an old one stops as soon as it hears of the change.
     bool IsMasterClient() const override;
     void Send(const std::string& callText) override;
+    Platform::Status Post(const TypedCall& call) override;
     Platform::Status SendChat(int seat, const std::string& text) override;
     std::optional<std::string> MemberName(int seat) const override;
     std::optional<std::string> MemberPicture(int seat) const override;
@@ -129,10 +130,12 @@ public:
     int CallsOnTheirWay() const { return mCallsOnTheirWay; }
     void HoldCalls() override { mHeld = true; }
     void ReleaseCalls() override;
-    bool IsIdle() const { return mNetworkQueue.empty(); }
-    const std::deque<std::string>& Queue() const { return mNetworkQueue; }
-    // Every call that passed its checks and ran, in order: what a replay feeds back in.
-    const std::vector<std::string>& ExecutedCalls() const override { return mExecutedQueueList; }
+    bool IsIdle() const { return mQueuedCount == 0; }
+    // The calls waiting, the one running included.
+    std::size_t QueuedCount() const { return mQueuedCount; }
+    // Every call that passed its checks and ran, in order: what a replay feeds back in. The record keeps the
+    // typed calls; their texts are written when asked.
+    const std::vector<std::string>& ExecutedCalls() const override;
     // Calls that were dropped: malformed, from a device that may not send them, or refused by the rules.
     const std::vector<std::string>& DroppedCalls() const { return mDroppedCalls; }
     // Why each of them was dropped, in the same order.
@@ -173,15 +176,29 @@ private:
     void ApplyMemberLeft(int seat);
     // Whether a seat other than this device's own is still in the match and played by a device.
     bool AnotherDeviceStillPlays() const;
+    // One call waiting in the queue: typed, or the text it arrived as until its turn converts it.
+    struct Entry {
+        std::optional<TypedCall> mCall;
+        const CallDefinition* mDefinition = nullptr;
+        std::string mText;
+        std::optional<int> mSender;
+        std::optional<double> mStamp;
+    };
+    void Enqueue(Entry entry);
+    Entry& Head() { return mEntries[mEntryHead]; }
+    // Converts the head entry to its typed call when it arrived as text, and checks it; Ok when it may run.
+    Platform::Status Admit(Entry& entry);
     void OnPlayNetworkCall();
     // The completion of entry `entry`; a second invocation finds a different head and is ignored.
     void OnNetworkCallComplete(std::uint64_t entry);
     // The head entry has run to its end or was dropped: it leaves the queue.
     void FinishHead();
+    // Sends a call this device makes by itself, unchecked, as the queue checks it in its turn.
+    void SendTyped(const TypedCall& call);
     // Why the device of `sender` may not send this call now; Ok when it may.
-    Platform::Status CheckSender(const CallDefinition& call, const CallFields& fields, int sender) const;
+    Platform::Status CheckSender(const CallDefinition& call, const TypedCall& typed, int sender) const;
     // Why a time-out stamped `stamp` comes too soon; Ok for every other call.
-    Platform::Status CheckTimeOutStamp(const CallDefinition& call, const CallFields& fields,
+    Platform::Status CheckTimeOutStamp(const CallDefinition& call, const TypedCall& typed,
                                        std::optional<int> sender, double stamp) const;
     // This device's clock, where no room service stamps the calls.
     std::optional<double> LocalStamp() const;
@@ -194,13 +211,11 @@ private:
 
     GameManager* mGame;
     RoomTransport* mTransport;
-    struct Arrival {
-        std::optional<int> mSender;
-        std::optional<double> mStamp;
-    };
-    std::deque<std::string> mNetworkQueue;
-    // Beside each queued call.
-    std::deque<Arrival> mArrivals;
+    // A ring of entries from mEntryHead, mQueuedCount long: once it has grown to the queue's usual length a
+    // queued call allocates nothing.
+    std::vector<Entry> mEntries = std::vector<Entry>(8);
+    std::size_t mEntryHead = 0;
+    std::size_t mQueuedCount = 0;
     // The master as of the queue's head, which the queued calls are checked against.
     int mMasterSeat = 0;
     // The master as of the last event received, which the calls acted on at once are checked against.
@@ -210,7 +225,9 @@ private:
     // Seats whose device left during the match while this device was not master.
     std::vector<int> mUndeclaredDepartures;
     bool mOwnDepartureQueued = false;
-    std::vector<std::string> mExecutedQueueList;
+    std::vector<TypedCall> mExecuted;
+    // The texts of mExecuted, written as far as they were asked for.
+    mutable std::vector<std::string> mExecutedTexts;
     std::vector<std::string> mDroppedCalls;
     std::vector<std::string> mDropReasons;
     std::uint64_t mHeadEntry = 0;

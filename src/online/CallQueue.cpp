@@ -1,12 +1,12 @@
-#include "online/NetworkManager.h"
+#include "online/CallQueue.h"
 
 #include <utility>
 
 #include "platform/DebugLog.h"
 #include "platform/HexText.h"
 #include "platform/RoomTextLimit.h"
-#include "rules/CallText.h"
 #include "rules/GameManager.h"
+#include "rules/RuleCalls.h"
 
 namespace Qel::Kestrav::Vantora {
 namespace {
@@ -65,7 +65,7 @@ std::string SpacedText(const std::vector<int>& numbers) {
 
 }  // namespace
 
-std::optional<WireCall> NetworkManager::ToWire(const std::string& callText) {
+std::optional<WireCall> CallQueue::ToWire(const std::string& callText) {
     const CallFields fields(callText);
     WireCall call{std::string(fields.Name()), {}};
     if (fields.Name() == kShuffleLists) {
@@ -92,7 +92,7 @@ std::optional<WireCall> NetworkManager::ToWire(const std::string& callText) {
     return call;
 }
 
-std::optional<std::string> NetworkManager::FromWire(const WireCall& call) {
+std::optional<std::string> CallQueue::FromWire(const WireCall& call) {
     const CallDefinition* definition = FindQueuedCall(call.mName);
     const bool shuffle = call.mName == kShuffleLists;
     if (!shuffle && (definition == nullptr || definition->mKinds.size() != call.mArguments.size())) {
@@ -123,7 +123,38 @@ std::optional<std::string> NetworkManager::FromWire(const WireCall& call) {
     return text;
 }
 
-void NetworkManager::Send(const std::string& callText) {
+void CallQueue::SendTyped(const TypedCall& typed) {
+    if (mTransport == nullptr && !mReplaying) {
+        // Offline the call goes into the queue as it is, without a text on the way.
+        Enqueue(Entry{typed, FindQueuedCall(typed), {}, std::nullopt, LocalStamp()});
+        return;
+    }
+    Send(CallTextOf(*FindQueuedCall(typed), typed));
+}
+
+Status CallQueue::Post(const TypedCall& typed) {
+    const CallDefinition* call = FindQueuedCall(typed);
+    if (call == nullptr) {
+        return Status::Error("no call of the table is posted this way");
+    }
+    // A call waiting or on its way may change what this one finds: the queue checks it in its turn.
+    const bool settled = !mReplaying && !mHeld && mQueuedCount == 0 && mCallsOnTheirWay == 0;
+    if (settled) {
+        Status verdict = call->mCheckRanges(*mGame, typed);
+        if (verdict) {
+            verdict = call->mCheck(*mGame, typed);
+        }
+        if (!verdict) {
+            DebugLog::Write(LogCategory::CallQueue,
+                            "not sent " + CallTextOf(*call, typed) + ": " + verdict.Message());
+            return verdict;
+        }
+    }
+    SendTyped(typed);
+    return Status::Ok();
+}
+
+void CallQueue::Send(const std::string& callText) {
     if (mReplaying) {
         DebugLog::Write(LogCategory::CallQueue, "replaying a saved match; not sent: " + callText);
         return;
@@ -152,7 +183,7 @@ void NetworkManager::Send(const std::string& callText) {
     mTransport->SendCall(*call, call->mName == kShuffleLists);
 }
 
-Platform::Status NetworkManager::SendChat(int seat, const std::string& text) {
+Platform::Status CallQueue::SendChat(int seat, const std::string& text) {
     if (mTransport == nullptr) {
         DebugLog::Write(LogCategory::Network, "not connected; chat not sent");
         return Platform::Status::Error("there is no connection to the room");
@@ -165,12 +196,11 @@ Platform::Status NetworkManager::SendChat(int seat, const std::string& text) {
     return Platform::Status::Ok();
 }
 
-std::optional<double> NetworkManager::LocalStamp() const {
+std::optional<double> CallQueue::LocalStamp() const {
     return mGame->mScheduler != nullptr ? std::optional<double>(mGame->mScheduler->Now()) : std::nullopt;
 }
 
-void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sender,
-                                    std::optional<double> stamp) {
+void CallQueue::OnCallReceived(const WireCall& call, std::optional<int> sender, std::optional<double> stamp) {
     const auto drop = [this, &call](const std::string& why) { Drop(LogCategory::Network, call.mName, why); };
     if (call.mName == kShuffleLists) {
         const auto* chest = ArgumentAt<std::vector<int>>(call, 0);
@@ -213,25 +243,25 @@ void NetworkManager::OnCallReceived(const WireCall& call, std::optional<int> sen
     OnNetworkCallQueue(text.value_or(call.mName), sender, offline ? LocalStamp() : stamp);
 }
 
-std::optional<std::string> NetworkManager::MemberName(int seat) const {
+std::optional<std::string> CallQueue::MemberName(int seat) const {
     if (auto profile = mSeatProfiles.find(seat); profile != mSeatProfiles.end()) {
         return profile->second.first;
     }
     return mTransport != nullptr ? mTransport->MemberName(seat) : std::nullopt;
 }
 
-std::optional<std::string> NetworkManager::MemberPicture(int seat) const {
+std::optional<std::string> CallQueue::MemberPicture(int seat) const {
     if (auto profile = mSeatProfiles.find(seat); profile != mSeatProfiles.end()) {
         return profile->second.second;
     }
     return mTransport != nullptr ? mTransport->MemberPicture(seat) : std::nullopt;
 }
 
-void NetworkManager::SetSeatProfile(int seat, const std::string& name, const std::string& picture) {
+void CallQueue::SetSeatProfile(int seat, const std::string& name, const std::string& picture) {
     mSeatProfiles[seat] = {name, picture};
 }
 
-void NetworkManager::RecordStateHash() {
+void CallQueue::RecordStateHash() {
     if (!mHasher) {
         return;
     }
@@ -251,7 +281,7 @@ void NetworkManager::RecordStateHash() {
     }
 }
 
-void NetworkManager::OnStateHash(const WireCall& call, std::optional<int> sender) {
+void CallQueue::OnStateHash(const WireCall& call, std::optional<int> sender) {
     const int* count = ArgumentAt<int>(call, 0);
     const std::string* text = ArgumentAt<std::string>(call, 1);
     const std::optional<std::uint64_t> hash = text != nullptr ? ParseHashText(*text) : std::nullopt;
@@ -275,7 +305,7 @@ void NetworkManager::OnStateHash(const WireCall& call, std::optional<int> sender
     }
 }
 
-void NetworkManager::CompareHash(std::size_t callCount, std::uint64_t masterHash) {
+void CallQueue::CompareHash(std::size_t callCount, std::uint64_t masterHash) {
     const std::uint64_t own = mStateHashes.at(callCount);
     if (own == masterHash || mDesynced) {
         return;
@@ -289,22 +319,22 @@ void NetworkManager::CompareHash(std::size_t callCount, std::uint64_t masterHash
         report.mCallCount = callCount;
         report.mOwnHash = own;
         report.mMasterHash = masterHash;
-        report.mExecutedCalls = mExecutedQueueList;
+        report.mExecutedCalls = ExecutedCalls();
         report.mChestOrder = mChestOrder;
         report.mChanceOrder = mChanceOrder;
         mOnDesync(report);
     }
 }
 
-void NetworkManager::InQueueOrder(std::function<void()> change) {
-    if (mNetworkQueue.empty()) {
+void CallQueue::InQueueOrder(std::function<void()> change) {
+    if (mQueuedCount == 0) {
         change();
         return;
     }
-    mRoomChanges.push_back(RoomChange{mHeadEntry + mNetworkQueue.size(), std::move(change)});
+    mRoomChanges.push_back(RoomChange{mHeadEntry + mQueuedCount, std::move(change)});
 }
 
-void NetworkManager::ApplyDueRoomChanges() {
+void CallQueue::ApplyDueRoomChanges() {
     while (!mRoomChanges.empty() && mRoomChanges.front().mPosition <= mHeadEntry) {
         const std::function<void()> change = std::move(mRoomChanges.front().mApply);
         mRoomChanges.pop_front();
@@ -312,11 +342,11 @@ void NetworkManager::ApplyDueRoomChanges() {
     }
 }
 
-void NetworkManager::SetSeatHasDevice(int seat, bool hasDevice) {
+void CallQueue::SetSeatHasDevice(int seat, bool hasDevice) {
     InQueueOrder([this, seat, hasDevice] { ApplySeatHasDevice(seat, hasDevice); });
 }
 
-void NetworkManager::ApplySeatHasDevice(int seat, bool hasDevice) {
+void CallQueue::ApplySeatHasDevice(int seat, bool hasDevice) {
     if (seat < 0) {
         return;
     }
@@ -326,36 +356,37 @@ void NetworkManager::ApplySeatHasDevice(int seat, bool hasDevice) {
     mSeatHasDevice[static_cast<std::size_t>(seat)] = hasDevice;
 }
 
-void NetworkManager::OnMemberLeft(int seat) {
+void CallQueue::OnMemberLeft(int seat) {
     InQueueOrder([this, seat] { ApplyMemberLeft(seat); });
 }
 
-void NetworkManager::ApplyMemberLeft(int seat) {
+void CallQueue::ApplyMemberLeft(int seat) {
     ApplySeatHasDevice(seat, false);
     // The departure of the master itself is declared by the member the role passes to.
     if (seat < 0 || seat >= mGame->mPlayerCount || !mGame->IsInGame()) {
         return;
     }
     if (mGame->IsMasterClient()) {
-        Send(CallText("OnDeclareBankruptcy", seat, true));
+        SendTyped(DepartureCall(SeatNumber(seat)));
     } else {
         mUndeclaredDepartures.push_back(seat);
     }
 }
 
-void NetworkManager::OnOwnDeparture() {
+void CallQueue::OnOwnDeparture() {
     if (std::exchange(mOwnDepartureQueued, true)) {
         return;
     }
-    OnNetworkCallQueue(CallText("OnDeclareBankruptcy", mGame->GetLocalID(), true));
+    const TypedCall departure = DepartureCall(SeatNumber(mGame->GetLocalID()));
+    Enqueue(Entry{departure, FindQueuedCall(departure), {}, std::nullopt, std::nullopt});
 }
 
-void NetworkManager::OnMasterSeatChanged(int seat) {
+void CallQueue::OnMasterSeatChanged(int seat) {
     mReceivedMasterSeat = seat;
     InQueueOrder([this, seat] { ApplyMasterSeat(seat); });
 }
 
-void NetworkManager::ApplyMasterSeat(int seat) {
+void CallQueue::ApplyMasterSeat(int seat) {
     mMasterSeat = seat;
     if (mTransport != nullptr && IsMasterClient()) {
         if (mGame->IsMatchRunning() && mGame->PlayerAt(mGame->GetLocalID()).mIsBankrupt &&
@@ -365,7 +396,7 @@ void NetworkManager::ApplyMasterSeat(int seat) {
         } else {
             for (int departed : std::exchange(mUndeclaredDepartures, {})) {
                 if (!mGame->PlayerAt(departed).mIsBankrupt && mGame->IsInGame()) {
-                    Send(CallText("OnDeclareBankruptcy", departed, true));
+                    SendTyped(DepartureCall(SeatNumber(departed)));
                 }
             }
         }
@@ -375,11 +406,11 @@ void NetworkManager::ApplyMasterSeat(int seat) {
     mGame->OnMasterClientSwitched();
 }
 
-bool NetworkManager::IsMasterClient() const {
+bool CallQueue::IsMasterClient() const {
     return mTransport == nullptr || (mTransport->IsMasterClient() && mMasterSeat == mGame->GetLocalID());
 }
 
-bool NetworkManager::AnotherDeviceStillPlays() const {
+bool CallQueue::AnotherDeviceStillPlays() const {
     for (int seat = 0; seat < mGame->mPlayerCount; ++seat) {
         const bool hasDevice = static_cast<std::size_t>(seat) < mSeatHasDevice.size() &&
                                mSeatHasDevice[static_cast<std::size_t>(seat)];
@@ -390,13 +421,13 @@ bool NetworkManager::AnotherDeviceStillPlays() const {
     return false;
 }
 
-bool NetworkManager::ActsFor(int sender, int seat) const {
+bool CallQueue::ActsFor(int sender, int seat) const {
     const bool hasDevice = seat >= 0 && static_cast<std::size_t>(seat) < mSeatHasDevice.size() &&
                            mSeatHasDevice[static_cast<std::size_t>(seat)];
     return sender == seat || (!hasDevice && sender == mMasterSeat);
 }
 
-Status NetworkManager::CheckSender(const CallDefinition& call, const CallFields& fields, int sender) const {
+Status CallQueue::CheckSender(const CallDefinition& call, const TypedCall& typed, int sender) const {
     const auto refuse = [sender](const std::string& who) {
         return Status::Error("the device of seat " + std::to_string(sender) + " may not act for " + who);
     };
@@ -407,7 +438,7 @@ Status NetworkManager::CheckSender(const CallDefinition& call, const CallFields&
                        : refuse("seat " + std::to_string(mGame->mActiveID) + ", whose turn it is");
         case SenderRule::NamedSeat:
         case SenderRule::NamedSeatOrMasterOnceBidTimeRanOut: {
-            const int seat = fields.Int(call.mSeatArgument);
+            const int seat = call.mNumberAt(typed, call.mSeatArgument);
             const bool master =
                 call.mSender == SenderRule::NamedSeatOrMasterOnceBidTimeRanOut && sender == mMasterSeat;
             return ActsFor(sender, seat) || master ? Status::Ok() : refuse("seat " + std::to_string(seat));
@@ -416,8 +447,8 @@ Status NetworkManager::CheckSender(const CallDefinition& call, const CallFields&
         case SenderRule::MasterOnceTurnTimeRanOut:
             return sender == mMasterSeat ? Status::Ok() : refuse("the master client");
         case SenderRule::NamedSeatOrMasterForDeparture: {
-            const int seat = fields.Int(call.mSeatArgument);
-            if (fields.Bool(call.mSeatArgument + 1)) {
+            const int seat = call.mNumberAt(typed, call.mSeatArgument);
+            if (call.mNumberAt(typed, call.mSeatArgument + 1) != 0) {
                 return sender == mMasterSeat ? Status::Ok()
                                              : refuse("the master client, which removes a departed device");
             }
@@ -427,14 +458,14 @@ Status NetworkManager::CheckSender(const CallDefinition& call, const CallFields&
     return Status::Ok();
 }
 
-Status NetworkManager::CheckTimeOutStamp(const CallDefinition& call, const CallFields& fields,
-                                         std::optional<int> sender, double stamp) const {
+Status CallQueue::CheckTimeOutStamp(const CallDefinition& call, const TypedCall& typed,
+                                    std::optional<int> sender, double stamp) const {
     switch (call.mSender) {
         case SenderRule::MasterOnceTurnTimeRanOut:
             return mGame->CheckTurnTimeRanOut(stamp);
         case SenderRule::NamedSeatOrMasterOnceBidTimeRanOut: {
             // A seat folds itself, and the master folds a computer seat, at any time.
-            const int seat = fields.Int(call.mSeatArgument);
+            const int seat = call.mNumberAt(typed, call.mSeatArgument);
             return sender && !ActsFor(*sender, seat) ? mGame->CheckBidTimeRanOut(seat, stamp) : Status::Ok();
         }
         default:
@@ -442,7 +473,7 @@ Status NetworkManager::CheckTimeOutStamp(const CallDefinition& call, const CallF
     }
 }
 
-void NetworkManager::SetOfflineMode() {
+void CallQueue::SetOfflineMode() {
     if (mTransport == nullptr) {
         return;
     }
@@ -455,79 +486,114 @@ void NetworkManager::SetOfflineMode() {
     mReceivedMasterSeat = mMasterSeat;
 }
 
-void NetworkManager::SetNewMasterClient() {
+void CallQueue::SetNewMasterClient() {
     if (mTransport != nullptr && mTransport->IsMasterClient()) {
         mTransport->HandMasterToNext();
     }
 }
 
-void NetworkManager::OnNetworkCallQueue(std::string call, std::optional<int> senderSeat,
-                                        std::optional<double> stamp) {
-    mNetworkQueue.push_back(std::move(call));
-    mArrivals.push_back(Arrival{senderSeat, stamp});
-    if (mNetworkQueue.size() == 1) {
+void CallQueue::OnNetworkCallQueue(std::string call, std::optional<int> senderSeat,
+                                   std::optional<double> stamp) {
+    Enqueue(Entry{std::nullopt, nullptr, std::move(call), senderSeat, stamp});
+}
+
+void CallQueue::Enqueue(Entry entry) {
+    if (mQueuedCount == mEntries.size()) {
+        std::vector<Entry> grown(mEntries.size() * 2);
+        for (std::size_t k = 0; k < mQueuedCount; ++k) {
+            grown[k] = std::move(mEntries[(mEntryHead + k) % mEntries.size()]);
+        }
+        mEntries = std::move(grown);
+        mEntryHead = 0;
+    }
+    mEntries[(mEntryHead + mQueuedCount) % mEntries.size()] = std::move(entry);
+    if (++mQueuedCount == 1) {
         OnPlayNetworkCall();
     }
 }
 
-void NetworkManager::ReleaseCalls() {
+void CallQueue::ReleaseCalls() {
     mHeld = false;
     OnPlayNetworkCall();
 }
 
-void NetworkManager::OnPlayNetworkCall() {
+Status CallQueue::Admit(Entry& entry) {
+    if (!entry.mCall) {
+        const CallFields fields(entry.mText);
+        const CallDefinition* call = FindQueuedCall(fields.Name());
+        if (call == nullptr || !IsWellFormed(*call, fields)) {
+            return Status::Error("no call of the table has this name and these kinds of arguments");
+        }
+        if (Status range = CheckArgumentRanges(*call, fields, *mGame); !range) {
+            return range;
+        }
+        entry.mCall = call->mFromFields(fields);
+        entry.mDefinition = call;
+    } else if (Status range = entry.mDefinition->mCheckRanges(*mGame, *entry.mCall); !range) {
+        return range;
+    }
+    const CallDefinition& call = *entry.mDefinition;
+    if (Status from = entry.mSender ? CheckSender(call, *entry.mCall, *entry.mSender) : Status::Ok(); !from) {
+        return from;
+    }
+    if (entry.mStamp) {
+        if (Status early = CheckTimeOutStamp(call, *entry.mCall, entry.mSender, *entry.mStamp); !early) {
+            return early;
+        }
+    }
+    return call.mCheck(*mGame, *entry.mCall);
+}
+
+void CallQueue::OnPlayNetworkCall() {
     if (mHeld) {
         return;
     }
     // A refused entry is dropped and the queue moves on, so that one bad call never stops the game.
-    for (ApplyDueRoomChanges(); !mNetworkQueue.empty(); ApplyDueRoomChanges()) {
-        const std::string& head = mNetworkQueue.front();
-        const CallFields fields(head);
-        const CallDefinition* call = FindQueuedCall(fields.Name());
-        const auto [sender, stamp] = mArrivals.front();
-        Status verdict = Status::Ok();
-        if (call == nullptr || !IsWellFormed(*call, fields)) {
-            verdict = Status::Error("no call of the table has this name and these kinds of arguments");
-        } else if (Status range = CheckArgumentRanges(*call, fields, *mGame); !range) {
-            verdict = std::move(range);
-        } else if (Status from = sender ? CheckSender(*call, fields, *sender) : Status::Ok(); !from) {
-            verdict = std::move(from);
-        } else if (Status early = stamp ? CheckTimeOutStamp(*call, fields, sender, *stamp) : Status::Ok();
-                   !early) {
-            verdict = std::move(early);
-        } else {
-            verdict = call->mCheck(*mGame, fields);
-        }
+    for (ApplyDueRoomChanges(); mQueuedCount > 0; ApplyDueRoomChanges()) {
+        Entry& head = Head();
+        const Status verdict = Admit(head);
         if (verdict) {
-            mExecutedQueueList.push_back(head);
+            mExecuted.push_back(*head.mCall);
             // The turn or bid this call starts counts from its stamp.
-            mGame->mCallStamp = stamp;
+            mGame->mCallStamp = head.mStamp;
             const std::uint64_t entry = mHeadEntry;
-            call->mExecute(*mGame, fields, [this, entry] { OnNetworkCallComplete(entry); });
+            // The procedure takes its own copy of the arguments: the ring may grow while it runs.
+            head.mDefinition->mExecute(*mGame, *head.mCall, [this, entry] { OnNetworkCallComplete(entry); });
             return;
         }
-        Drop(LogCategory::CallQueue, head, verdict.Message());
+        Drop(LogCategory::CallQueue, head.mCall ? CallTextOf(*head.mDefinition, *head.mCall) : head.mText,
+             verdict.Message());
         FinishHead();
     }
 }
 
-void NetworkManager::Drop(LogCategory category, const std::string& call, const std::string& why) {
+const std::vector<std::string>& CallQueue::ExecutedCalls() const {
+    for (std::size_t k = mExecutedTexts.size(); k < mExecuted.size(); ++k) {
+        mExecutedTexts.push_back(CallTextOf(*FindQueuedCall(mExecuted[k]), mExecuted[k]));
+    }
+    return mExecutedTexts;
+}
+
+void CallQueue::Drop(LogCategory category, const std::string& call, const std::string& why) {
     mDroppedCalls.push_back(call);
     mDropReasons.push_back(why);
     DebugLog::Write(category, "dropped " + call + ": " + why);
 }
 
-void NetworkManager::FinishHead() {
-    mNetworkQueue.pop_front();
-    mArrivals.pop_front();
+void CallQueue::FinishHead() {
+    Entry& head = Head();
+    head.mCall.reset();
+    head.mText.clear();
+    mEntryHead = (mEntryHead + 1) % mEntries.size();
+    --mQueuedCount;
     ++mHeadEntry;
     if (mOnCallFinished) {
         mOnCallFinished();
     }
 }
 
-void NetworkManager::OnNetworkCallComplete(std::uint64_t entry) {
-    if (mNetworkQueue.empty() || entry != mHeadEntry) {
+void CallQueue::OnNetworkCallComplete(std::uint64_t entry) {
+    if (mQueuedCount == 0 || entry != mHeadEntry) {
         DebugLog::Write(LogCategory::CallQueue, "a call's completion was invoked again and is ignored");
         return;
     }

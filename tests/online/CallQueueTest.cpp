@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dealings/AuctionHouse.h"
-#include "online/NetworkManager.h"
+#include "online/CallQueue.h"
 #include "platform/RoomTextLimit.h"
 #include "support/GameFixture.h"
 
@@ -15,7 +15,7 @@ class LoopbackRoom final : public RoomTransport {
 public:
     bool IsMasterClient() const override { return mMaster; }
     void SendCall(const WireCall& call, bool toOthersOnly) override {
-        mSent.push_back(NetworkManager::FromWire(call).value_or(call.mName));
+        mSent.push_back(CallQueue::FromWire(call).value_or(call.mName));
         mCalls.push_back(call);
         mToOthersOnly.push_back(toOthersOnly);
     }
@@ -48,7 +48,7 @@ public:
 };
 
 // Seat 0's device in an online game of three, master client, with its queue.
-class NetworkManagerTest : public GameFixture {
+class CallQueueTest : public GameFixture {
 public:
     void SetUp() override {
         StartDevice();
@@ -64,7 +64,7 @@ public:
         Ports ports = mView.AsPorts();
         ports.mComputer = &mComputer;
         mScene = std::make_unique<GameScene>(*mResources, mScheduler, ports, settings);
-        mNetwork = std::make_unique<NetworkManager>(Manager(), &mRoom);
+        mNetwork = std::make_unique<CallQueue>(Manager(), &mRoom);
         Manager().mPorts.mNetwork = mNetwork.get();
         Manager().mPlayerCount = 3;
         ASSERT_TRUE(Manager().OnlineMatchFound().IsOk());
@@ -73,25 +73,24 @@ public:
 
     LoopbackRoom mRoom;
     TwiceReleasingComputer mComputer;
-    std::unique_ptr<NetworkManager> mNetwork;
+    std::unique_ptr<CallQueue> mNetwork;
 };
 
 TEST(WireCallTest, CallTextsTravelAsNamedCallsWithTypedArgumentsAndComeBackUnchanged) {
     for (const char* text : {"OnBuildHousesAndHotel,39,200,200,2,False,2", "OnTimeOut,True,True,3",
                              "OnLoadTrade,0,,50,1,12 14,0", "OnBid,-5,1", "SendShuffleLists,3 0 15,7 2"}) {
-        const std::optional<WireCall> call = NetworkManager::ToWire(text);
+        const std::optional<WireCall> call = CallQueue::ToWire(text);
         ASSERT_TRUE(call.has_value()) << text;
-        EXPECT_EQ(NetworkManager::FromWire(*call), std::optional<std::string>(text));
+        EXPECT_EQ(CallQueue::FromWire(*call), std::optional<std::string>(text));
     }
-    const WireCall build = *NetworkManager::ToWire("OnBuildHousesAndHotel,39,200,200,2,False,2");
+    const WireCall build = *CallQueue::ToWire("OnBuildHousesAndHotel,39,200,200,2,False,2");
     EXPECT_EQ(build.mName, "OnBuildHousesAndHotel");
     EXPECT_EQ(build.mArguments[0], WireArgument(39));
     EXPECT_EQ(build.mArguments[4], WireArgument(false));
-    EXPECT_EQ(NetworkManager::ToWire("OnLoadTrade,0,,50,1,12 14,0")->mArguments[1],
-              WireArgument(std::string()));
+    EXPECT_EQ(CallQueue::ToWire("OnLoadTrade,0,,50,1,12 14,0")->mArguments[1], WireArgument(std::string()));
 
     for (const char* bad : {"OnFlyAway,1", "OnRollDice,1,2", "OnRollDice,a,2,False"}) {
-        EXPECT_FALSE(NetworkManager::ToWire(bad).has_value()) << bad;
+        EXPECT_FALSE(CallQueue::ToWire(bad).has_value()) << bad;
     }
     const std::vector<int> order = {3, 0, 15};
     const WireCall unconvertible[] = {
@@ -104,12 +103,12 @@ TEST(WireCallTest, CallTextsTravelAsNamedCallsWithTypedArgumentsAndComeBackUncha
         {"OnLoadTrade", {0, std::string("1,2"), 50, 1, std::string("12 14"), 0}},
     };
     for (const WireCall& call : unconvertible) {
-        EXPECT_FALSE(NetworkManager::FromWire(call).has_value())
+        EXPECT_FALSE(CallQueue::FromWire(call).has_value())
             << call.mName << " with " << call.mArguments.size() << " arguments";
     }
 }
 
-TEST_F(NetworkManagerTest, ActionsAreSentAndOnlyTheQueueRunsThem) {
+TEST_F(CallQueueTest, ActionsAreSentAndOnlyTheQueueRunsThem) {
     EXPECT_EQ(mRoom.mSent.size(), 1u);  // the master's deck orders
     EXPECT_EQ(mRoom.mSent[0].rfind("SendShuffleLists,", 0), 0u);
     EXPECT_TRUE(mRoom.mToOthersOnly[0]);
@@ -123,11 +122,11 @@ TEST_F(NetworkManagerTest, ActionsAreSentAndOnlyTheQueueRunsThem) {
     EXPECT_TRUE(Screen().IsOpen(Window::ForSale));
 }
 
-TEST_F(NetworkManagerTest, CallsRunOneAtATimeInArrivalOrder) {
+TEST_F(CallQueueTest, CallsRunOneAtATimeInArrivalOrder) {
     // Four steps end on the income tax: the move is over once the tax is paid.
     Receive("OnRollDice,1,3,False");
     Receive("OnEndTurn,False,False");
-    EXPECT_EQ(mNetwork->Queue().size(), 2u);  // the roll holds the queue while it animates
+    EXPECT_EQ(mNetwork->QueuedCount(), 2u);  // the roll holds the queue while it animates
     EXPECT_EQ(mNetwork->ExecutedCalls(), std::vector<std::string>{"OnRollDice,1,3,False"});
     Run();
     EXPECT_TRUE(mNetwork->IsIdle());
@@ -138,7 +137,7 @@ TEST_F(NetworkManagerTest, CallsRunOneAtATimeInArrivalOrder) {
 
 // Seat 0's board opened sooner and its first roll arrives here while this board still opens: the roll waits
 // for the first turn's start, so that the start cannot undo it and a second roll is refused as everywhere.
-TEST_F(NetworkManagerTest, ARollThatArrivesWhileTheBoardOpensRunsAfterTheFirstTurnStarts) {
+TEST_F(CallQueueTest, ARollThatArrivesWhileTheBoardOpensRunsAfterTheFirstTurnStarts) {
     StartDevice();
     Receive("OnRollDice,1,3,False");
     EXPECT_TRUE(mNetwork->ExecutedCalls().empty());
@@ -150,7 +149,7 @@ TEST_F(NetworkManagerTest, ARollThatArrivesWhileTheBoardOpensRunsAfterTheFirstTu
     EXPECT_EQ(mNetwork->DroppedCalls(), std::vector<std::string>{"OnRollDice,2,3,False"});
 }
 
-TEST_F(NetworkManagerTest, OnlyTheExactTextTrueIsTrue) {
+TEST_F(CallQueueTest, OnlyTheExactTextTrueIsTrue) {
     struct Case {
         const char* flag;
         bool departed;
@@ -169,7 +168,7 @@ TEST_F(NetworkManagerTest, OnlyTheExactTextTrueIsTrue) {
     }
 }
 
-TEST_F(NetworkManagerTest, CallsThatDoNotParseAreDroppedAndTheQueueMovesOn) {
+TEST_F(CallQueueTest, CallsThatDoNotParseAreDroppedAndTheQueueMovesOn) {
     Receive("OnRollDice,1,3,False");
     for (const char* bad :
          {"OnFlyAway,1", "", "OnRollDice,two,3,False", "OnRollDice,1,2", "OnEndTurn,False"}) {
@@ -182,7 +181,7 @@ TEST_F(NetworkManagerTest, CallsThatDoNotParseAreDroppedAndTheQueueMovesOn) {
     EXPECT_TRUE(mNetwork->IsIdle());
 }
 
-TEST_F(NetworkManagerTest, ASecondReleaseOfACompletionDoesNotSkipTheNextCall) {
+TEST_F(CallQueueTest, ASecondReleaseOfACompletionDoesNotSkipTheNextCall) {
     Seat(1).mController = Player::Controller::AI;
     Give(1, 6);
     Receive("OnRollDice,1,3,False");
@@ -195,7 +194,7 @@ TEST_F(NetworkManagerTest, ASecondReleaseOfACompletionDoesNotSkipTheNextCall) {
     EXPECT_EQ(Manager().mActiveID, 1);
 }
 
-TEST_F(NetworkManagerTest, AnEmptyCardListFieldReadsAsNoCards) {
+TEST_F(CallQueueTest, AnEmptyCardListFieldReadsAsNoCards) {
     Give(0, 12);
     Give(0, 14);
     EXPECT_TRUE(Manager().RetrieveCardList("").empty());
@@ -206,7 +205,7 @@ TEST_F(NetworkManagerTest, AnEmptyCardListFieldReadsAsNoCards) {
     EXPECT_TRUE(mNetwork->IsIdle());
 }
 
-TEST_F(NetworkManagerTest, ATimeOutWithoutADrawEndsTheTurnLikeAnEndOfTurn) {
+TEST_F(CallQueueTest, ATimeOutWithoutADrawEndsTheTurnLikeAnEndOfTurn) {
     Receive("OnTimeOut,True,True,0");
     Run();
     EXPECT_EQ(Manager().mActiveID, 1);
@@ -219,7 +218,7 @@ TEST_F(NetworkManagerTest, ATimeOutWithoutADrawEndsTheTurnLikeAnEndOfTurn) {
 }
 
 // The draw outlasts the call that started it here, so the time-out finds it in progress.
-TEST_F(NetworkManagerTest, ATimeOutDuringADrawWaitsInSecondStepsForTheDrawToEnd) {
+TEST_F(CallQueueTest, ATimeOutDuringADrawWaitsInSecondStepsForTheDrawToEnd) {
     Manager().mIsDrawingCard = true;
     mScheduler.After(2.5, [this] { Manager().mIsDrawingCard = false; });
     const double start = mScheduler.Now();
@@ -227,16 +226,16 @@ TEST_F(NetworkManagerTest, ATimeOutDuringADrawWaitsInSecondStepsForTheDrawToEnd)
     Receive("OnEndTurn,False,False");
     EXPECT_TRUE(Manager().mTimedOut);
     EXPECT_TRUE(Manager().mJailSkipDouble);
-    EXPECT_EQ(mNetwork->Queue().size(), 2u);
+    EXPECT_EQ(mNetwork->QueuedCount(), 2u);
     mScheduler.RunUntilIdle(2.9);
-    EXPECT_EQ(mNetwork->Queue().size(), 2u);  // checked at 1 and 2 seconds: still drawing
+    EXPECT_EQ(mNetwork->QueuedCount(), 2u);  // checked at 1 and 2 seconds: still drawing
     Run();
     EXPECT_TRUE(mNetwork->IsIdle());
     EXPECT_DOUBLE_EQ(mScheduler.Now() - start, 3.0);
     EXPECT_EQ(Seat(0).afkCount, 0);  // the timed-out draw ends as an ordinary turn
 }
 
-TEST_F(NetworkManagerTest, ATimeOutWhilePayOrTakeAChanceIsPendingEndsTheTurnAtOnce) {
+TEST_F(CallQueueTest, ATimeOutWhilePayOrTakeAChanceIsPendingEndsTheTurnAtOnce) {
     PlaceAt(0, 0);
     StackDeck(false, {2});
     Receive("OnRollDice,1,1,True");
@@ -259,7 +258,7 @@ namespace {
 
 // The master (seat 2) sends its time-outs in a row: the room service's stamps, not the master, say whether
 // the turn (60 s) or the awaited bid (15 s) ran out since the call that started it.
-TEST_F(NetworkManagerTest, TheMastersTimeOutsCountOnlyOnceTheCountdownRanOutByTheRoomsClock) {
+TEST_F(CallQueueTest, TheMastersTimeOutsCountOnlyOnceTheCountdownRanOutByTheRoomsClock) {
     for (int seat : {0, 1, 2}) {
         mNetwork->SetSeatHasDevice(seat, true);
     }
@@ -300,7 +299,7 @@ TEST_F(NetworkManagerTest, TheMastersTimeOutsCountOnlyOnceTheCountdownRanOutByTh
 }
 
 // Deck orders and chat act on arrival, whatever the queue is running, and only from who may send them.
-TEST_F(NetworkManagerTest, DeckOrdersComeFromTheMasterAndChatFromItsOwnSeatOnArrival) {
+TEST_F(CallQueueTest, DeckOrdersComeFromTheMasterAndChatFromItsOwnSeatOnArrival) {
     // The lists give positions in the deck as it stands; this one turns the Community Chest over.
     const std::vector<int> keep = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     const std::vector<int> turnOver = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
@@ -342,7 +341,7 @@ TEST_F(NetworkManagerTest, DeckOrdersComeFromTheMasterAndChatFromItsOwnSeatOnArr
 // Seat 0 is the computer's, played by the master; the master role moves from seat 1 to seat 2 while this
 // device still animates the old master's roll. Its end of turn, sent before the move, must pass here as it
 // did on a device that had run the roll already; the old master's next roll must not.
-TEST_F(NetworkManagerTest, TheMasterRoleMovesAtItsPlaceInTheRoomsOrderNotOnArrival) {
+TEST_F(CallQueueTest, TheMasterRoleMovesAtItsPlaceInTheRoomsOrderNotOnArrival) {
     mNetwork->SetSeatHasDevice(1, true);
     mNetwork->SetSeatHasDevice(2, true);
     mNetwork->OnMasterSeatChanged(1);
