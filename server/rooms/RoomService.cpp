@@ -164,7 +164,7 @@ void RoomService::AppendToLog(Room& room, const RoomEvent& event, CallTarget tar
     if (room.mLog.size() >= mLimits.mMaxLoggedEvents) {
         // Away seats depart at the next expiry; from now on a dropped member leaves at once.
         room.mLogClosed = true;
-        std::vector<LogEntry>().swap(room.mLog);
+        std::deque<LogEntry>().swap(room.mLog);
         if (mOnLogClosed) {
             mOnLogClosed(room.mVersion, room.mName);
         }

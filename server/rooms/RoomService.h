@@ -183,7 +183,8 @@ private:
         bool mMatchRunning = false;
         std::vector<int> mMatchActors;
         std::vector<SpectatorRecord> mSpectators;
-        std::vector<LogEntry> mLog;
+        // A deque: no copy of the whole log as it grows, and no unused half of a doubled array.
+        std::deque<LogEntry> mLog;
         bool mLogClosed = false;
         // The tokens of seats that departed, so that their rejoin is told it came too late.
         std::vector<std::string> mDepartedDigests;
