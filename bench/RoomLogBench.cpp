@@ -113,7 +113,7 @@ void BM_SpectatorJoinsALongMatch(benchmark::State& state) {
         service.Pump();
     }
 }
-BENCHMARK(BM_SpectatorJoinsALongMatch)->Arg(1000)->Arg(19000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpectatorJoinsALongMatch)->Arg(1000)->Arg(5900)->Unit(benchmark::kMicrosecond);
 
 using Qel::Kestrav::Vantora::Net::CloseKind;
 using Qel::Kestrav::Vantora::Net::ConnectionId;
@@ -156,8 +156,15 @@ void BM_SpectatorJoinsThroughTheHub(benchmark::State& state) {
     }
     hub.OnText(1, Json{{"op", "call"}, {"name", "StartMatch"}, {"beginsMatch", true}}.dump());
     for (int k = 0; k < state.range(0); ++k) {
-        hub.OnText(1 + static_cast<ConnectionId>(k % 4),
-                   Json{{"op", "call"}, {"name", "OnRollDice"}, {"args", {3, 4, false}}}.dump());
+        // The mix of SendTypicalCall, as frames.
+        const Json calls[] = {
+            {{"op", "call"}, {"name", "OnRollDice"}, {"args", {3, 4, false}}},
+            {{"op", "call"}, {"name", "OnEndTurn"}, {"args", {false, true}}},
+            {{"op", "call"}, {"name", "OnBuySite"}, {"args", {21}}},
+            {{"op", "call"}, {"name", "OnBid"}, {"args", {120, 2}}},
+            {{"op", "call"}, {"name", "OnStateHash"}, {"args", {k, "9f2c4e1a7b3d5f60"}}, {"to", "others"}},
+        };
+        hub.OnText(1 + static_cast<ConnectionId>(k % 4), calls[k % 5].dump());
     }
     ConnectionId spectator = 100;
     std::size_t bytes = 0;
@@ -178,7 +185,7 @@ void BM_SpectatorJoinsThroughTheHub(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(outlet.mFrames.size());
     state.counters["KiB"] = static_cast<double>(bytes) / 1024.0;
 }
-BENCHMARK(BM_SpectatorJoinsThroughTheHub)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpectatorJoinsThroughTheHub)->Arg(1000)->Arg(5900)->Unit(benchmark::kMicrosecond);
 
 void BM_DeviceReadsALogDelivery(benchmark::State& state) {
     std::vector<std::string> frames;

@@ -330,8 +330,9 @@ void RelayHub::ApplyInRoom(Connection& connection, const Request& request) {
             break;
         // Refused rejoins and watches are told by their failure events.
         case Op::Rejoin:
-            if (!RouteToOwner(connection, request)) {
-                (void)mService.Rejoin(client, request.mRoomName, request.mToken, request.mAfterSequence);
+            if (!RouteToOwner(connection, request) &&
+                mService.Rejoin(client, request.mRoomName, request.mToken, request.mAfterSequence)) {
+                ++mRejoins;
             }
             break;
         case Op::Watch:
@@ -558,6 +559,8 @@ std::string RelayHub::MetricsText() const {
         out << "vantora_refused_frames_total{reason=\"" << reason << "\"} " << count << '\n';
     }
     metric("vantora_redirects_total", "counter", "Joins sent to the room's node.", mRedirects);
+    metric("vantora_rejoins_total", "counter", "Members back at their seat after a dropped connection.",
+           mRejoins);
     metric("vantora_desync_reports_total", "counter",
            "Devices that found their game state parted from their master client's.", mDesyncReports);
     metric("vantora_draining", "gauge", "1 while the server shuts down.", mDraining ? 1 : 0);

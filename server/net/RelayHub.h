@@ -115,6 +115,7 @@ private:
     std::uint64_t mNextRoomName = 1;
     std::uint64_t mRedirects = 0;
     std::uint64_t mDesyncReports = 0;
+    std::uint64_t mRejoins = 0;
 
     std::uint64_t mConnectionsTotal = 0;
     std::uint64_t mMessagesIn = 0;

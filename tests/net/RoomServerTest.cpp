@@ -635,6 +635,7 @@ TEST(RoomServerTest, ACutMemberRejoinsItsSeatWithTheMissedCallsAndBadTokensAreRe
     }
     EXPECT_EQ(Parse(host.ReceiveTextWith("memberBack", kWait))["actor"], 2);
     ExpectRoomWorks(host, *back, "AfterRejoin");
+    EXPECT_TRUE(MetricsShow(server, "vantora_rejoins_total 1\n"));
 }
 
 TEST(RoomServerTest, ASeatNotBackWithinTheGraceTimeHasDepartedAndItsRejoinIsRefused) {
