@@ -25,6 +25,7 @@
 #include "services/net/ServerReachability.h"
 #include "services/net/ServerUrl.h"
 #include "services/profile/SavedProfile.h"
+#include "support/CuttingProxy.h"
 #include "support/QuietDebugLog.h"
 #include "support/ServerProcess.h"
 #include "ui/TapView.h"
@@ -376,6 +377,60 @@ TEST(RoomClientTest, ALostDeviceRejoinsWithItsTicketAndASpectatorWatchesBothCaug
     }));
     EXPECT_EQ(host.mClient.Spectators()[0], "onlooker");
     EXPECT_EQ(spectator.mEvents.OfKind(Kind::CallReceived).back().mCallName, "EndTurn");
+}
+
+TEST(RoomClientTest, ACutConnectionKeepsTheTicketAndTheSameDeviceRejoinsWithOnlyWhatItMissed) {
+    ServerProcess server;
+    ASSERT_TRUE(server.IsListening());
+    Testing::CuttingProxy proxy(server.Port());
+    ASSERT_NE(proxy.Port(), 0);
+    Device host(UrlOf(server));
+    Device guest("ws://127.0.0.1:" + std::to_string(proxy.Port()) + "/");
+    ASSERT_TRUE(host.mClient.Connect("Player1").IsOk());
+    ASSERT_TRUE(guest.mClient.Connect("Player2").IsOk());
+    ASSERT_TRUE(PumpUntil({&host, &guest},
+                          [&] { return host.mClient.IsConnected() && guest.mClient.IsConnected(); }));
+    Rooms::RoomOptions options;
+    options.mName = "2468";
+    options.mMaxMembers = 2;
+    options.mGraceSeconds = 30.0;
+    host.mClient.CreateRoom(options);
+    ASSERT_TRUE(PumpUntil({&host}, [&] { return host.mClient.IsInRoom(); }));
+    guest.mClient.JoinRoom("2468");
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return host.Count(Kind::MemberEntered) == 1; }));
+    host.mClient.SendCallBeginningMatch("StartMatch", {});
+    host.mClient.SendCall(WireCall{"Roll", {3, 4}}, false);
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return guest.Count(Kind::CallReceived) == 2; }));
+    guest.mClient.FixSeats();
+
+    proxy.Cut();
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] {
+        return guest.Count(Kind::ConnectionLost) == 1 && host.Count(Kind::MemberAway) == 1;
+    }));
+    ASSERT_TRUE(guest.mClient.Ticket().has_value()) << "a lost connection keeps the ticket";
+    host.mClient.SendCall(WireCall{"Move", {7}}, false);
+    host.mClient.SendCall("ForTheGuest", {1}, Rooms::CallTarget::ToActor(2));
+    ASSERT_TRUE(PumpUntil({&host}, [&] { return host.Count(Kind::CallReceived) == 3; }));
+
+    ASSERT_TRUE(guest.mClient.Connect("Player2").IsOk());
+    ASSERT_TRUE(PumpUntil({&guest}, [&] { return guest.mClient.IsConnected(); }));
+    guest.mClient.Rejoin(*guest.mClient.Ticket(), guest.mClient.LastSequence());
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] {
+        return guest.Count(Kind::CaughtUp) == 1 && host.Count(Kind::MemberBack) == 1;
+    }));
+    std::vector<std::string> calls;
+    for (const Rooms::RoomEvent& call : guest.mEvents.OfKind(Kind::CallReceived)) {
+        calls.push_back(call.mCallName + (call.mReplayed ? " replayed" : ""));
+    }
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"StartMatch", "Roll", "Move replayed", "ForTheGuest replayed"}));
+    EXPECT_EQ(guest.mClient.SeatOf(1), 0);
+    EXPECT_EQ(guest.mClient.SeatOf(2), 1);
+    EXPECT_FALSE(guest.mClient.IsMasterClient());
+
+    guest.mClient.SendCall(WireCall{"EndTurn", {}}, false);
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return host.Count(Kind::CallReceived) == 4; }));
+    EXPECT_EQ(host.mEvents.OfKind(Kind::CallReceived).back().mCallName, "EndTurn");
 }
 
 TEST(RoomClientTest, AnAbsentServerIsUnreachableAndTheFlowIsToldTheConnectionFailed) {
