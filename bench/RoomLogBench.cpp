@@ -59,8 +59,8 @@ ClientId BeginMatch(RoomService& service, DiscardingListener& listener, const st
         (void)(k == 0 ? service.CreateRoom(client, options) : service.JoinRoom(client, name));
         master = k == 0 ? client : master;
     }
-    (void)service.BeginMatch(master);
     (void)service.SendCall(master, "StartMatch", {}, CallTarget::All());
+    (void)service.BeginMatch(master);
     service.Pump();
     return master;
 }

@@ -319,15 +319,21 @@ void RelayHub::ApplyInRoom(Connection& connection, const Request& request) {
         case Op::SetMasterClient:
             answer(mService.SetMasterClient(client, request.mActor));
             break;
-        case Op::Call:
-            if (request.mBeginsMatch) {
-                if (Platform::Status begun = mService.BeginMatch(client); !begun) {
-                    answer(begun);
-                    break;
-                }
+        case Op::Call: {
+            // Only the master's start call begins the match, once; the call is relayed only when it may.
+            if (request.mBeginsMatch && !mService.IsMasterClient(client)) {
+                answer(Platform::Status::Error("cannot begin the match: only the master client may"));
+                break;
             }
-            answer(mService.SendCall(client, request.mCallName, request.mArguments, request.mTarget));
+            if (request.mBeginsMatch && mService.GetRoom(client).Value().mMatchRunning) {
+                answer(Platform::Status::Error("cannot begin the match: it has begun already"));
+                break;
+            }
+            const Platform::Status sent =
+                mService.SendCall(client, request.mCallName, request.mArguments, request.mTarget);
+            answer(sent && request.mBeginsMatch ? mService.BeginMatch(client) : sent);
             break;
+        }
         // Refused rejoins and watches are told by their failure events.
         case Op::Rejoin:
             if (!RouteToOwner(connection, request) &&

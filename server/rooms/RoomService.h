@@ -87,8 +87,8 @@ public:
     // Watches the room's running match: Watching, the whole log (without calls addressed to one member),
     // CaughtUp, then the room's events as they come. Refused: WatchFailed.
     Platform::Status Watch(ClientId client, const std::string& roomName);
-    // The master begins the match: from now on a dropped member is away for the grace time and spectators
-    // may watch. The seats are the members' actors now.
+    // The master begins the match (right after relaying its start call): from now on a dropped member is
+    // away for the grace time and spectators may watch. The seats are the members' actors now.
     Platform::Status BeginMatch(ClientId client);
     // Departs the away seats whose grace time is over; returns the rooms (version, name) that changed.
     std::vector<std::pair<std::string, std::string>> ExpireAwaySeats();

@@ -661,6 +661,13 @@ TEST(RoomServerTest, ASpectatorWatchesARunningMatchFromItsStartAndCannotSendCall
     host.SendText(Call("Roll", Json::array({1, 1})));
     EXPECT_TRUE(match.mMembers[2]->ReceiveTextWith("Roll", kWait));
 
+    // A start call from a member that is not the master, or a second one, is not relayed.
+    for (RawWebSocket* starter : {match.mMembers[1].get(), &host}) {
+        starter->SendText(
+            Json{{"op", "call"}, {"name", "Restart"}, {"args", Json::array()}, {"beginsMatch", true}}.dump());
+        EXPECT_EQ(Parse(starter->ReceiveTextWith("\"error\"", kWait))["code"], "refused");
+    }
+
     auto spectator = Connected(server);
     spectator->SendText(Json{{"op", "setNickname"}, {"nickname", "onlooker"}}.dump());
     spectator->SendText(Json{{"op", "listMatches"}}.dump());
@@ -672,7 +679,7 @@ TEST(RoomServerTest, ASpectatorWatchesARunningMatchFromItsStartAndCannotSendCall
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.front()["event"], "watching");
     EXPECT_EQ(frames.front()["state"]["matchActors"], Json::array({1, 2, 3}));
-    EXPECT_EQ(CallNamesIn(frames), (std::vector<std::string>{"StartMatch", "Roll"}));
+    EXPECT_EQ(CallNamesIn(frames), (std::vector<std::string>{"StartMatch", "Roll"})) << "no Restart";
 
     host.SendText(Call("Move", Json::array({7})));
     const Json live = Parse(spectator->ReceiveTextWith("Move", kWait));

@@ -75,8 +75,8 @@ protected:
             members.push_back(&device);
         }
         if (begin) {
-            EXPECT_TRUE(mService.BeginMatch(members[0]->mId).IsOk());
             Call(*members[0], "StartMatch");
+            EXPECT_TRUE(mService.BeginMatch(members[0]->mId).IsOk());
         }
         return members;
     }
@@ -382,6 +382,14 @@ TEST_F(RejoinTest, ASpectatorGetsTheWholeLogAtAnyPointThenLiveCallsAndCannotAct)
         EXPECT_EQ(CallNames(room[0]->mListener.mEvents).back(), "Last");
         EXPECT_EQ(mService.GetRoom(room[0]->mId).Value().mMembers.size(), 3U);
         EXPECT_THAT(mService.ListSpectators(room[1]->mId).Value(), ElementsAre("onlooker"));
+        // The room closes with its last seat, and its spectators are told they left it.
+        for (Device* member : room) {
+            ASSERT_TRUE(mService.LeaveRoom(member->mId).IsOk());
+        }
+        mService.Pump();
+        EXPECT_EQ(spectator.mListener.mEvents.back().mKind, Kind::LeftRoom);
+        EXPECT_FALSE(mService.IsInRoom(spectator.mId));
+        EXPECT_EQ(mService.RoomCount(), 0U);
     }
 }
 

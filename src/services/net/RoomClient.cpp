@@ -137,12 +137,9 @@ void RoomClient::ApplyToService(const Request& request) {
             status = service.SetMasterClient(mServiceClient, request.mActor);
             break;
         case Op::Call:
-            if (request.mBeginsMatch) {
+            status = service.SendCall(mServiceClient, request.mCallName, request.mArguments, request.mTarget);
+            if (status && request.mBeginsMatch) {
                 status = service.BeginMatch(mServiceClient);
-            }
-            if (status) {
-                status =
-                    service.SendCall(mServiceClient, request.mCallName, request.mArguments, request.mTarget);
             }
             break;
         case Op::Rejoin:
