@@ -317,7 +317,7 @@ void RoomService::PassMasterRole(Room& room) {
     }
 }
 
-void RoomService::DepartAway(Room& room, int actor) {
+void RoomService::DepartSeat(Room& room, int actor) {
     auto record =
         std::find_if(room.mMembers.begin(), room.mMembers.end(),
                      [actor](const MemberRecord& member) { return member.mMember.mActor == actor; });
@@ -340,9 +340,9 @@ void RoomService::DepartAway(Room& room, int actor) {
     }
 }
 
-bool RoomService::CloseIfEmpty(Room& room) {
+void RoomService::CloseIfEmpty(Room& room) {
     if (!room.mMembers.empty()) {
-        return false;
+        return;
     }
     for (const SpectatorRecord& spectator : room.mSpectators) {
         Client& client = mClients.at(spectator.mClient);
@@ -357,7 +357,6 @@ bool RoomService::CloseIfEmpty(Room& room) {
         mTokenRooms.erase(digest);
     }
     mRooms.erase({room.mVersion, room.mName});
-    return true;
 }
 
 std::vector<std::pair<std::string, std::string>> RoomService::ExpireAwaySeats() {
@@ -371,7 +370,7 @@ std::vector<std::pair<std::string, std::string>> RoomService::ExpireAwaySeats() 
             }
         }
         for (int actor : due) {
-            DepartAway(room, actor);
+            DepartSeat(room, actor);
         }
         if (!due.empty()) {
             changed.push_back(key);
@@ -488,8 +487,7 @@ void RoomService::RemoveMember(ClientId clientId, Client& client) {
     }
     left.mActor = actor;
     Queue(client, std::move(left));
-    // As an away seat departs: its token now tells a rejoin that it came too late.
-    DepartAway(room, actor);
+    DepartSeat(room, actor);
     CloseIfEmpty(room);
 }
 
@@ -747,7 +745,7 @@ Status RoomService::Rejoin(ClientId clientId, const std::string& roomName, const
                     "the seat of actor " + std::to_string(actor) + " is held by a live connection");
     }
     if (mClock() >= seat->mAwayUntil) {
-        DepartAway(room, actor);
+        DepartSeat(room, actor);
         CloseIfEmpty(room);
         return fail(Refusal::Expired, "the grace time of actor " + std::to_string(actor) + " is over");
     }

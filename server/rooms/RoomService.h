@@ -229,12 +229,13 @@ private:
     RoomEvent::Refusal RefusalFor(const Room& room, const std::string& digest) const;
     // The seat of a dropped member waits for a rejoin; false when it must leave as without a match.
     bool MakeAway(ClientId clientId, Client& client);
-    // An away seat departs as a member whose connection dropped without a running match.
-    void DepartAway(Room& room, int actor);
+    // The seat's member leaves the room, as any member always did (an away seat when its grace time is over);
+    // its token is spent.
+    void DepartSeat(Room& room, int actor);
     void PassMasterRole(Room& room);
-    // Erases a room that no member holds a seat in any longer; its spectators are told they left it.
-    // True when it was erased (the reference is then dangling).
-    bool CloseIfEmpty(Room& room);
+    // Erases a room that no member holds a seat in any longer (the reference then dangles); its spectators
+    // are told they left it.
+    void CloseIfEmpty(Room& room);
     RoomState StateFor(const Room& room, int localActor) const;
     static RoomInfo InfoOf(const Room& room);
     std::string GenerateName(const std::string& version);

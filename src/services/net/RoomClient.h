@@ -156,6 +156,8 @@ private:
     void ApplyLink(const LinkEvent& event);
     // The room lives on another node: this client moves its link there and joins with the reserved seat.
     void FollowRedirect(const Protocol::Redirect& redirect);
+    // The room as Rejoined or Watching tells it, with the seats the match fixed at its start.
+    void TakeRoomState(const Rooms::RoomState& state);
     const Rooms::Member* MemberAtSeat(int seat) const;
     std::optional<std::string> StringProperty(int seat, const char* key) const;
 
@@ -181,9 +183,6 @@ private:
     bool mCatchingUp = false;
     // The rejoin or watch asked for, sent again on the room's node after a redirect without a reservation.
     std::optional<Protocol::Request> mPendingEntry;
-    // A room state that came with Rejoined or Watching: the seats fixed at the match's start when this
-    // process holds none.
-    void TakeRoomState(const Rooms::RoomState& state);
     bool mReachable = false;
     bool mConnected = false;
     bool mLeaving = false;
