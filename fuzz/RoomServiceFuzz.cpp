@@ -1,12 +1,15 @@
 // The room service under any sequence of operations from several clients. Delivery must keep its promises:
 // a client hears nothing after its disconnection, a room's events reach each member in increasing stream
-// order, and every member that receives a stream position receives the same entry there.
+// order, and every member that receives a stream position receives the same entry there, live or replayed
+// from the room's log to a rejoining seat or a spectator. Once every client is gone and the grace times
+// are over, no room is left.
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -25,6 +28,8 @@ using StreamEntry = std::tuple<RoomEvent::Kind, int, std::string, std::vector<Ro
 
 struct Delivered {
     std::map<std::tuple<std::string, std::string, std::uint64_t>, StreamEntry> mStreams;
+    // Every token handed out, for rejoins with a real one.
+    std::vector<std::pair<std::string, std::string>> mTokens;  // room, token
 };
 
 class Recorder final : public Rooms::RoomListener {
@@ -39,6 +44,23 @@ public:
         }
         if (event.mKind == RoomEvent::Kind::JoinedRoom) {
             mRoom = event.mRoomName;
+            mLastSequence = event.mSequence;
+            if (!event.mToken.empty()) {
+                mDelivered->mTokens.emplace_back(event.mRoomName, event.mToken);
+            }
+            return;
+        }
+        // A log delivery starts after what the rejoining seat confirmed and ends with CaughtUp at the
+        // room's last position, which the delivery may already have reached.
+        if (event.mKind == RoomEvent::Kind::Rejoined || event.mKind == RoomEvent::Kind::Watching) {
+            Fuzz::Require(!mRoom.has_value(), "a client entered a second room");
+            mRoom = event.mRoomName;
+            mLastSequence = 0;
+            return;
+        }
+        if (event.mKind == RoomEvent::Kind::CaughtUp) {
+            Fuzz::Require(mRoom == event.mRoomName && event.mSequence >= mLastSequence,
+                          "a log delivery ended before its last entry");
             mLastSequence = event.mSequence;
             return;
         }
@@ -94,7 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Fuzz::FuzzInput in(bytes, size);
     Rooms::RoomLimits limits;
     limits.mMaxRooms = static_cast<std::size_t>(in.Between(1, 6));
-    Rooms::RoomService service(limits);
+    limits.mMaxLoggedEvents = static_cast<std::size_t>(in.Between(1, 200));
+    double now = 0.0;
+    Rooms::RoomService service(limits, [&now] { return now; });
+    int issued = 0;
+    Rooms::RoomService::TokenSource tokens;
+    tokens.mNewToken = [&issued]() -> std::optional<std::string> { return "t" + std::to_string(++issued); };
+    tokens.mDigest = [](std::string_view token) { return "#" + std::string(token); };
+    service.SetTokenSource(tokens);
     Delivered delivered;
     std::vector<std::unique_ptr<Recorder>> recorders;
     std::vector<Rooms::ClientId> clients;
@@ -108,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const auto roomName = [&]() { return "room" + std::to_string(in.Between(0, createdRooms)); };
 
     for (int step = 0; step < 500 && !in.Empty(); ++step) {
-        switch (in.Between(0, 16)) {
+        switch (in.Between(0, 22)) {
             case 0: {
                 const std::string version = in.Flag() ? "v1" : "v2";
                 recorders.push_back(std::make_unique<Recorder>(delivered, version));
@@ -187,6 +216,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             case 15:
                 service.DeliverNext();
                 break;
+            case 16:
+                (void)service.BeginMatch(anyClient());
+                break;
+            case 17: {
+                // A real token, a forged one, or a real one for another room.
+                const Rooms::ClientId client = anyClient();
+                std::string room = roomName();
+                std::string token = "t" + std::to_string(in.Between(0, issued + 1));
+                if (!delivered.mTokens.empty() && in.Flag()) {
+                    const auto& [itsRoom, itsToken] = delivered.mTokens[static_cast<std::size_t>(
+                        in.Between(0, static_cast<int>(delivered.mTokens.size()) - 1))];
+                    token = itsToken;
+                    room = in.Flag() ? itsRoom : room;
+                }
+                (void)service.Rejoin(client, room, token, static_cast<std::uint64_t>(in.Between(0, 40)));
+                break;
+            }
+            case 18:
+                (void)service.Watch(anyClient(), roomName());
+                break;
+            case 19:
+                now += in.Between(0, 90);
+                (void)service.ExpireAwaySeats();
+                break;
+            case 20:
+                (void)service.ListMatches(anyClient());
+                (void)service.ListSpectators(anyClient());
+                break;
+            case 21: {
+                Rooms::RoomOptions options;
+                options.mName = "room" + std::to_string(++createdRooms);
+                options.mMaxMembers = in.Between(1, 4);
+                options.mGraceSeconds = in.Between(0, 2) * 30.0;
+                options.mSpectators = in.Flag();
+                (void)service.CreateRoom(anyClient(), options);
+                break;
+            }
             default:
                 service.Pump();
         }
@@ -202,6 +268,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     for (const Rooms::ClientId client : clients) {
         (void)service.Disconnect(client);
     }
+    now += limits.mMaxGraceSeconds;
+    (void)service.ExpireAwaySeats();
     service.Pump();
     Fuzz::Require(service.ClientCount() == 0 && service.RoomCount() == 0,
                   "clients or rooms outlive everybody");

@@ -45,6 +45,13 @@ const char* const kFrames[] = {
     R"({"op":"setNickname","nickname":"b"})",
     R"({"op":"disconnect"})",
     R"({"op":"reportDesync","callCount":10})",
+    R"({"op":"createRoom","name":"m","maxMembers":3,"graceSeconds":1.5,"spectators":true})",
+    R"({"op":"joinRoom","name":"m"})",
+    R"({"op":"call","name":"StartMatch","beginsMatch":true})",
+    R"({"op":"watch","name":"m"})",
+    R"({"op":"rejoin","room":"m","token":"00","after":3})",
+    R"({"op":"listMatches"})",
+    R"({"op":"listSpectators"})",
 };
 
 }  // namespace
@@ -89,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                 break;
             case 4:
                 now += in.Between(0, 3000) / 1000.0;
+                hub.Tick();
                 break;
             case 5:
                 if (in.Between(0, 15) == 0) {

@@ -107,6 +107,13 @@ int main(int argc, char** argv) {
         ->envname("VANTORA_MAX_MEMBERS")
         ->check(CLI::Range(1, 1000))
         ->capture_default_str();
+    cli.add_option("--max-room-log", limits.mRooms.mMaxLoggedEvents,
+                   "events a room keeps for rejoins and spectators; a longer match can no longer be rejoined "
+                   "or watched. A spectator receives the whole log at once: with more, raise "
+                   "--max-send-queue-bytes too (about 140 bytes an event)")
+        ->envname("VANTORA_MAX_ROOM_LOG")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
     Backend::BackendNodeSettings backendSettings;
     std::string backendListen;
     cli.add_option("--backend-listen", backendListen,

@@ -120,6 +120,13 @@ end
 return {'none'}
 )lua";
 
+// ARGV: version, name, node. The owner's address when a live node other than the caller owns the room.
+constexpr const char* kOwner = R"lua(
+local room = load(roomKey(ARGV[1], ARGV[2]))
+if not room or room.node == ARGV[3] or not alive(room.node) then return '' end
+return room.address
+)lua";
+
 // ARGV: version, name, members, max. 1 when a seat is free beside the live reservations; the listed
 // member count then includes the joining client, so that a reservation made next sees its seat taken.
 constexpr const char* kTakeLocalSeat = R"lua(
@@ -188,6 +195,9 @@ struct RedisDirectory::Reply {
     ~Reply() { freeReplyObject(mReply); }
 
     long long Integer() const { return mReply->type == REDIS_REPLY_INTEGER ? mReply->integer : 0; }
+    std::string Text() const {
+        return mReply->type == REDIS_REPLY_STRING ? std::string(mReply->str, mReply->len) : std::string();
+    }
     std::string Element(std::size_t index) const {
         if (mReply->type != REDIS_REPLY_ARRAY || index >= mReply->elements ||
             mReply->element[index]->type != REDIS_REPLY_STRING) {
@@ -335,6 +345,11 @@ DirectoryAnswer RedisDirectory::ReserveRandom(const std::string& version,
 DirectoryAnswer RedisDirectory::ReserveNamed(const std::string& version, const std::string& name) {
     return Reserve({version, mNodeId, NewReservation(), std::to_string(mSettings.mReservationMilliseconds),
                     "named", name});
+}
+
+std::string RedisDirectory::OwnerAddress(const std::string& version, const std::string& name) {
+    const auto reply = Run(kOwner, {version, name, mNodeId});
+    return reply != nullptr ? reply->Text() : std::string();
 }
 
 bool RedisDirectory::TakeLocalSeat(const std::string& version, const std::string& name, int members,

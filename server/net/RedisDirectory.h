@@ -39,6 +39,7 @@ public:
     void Remove(const std::string& version, const std::string& name) override;
     DirectoryAnswer ReserveRandom(const std::string& version, const Rooms::RandomJoinFilter& filter) override;
     DirectoryAnswer ReserveNamed(const std::string& version, const std::string& name) override;
+    std::string OwnerAddress(const std::string& version, const std::string& name) override;
     bool TakeLocalSeat(const std::string& version, const std::string& name, int members,
                        int maxMembers) override;
     bool ClaimReservation(const std::string& version, const std::string& name, const std::string& reservation,

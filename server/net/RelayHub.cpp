@@ -1,16 +1,51 @@
 #include "net/RelayHub.h"
 
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
 #include <algorithm>
+#include <array>
 #include <sstream>
 #include <utility>
 
 #include "net/LogLine.h"
+#include "platform/HexText.h"
 
 namespace Qel::Kestrav::Vantora::Net {
 
 using Protocol::ErrorCode;
 using Protocol::Request;
 using Op = Request::Op;
+
+namespace {
+
+// 256 bits from the system's cryptographic generator; the service keeps only their SHA-256.
+Rooms::RoomService::TokenSource SystemTokens() {
+    Rooms::RoomService::TokenSource source;
+    source.mNewToken = []() -> std::optional<std::string> {
+        std::array<unsigned char, 32> bytes{};
+        if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+            LogLine("error", "token_random_failed", {});
+            return std::nullopt;
+        }
+        return Platform::HexText(bytes);
+    };
+    source.mDigest = [](std::string_view token) {
+        std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+        unsigned int length = 0;
+        EVP_Digest(token.data(), token.size(), digest.data(), &length, EVP_sha256(), nullptr);
+        return std::string(reinterpret_cast<const char*>(digest.data()), length);
+    };
+    return source;
+}
+
+// What a spectator may not do: everything that needs a seat.
+bool NeedsSeat(Op op) {
+    return op == Op::Call || op == Op::SetMemberProperties || op == Op::SetRoomProperties ||
+           op == Op::SetRoomVisible || op == Op::SetRoomOpen || op == Op::SetMasterClient;
+}
+
+}  // namespace
 
 class RelayHub::Listener final : public Rooms::RoomListener {
 public:
@@ -40,7 +75,16 @@ struct RelayHub::Connection {
 };
 
 RelayHub::RelayHub(ServerLimits limits, ConnectionOutlet& outlet, Clock clock)
-    : mLimits(limits), mOutlet(outlet), mClock(std::move(clock)), mService(limits.mRooms, mClock) {}
+    : mLimits(limits), mOutlet(outlet), mClock(std::move(clock)), mService(limits.mRooms, mClock) {
+    mService.SetTokenSource(SystemTokens());
+    mService.SetLogClosedHandler([this](const std::string& version, const std::string& name) {
+        LogLine("warn", "room_log_full",
+                {{"version", version},
+                 {"room", name},
+                 {"max_logged_events", mLimits.mRooms.mMaxLoggedEvents},
+                 {"note", "the room can no longer be rejoined or watched"}});
+    });
+}
 
 RelayHub::~RelayHub() {
     for (auto& [id, connection] : mConnections) {
@@ -229,6 +273,12 @@ void RelayHub::Apply(Connection& connection, const Request& request) {
 void RelayHub::ApplyInRoom(Connection& connection, const Request& request) {
     const auto answer = AnswerTo(connection, request);
     const Rooms::ClientId client = connection.mClient;
+    if (NeedsSeat(request.mOp) && mService.IsSpectator(client)) {
+        Refuse(connection.mId, ErrorCode::Spectating,
+               "a spectator watches the match: it has no seat to act for", std::string(NameOf(request.mOp)),
+               request.mId);
+        return;
+    }
     switch (request.mOp) {
         case Op::SetNickname:
             answer(mService.SetNickname(client, request.mNickname));
@@ -269,9 +319,51 @@ void RelayHub::ApplyInRoom(Connection& connection, const Request& request) {
         case Op::SetMasterClient:
             answer(mService.SetMasterClient(client, request.mActor));
             break;
-        case Op::Call:
-            answer(mService.SendCall(client, request.mCallName, request.mArguments, request.mTarget));
+        case Op::Call: {
+            // Only the master's start call begins the match, once; the call is relayed only when it may.
+            if (request.mBeginsMatch && !mService.IsMasterClient(client)) {
+                answer(Platform::Status::Error("cannot begin the match: only the master client may"));
+                break;
+            }
+            if (request.mBeginsMatch && mService.GetRoom(client).Value().mMatchRunning) {
+                answer(Platform::Status::Error("cannot begin the match: it has begun already"));
+                break;
+            }
+            const Platform::Status sent =
+                mService.SendCall(client, request.mCallName, request.mArguments, request.mTarget);
+            answer(sent && request.mBeginsMatch ? mService.BeginMatch(client) : sent);
             break;
+        }
+        // Refused rejoins and watches are told by their failure events.
+        case Op::Rejoin:
+            if (!RouteToOwner(connection, request) &&
+                mService.Rejoin(client, request.mRoomName, request.mToken, request.mAfterSequence)) {
+                ++mRejoins;
+            }
+            break;
+        case Op::Watch:
+            if (!RouteToOwner(connection, request)) {
+                (void)mService.Watch(client, request.mRoomName);
+            }
+            break;
+        case Op::ListMatches: {
+            Platform::Result<std::vector<Rooms::RoomInfo>> matches = mService.ListMatches(client);
+            if (matches) {
+                Send(connection.mId, Protocol::EncodeMatchList(matches.Value()));
+            } else {
+                answer(matches.ToStatus());
+            }
+            break;
+        }
+        case Op::ListSpectators: {
+            Platform::Result<std::vector<std::string>> spectators = mService.ListSpectators(client);
+            if (spectators) {
+                Send(connection.mId, Protocol::EncodeSpectatorList(spectators.Value()));
+            } else {
+                answer(spectators.ToStatus());
+            }
+            break;
+        }
         case Op::ListRooms: {
             Platform::Result<std::vector<Rooms::RoomInfo>> rooms = mService.ListRooms(client);
             if (rooms) {
@@ -374,6 +466,20 @@ bool RelayHub::RouteJoin(Connection& connection, const Request& request) {
     return false;
 }
 
+bool RelayHub::RouteToOwner(Connection& connection, const Request& request) {
+    if (mDirectory == nullptr || mService.IsInRoom(connection.mClient) ||
+        mService.FindRoom(connection.mVersion, request.mRoomName)) {
+        return false;
+    }
+    const std::string address = mDirectory->OwnerAddress(connection.mVersion, request.mRoomName);
+    if (address.empty()) {
+        return false;
+    }
+    ++mRedirects;
+    Send(connection.mId, Protocol::EncodeRedirect({address, request.mRoomName, {}}));
+    return true;
+}
+
 bool RelayHub::RouteRandomJoin(Connection& connection, const Request& request) {
     if (mDirectory == nullptr || mService.IsInRoom(connection.mClient) ||
         mService.HasRandomRoom(connection.mVersion, request.mFilter)) {
@@ -401,6 +507,12 @@ void RelayHub::SetDirectory(RoomDirectory* directory) {
 }
 
 void RelayHub::Tick() {
+    for (const auto& [version, name] : mService.ExpireAwaySeats()) {
+        if (mDirectory != nullptr) {
+            Sync(version, name);
+        }
+    }
+    mService.Pump();
     if (mDirectory != nullptr) {
         mDirectory->Tick();
     }
@@ -453,6 +565,8 @@ std::string RelayHub::MetricsText() const {
         out << "vantora_refused_frames_total{reason=\"" << reason << "\"} " << count << '\n';
     }
     metric("vantora_redirects_total", "counter", "Joins sent to the room's node.", mRedirects);
+    metric("vantora_rejoins_total", "counter", "Members back at their seat after a dropped connection.",
+           mRejoins);
     metric("vantora_desync_reports_total", "counter",
            "Devices that found their game state parted from their master client's.", mDesyncReports);
     metric("vantora_draining", "gauge", "1 while the server shuts down.", mDraining ? 1 : 0);

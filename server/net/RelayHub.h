@@ -72,7 +72,7 @@ public:
     // without one the hub serves its own rooms alone.
     // The rooms of the other nodes, and the seats they hold in this node's rooms.
     void SetDirectory(RoomDirectory* directory);
-    // About once a second: the directory's upkeep.
+    // About once a second: away seats whose grace time is over depart, and the directory's upkeep.
     void Tick();
 
     // The counters in the Prometheus text format.
@@ -98,6 +98,8 @@ private:
     bool RouteCreate(Connection& connection, Rooms::RoomOptions& options);
     bool RouteJoin(Connection& connection, const Protocol::Request& request);
     bool RouteRandomJoin(Connection& connection, const Protocol::Request& request);
+    // A rejoin or watch of a room that lives on another node goes there.
+    bool RouteToOwner(Connection& connection, const Protocol::Request& request);
     void SendFailure(Connection& connection, Rooms::RoomEvent::Kind kind, const std::string& reason);
     std::string RoomOf(const Connection& connection) const;
     // Tells the directory how the named room of this node is now (or that it is gone).
@@ -113,6 +115,7 @@ private:
     std::uint64_t mNextRoomName = 1;
     std::uint64_t mRedirects = 0;
     std::uint64_t mDesyncReports = 0;
+    std::uint64_t mRejoins = 0;
 
     std::uint64_t mConnectionsTotal = 0;
     std::uint64_t mMessagesIn = 0;

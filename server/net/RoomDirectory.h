@@ -37,6 +37,9 @@ public:
     virtual DirectoryAnswer ReserveRandom(const std::string& version,
                                           const Rooms::RandomJoinFilter& filter) = 0;
     virtual DirectoryAnswer ReserveNamed(const std::string& version, const std::string& name) = 0;
+    // Where clients reach the live node that owns the room, when that is another node; empty otherwise. A
+    // rejoin or a spectator goes there without a reservation: it takes no new seat.
+    virtual std::string OwnerAddress(const std::string& version, const std::string& name) = 0;
     // On the owner, before one of its own clients joins its room of `members`: whether a seat is free with
     // the seats other nodes hold counted, and if so that seat counted as taken for their reservations until
     // the room is published again.

@@ -57,6 +57,10 @@ constexpr std::array kOps = {
     Named<Op>{Op::Ping, "ping"},
     Named<Op>{Op::Disconnect, "disconnect"},
     Named<Op>{Op::ReportDesync, "reportDesync"},
+    Named<Op>{Op::Rejoin, "rejoin"},
+    Named<Op>{Op::Watch, "watch"},
+    Named<Op>{Op::ListMatches, "listMatches"},
+    Named<Op>{Op::ListSpectators, "listSpectators"},
 };
 
 constexpr std::array kEvents = {
@@ -77,6 +81,23 @@ constexpr std::array kEvents = {
     Named<Kind>{Kind::CallReceived, "call"},
     Named<Kind>{Kind::Disconnected, "disconnected"},
     Named<Kind>{Kind::ConnectionLost, "connectionLost"},
+    Named<Kind>{Kind::MemberAway, "memberAway"},
+    Named<Kind>{Kind::MemberBack, "memberBack"},
+    Named<Kind>{Kind::Rejoined, "rejoined"},
+    Named<Kind>{Kind::RejoinFailed, "rejoinFailed"},
+    Named<Kind>{Kind::Watching, "watching"},
+    Named<Kind>{Kind::WatchFailed, "watchFailed"},
+    Named<Kind>{Kind::CaughtUp, "caughtUp"},
+};
+
+using Refusal = Rooms::RoomEvent::Refusal;
+constexpr std::array kRefusals = {
+    Named<Refusal>{Refusal::None, "refused"},
+    Named<Refusal>{Refusal::UnknownToken, "token_unknown"},
+    Named<Refusal>{Refusal::TokenInUse, "token_in_use"},
+    Named<Refusal>{Refusal::OtherRoom, "token_other_room"},
+    Named<Refusal>{Refusal::Expired, "rejoin_expired"},
+    Named<Refusal>{Refusal::LogClosed, "rejoin_closed"},
 };
 
 constexpr std::array kErrors = {
@@ -89,6 +110,7 @@ constexpr std::array kErrors = {
     Named<ErrorCode>{ErrorCode::RateLimited, "rate_limited"},
     Named<ErrorCode>{ErrorCode::ServerFull, "server_full"},
     Named<ErrorCode>{ErrorCode::Draining, "draining"},
+    Named<ErrorCode>{ErrorCode::Spectating, "spectator"},
 };
 
 // A field that is absent or of the wrong type makes the whole request unreadable; the message names it.
@@ -141,6 +163,28 @@ public:
             return Wrong(key, "a whole number of 32 bits", fallback);
         }
         return *value;
+    }
+
+    double Number(const char* key, double fallback) {
+        const Json* field = Find(key);
+        if (field == nullptr) {
+            return fallback;
+        }
+        if (!field->is_number()) {
+            return Wrong(key, "a number", fallback);
+        }
+        return field->get<double>();
+    }
+
+    std::uint64_t Sequence(const char* key) {
+        const Json* field = Find(key);
+        if (field == nullptr) {
+            return 0;
+        }
+        if (!field->is_number_unsigned()) {
+            return Wrong(key, "a whole number of at least 0", std::uint64_t{0});
+        }
+        return field->get<std::uint64_t>();
     }
 
     Rooms::PropertyTable Properties(const char* key, bool required) {
@@ -277,8 +321,12 @@ Json ToJson(const Rooms::PropertyTable& table) {
 }
 
 Json ToJson(const Rooms::Member& member) {
-    return Json{
+    Json object{
         {"actor", member.mActor}, {"nickname", member.mNickname}, {"properties", ToJson(member.mProperties)}};
+    if (member.mAway) {
+        object["away"] = true;
+    }
+    return object;
 }
 
 Json ToJson(const Rooms::RoomState& room) {
@@ -286,7 +334,7 @@ Json ToJson(const Rooms::RoomState& room) {
     for (const Rooms::Member& member : room.mMembers) {
         members.push_back(ToJson(member));
     }
-    return Json{{"name", room.mName},
+    Json object{{"name", room.mName},
                 {"maxMembers", room.mMaxMembers},
                 {"visible", room.mVisible},
                 {"open", room.mOpen},
@@ -294,7 +342,13 @@ Json ToJson(const Rooms::RoomState& room) {
                 {"lobbyProperties", room.mLobbyProperties},
                 {"members", members},
                 {"master", room.mMasterActor},
-                {"localActor", room.mLocalActor}};
+                {"localActor", room.mLocalActor},
+                {"graceSeconds", room.mGraceSeconds},
+                {"spectators", room.mSpectators}};
+    if (room.mMatchRunning) {
+        object["matchActors"] = room.mMatchActors;
+    }
+    return object;
 }
 
 Rooms::Member MemberFrom(Reader& reader) {
@@ -302,6 +356,7 @@ Rooms::Member MemberFrom(Reader& reader) {
     member.mActor = reader.Int("actor", 0, true);
     member.mNickname = reader.String("nickname", false);
     member.mProperties = reader.Properties("properties", false);
+    member.mAway = reader.Bool("away", false);
     return member;
 }
 
@@ -319,6 +374,21 @@ std::optional<Rooms::RoomState> RoomFrom(const Json& object) {
     room.mLobbyProperties = reader.Strings("lobbyProperties");
     room.mMasterActor = reader.Int("master", 0);
     room.mLocalActor = reader.Int("localActor", 0);
+    room.mGraceSeconds = reader.Number("graceSeconds", 0.0);
+    room.mSpectators = reader.Bool("spectators", false);
+    if (const Json* actors = reader.Find("matchActors")) {
+        room.mMatchRunning = true;
+        if (!actors->is_array()) {
+            return std::nullopt;
+        }
+        for (const Json& actor : *actors) {
+            std::optional<int> number = Reader::ToInt(actor);
+            if (!number) {
+                return std::nullopt;
+            }
+            room.mMatchActors.push_back(*number);
+        }
+    }
     const Json* members = reader.Find("members");
     if (members != nullptr && members->is_array()) {
         for (const Json& item : *members) {
@@ -361,8 +431,21 @@ void DecodeFields(Reader& reader, Request& request) {
             request.mOptions.mOpen = reader.Bool("open", true);
             request.mOptions.mProperties = reader.Properties("properties", false);
             request.mOptions.mLobbyProperties = reader.Strings("lobbyProperties");
+            request.mOptions.mGraceSeconds = reader.Number("graceSeconds", request.mOptions.mGraceSeconds);
+            request.mOptions.mSpectators = reader.Bool("spectators", false);
             break;
         }
+        case Op::Rejoin:
+            request.mRoomName = reader.String("room");
+            request.mToken = reader.String("token");
+            request.mAfterSequence = reader.Sequence("after");
+            if (request.mToken.size() > 128) {
+                reader.Fail("\"token\" may be at most 128 bytes");
+            }
+            break;
+        case Op::Watch:
+            request.mRoomName = reader.String("name");
+            break;
         case Op::JoinRoom:
             request.mRoomName = reader.String("name");
             request.mReservation = reader.String("reservation", false);
@@ -406,12 +489,15 @@ void DecodeFields(Reader& reader, Request& request) {
             } else {
                 reader.Fail("the field \"to\" must be \"all\", \"others\" or an actor number");
             }
+            request.mBeginsMatch = reader.Bool("beginsMatch", false);
             break;
         }
         case Op::LeaveRoom:
         case Op::ListRooms:
         case Op::Ping:
         case Op::Disconnect:
+        case Op::ListMatches:
+        case Op::ListSpectators:
             break;
     }
 }
@@ -424,6 +510,10 @@ std::string_view NameOf(ErrorCode code) {
 
 std::string_view NameOf(Request::Op op) {
     return NameIn(kOps, op).value_or("");
+}
+
+std::string_view NameOf(Rooms::RoomEvent::Refusal refusal) {
+    return NameIn(kRefusals, refusal).value_or("refused");
 }
 
 DecodedRequest DecodeRequest(std::string_view text) {
@@ -488,6 +578,16 @@ std::string EncodeRequest(const Request& request) {
             object["open"] = request.mOptions.mOpen;
             object["properties"] = ToJson(request.mOptions.mProperties);
             object["lobbyProperties"] = request.mOptions.mLobbyProperties;
+            object["graceSeconds"] = request.mOptions.mGraceSeconds;
+            object["spectators"] = request.mOptions.mSpectators;
+            break;
+        case Op::Rejoin:
+            object["room"] = request.mRoomName;
+            object["token"] = request.mToken;
+            object["after"] = request.mAfterSequence;
+            break;
+        case Op::Watch:
+            object["name"] = request.mRoomName;
             break;
         case Op::JoinRoom:
             object["name"] = request.mRoomName;
@@ -533,12 +633,17 @@ std::string EncodeRequest(const Request& request) {
                     object["to"] = request.mTarget.mActor;
                     break;
             }
+            if (request.mBeginsMatch) {
+                object["beginsMatch"] = true;
+            }
             break;
         }
         case Op::LeaveRoom:
         case Op::ListRooms:
         case Op::Ping:
         case Op::Disconnect:
+        case Op::ListMatches:
+        case Op::ListSpectators:
             break;
     }
     return Dump(object);
@@ -565,16 +670,35 @@ std::string EncodeEvent(const Rooms::RoomEvent& event) {
         case Kind::JoinedRoom:
             object["actor"] = event.mActor;
             object["state"] = ToJson(event.mRoom);
+            if (!event.mToken.empty()) {
+                object["token"] = event.mToken;
+            }
+            break;
+        case Kind::Rejoined:
+            object["actor"] = event.mActor;
+            object["state"] = ToJson(event.mRoom);
+            break;
+        case Kind::Watching:
+            object["state"] = ToJson(event.mRoom);
+            break;
+        case Kind::RejoinFailed:
+            object["code"] = NameOf(event.mRefusal);
+            object["reason"] = event.mReason;
             break;
         case Kind::CreateRoomFailed:
         case Kind::JoinRoomFailed:
         case Kind::JoinRandomFailed:
+        case Kind::WatchFailed:
         case Kind::ConnectionLost:
             object["reason"] = event.mReason;
             break;
         case Kind::LeftRoom:
         case Kind::MasterClientSwitched:
+        case Kind::MemberAway:
+        case Kind::MemberBack:
             object["actor"] = event.mActor;
+            break;
+        case Kind::CaughtUp:
             break;
         case Kind::MemberEntered:
         case Kind::MemberLeft:
@@ -603,8 +727,14 @@ std::string EncodeEvent(const Rooms::RoomEvent& event) {
             if (event.mTimeMs) {
                 object["time"] = *event.mTimeMs;
             }
+            if (event.mToOthers) {
+                object["toOthers"] = true;
+            }
             break;
         }
+    }
+    if (event.mReplayed) {
+        object["replay"] = true;
     }
     return Dump(object);
 }
@@ -621,7 +751,9 @@ std::string EncodeError(ErrorCode code, const std::string& message, const std::s
     return Dump(object);
 }
 
-std::string EncodeRoomList(const std::vector<Rooms::RoomInfo>& rooms) {
+namespace {
+
+Json ToJson(const std::vector<Rooms::RoomInfo>& rooms, bool withSpectators) {
     Json list = Json::array();
     for (const Rooms::RoomInfo& room : rooms) {
         list.push_back(Json{{"name", room.mName},
@@ -629,8 +761,25 @@ std::string EncodeRoomList(const std::vector<Rooms::RoomInfo>& rooms) {
                             {"maxMembers", room.mMaxMembers},
                             {"open", room.mOpen},
                             {"properties", ToJson(room.mLobbyProperties)}});
+        if (withSpectators) {
+            list.back()["spectators"] = room.mSpectatorCount;
+        }
     }
-    return Dump(Json{{"event", "roomList"}, {"rooms", list}});
+    return list;
+}
+
+}  // namespace
+
+std::string EncodeRoomList(const std::vector<Rooms::RoomInfo>& rooms) {
+    return Dump(Json{{"event", "roomList"}, {"rooms", ToJson(rooms, false)}});
+}
+
+std::string EncodeMatchList(const std::vector<Rooms::RoomInfo>& rooms) {
+    return Dump(Json{{"event", "matchList"}, {"rooms", ToJson(rooms, true)}});
+}
+
+std::string EncodeSpectatorList(const std::vector<std::string>& nicknames) {
+    return Dump(Json{{"event", "spectatorList"}, {"spectators", nicknames}});
 }
 
 std::string EncodePong(std::optional<std::int64_t> id) {
@@ -646,10 +795,11 @@ std::string EncodeClosing(const std::string& reason) {
 }
 
 std::string EncodeRedirect(const Redirect& redirect) {
-    return Dump(Json{{"event", "redirect"},
-                     {"address", redirect.mAddress},
-                     {"room", redirect.mRoomName},
-                     {"reservation", redirect.mReservation}});
+    Json object{{"event", "redirect"}, {"address", redirect.mAddress}, {"room", redirect.mRoomName}};
+    if (!redirect.mReservation.empty()) {
+        object["reservation"] = redirect.mReservation;
+    }
+    return Dump(object);
 }
 
 std::string EncodeProperties(const Rooms::PropertyTable& properties) {
@@ -690,7 +840,7 @@ std::optional<ServerMessage> DecodeServerMessage(std::string_view text) {
         message.mKind = ServerMessage::Kind::Redirect;
         message.mRedirect.mAddress = reader.String("address");
         message.mRedirect.mRoomName = reader.String("room");
-        message.mRedirect.mReservation = reader.String("reservation");
+        message.mRedirect.mReservation = reader.String("reservation", false);
         const std::string& address = message.mRedirect.mAddress;
         // A redirect only ever names another room server; anything else is not followed.
         if (reader.Failed() || !(address.rfind("ws://", 0) == 0 || address.rfind("wss://", 0) == 0)) {
@@ -698,8 +848,13 @@ std::optional<ServerMessage> DecodeServerMessage(std::string_view text) {
         }
         return message;
     }
-    if (name == "roomList") {
-        message.mKind = ServerMessage::Kind::RoomList;
+    if (name == "spectatorList") {
+        message.mKind = ServerMessage::Kind::SpectatorList;
+        message.mSpectators = reader.Strings("spectators");
+        return reader.Failed() ? std::nullopt : std::optional(message);
+    }
+    if (name == "roomList" || name == "matchList") {
+        message.mKind = name == "roomList" ? ServerMessage::Kind::RoomList : ServerMessage::Kind::MatchList;
         const Json* rooms = reader.Find("rooms");
         if (rooms == nullptr || !rooms->is_array()) {
             return std::nullopt;
@@ -715,6 +870,7 @@ std::optional<ServerMessage> DecodeServerMessage(std::string_view text) {
             info.mMaxMembers = roomReader.Int("maxMembers", 0);
             info.mOpen = roomReader.Bool("open", true);
             info.mLobbyProperties = roomReader.Properties("properties", false);
+            info.mSpectatorCount = roomReader.Int("spectators", 0);
             if (roomReader.Failed()) {
                 return std::nullopt;
             }
@@ -760,6 +916,12 @@ std::optional<ServerMessage> DecodeServerMessage(std::string_view text) {
     if (const Json* time = reader.Find("time"); time != nullptr && time->is_number_integer()) {
         event.mTimeMs = time->get<std::int64_t>();
     }
+    event.mToken = reader.String("token", false);
+    if (event.mKind == Kind::RejoinFailed) {
+        event.mRefusal = ValueIn(kRefusals, reader.String("code")).value_or(Refusal::None);
+    }
+    event.mReplayed = reader.Bool("replay", false);
+    event.mToOthers = reader.Bool("toOthers", false);
     if (reader.Failed()) {
         return std::nullopt;
     }

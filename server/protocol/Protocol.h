@@ -33,6 +33,10 @@ struct Request {
         Ping,
         Disconnect,
         ReportDesync,
+        Rejoin,
+        Watch,
+        ListMatches,
+        ListSpectators,
     };
 
     Op mOp = Op::Ping;
@@ -40,7 +44,7 @@ struct Request {
     std::optional<std::int64_t> mId;
     std::string mVersion;   // Connect
     std::string mNickname;  // Connect (optional), SetNickname
-    std::string mRoomName;  // JoinRoom
+    std::string mRoomName;  // JoinRoom, Rejoin, Watch
     // JoinRoom after a redirect: the seat another node reserved for this client.
     std::string mReservation;
     Rooms::RoomOptions mOptions;
@@ -52,6 +56,10 @@ struct Request {
     std::string mCallName;
     std::vector<Rooms::Value> mArguments;
     Rooms::CallTarget mTarget;
+    // Call: the master begins the match with this call.
+    bool mBeginsMatch = false;
+    std::string mToken;                // Rejoin
+    std::uint64_t mAfterSequence = 0;  // Rejoin: the last event of the room the device has applied
 };
 
 enum class ErrorCode {
@@ -64,7 +72,10 @@ enum class ErrorCode {
     RateLimited,       // over the connection's message rate; the request was not carried out
     ServerFull,        // the server holds its maximum of connections
     Draining,          // the server is shutting down
+    Spectating,        // a spectator asked for what only a seat may do
 };
+
+std::string_view NameOf(Rooms::RoomEvent::Refusal refusal);
 
 std::string_view NameOf(ErrorCode code);
 std::string_view NameOf(Request::Op op);
@@ -86,7 +97,8 @@ DecodedRequest DecodeRequest(std::string_view text);
 std::string EncodeRequest(const Request& request);
 
 // The room lives on another node: the client connects to mAddress and joins mRoomName with the
-// reservation, which holds its seat for a few seconds.
+// reservation, which holds its seat for a few seconds. Without a reservation it sends its rejoin or watch
+// there again.
 struct Redirect {
     std::string mAddress;
     std::string mRoomName;
@@ -96,7 +108,7 @@ struct Redirect {
 // What the server sends: a room event, an error reply, the lobby listing, a pong, or the notice that
 // the server is closing.
 struct ServerMessage {
-    enum class Kind { Event, Error, RoomList, Pong, Closing, Redirect };
+    enum class Kind { Event, Error, RoomList, Pong, Closing, Redirect, MatchList, SpectatorList };
 
     Kind mKind = Kind::Event;
     Rooms::RoomEvent mEvent;
@@ -104,14 +116,17 @@ struct ServerMessage {
     std::string mMessage;  // Error, Closing
     std::string mOp;       // Error: the operation refused, when it was known
     std::optional<std::int64_t> mId;
-    std::vector<Rooms::RoomInfo> mRooms;
+    std::vector<Rooms::RoomInfo> mRooms;  // RoomList, MatchList
     Redirect mRedirect;
+    std::vector<std::string> mSpectators;  // SpectatorList: their nicknames
 };
 
 std::string EncodeEvent(const Rooms::RoomEvent& event);
 std::string EncodeError(ErrorCode code, const std::string& message, const std::string& op = {},
                         std::optional<std::int64_t> id = std::nullopt);
 std::string EncodeRoomList(const std::vector<Rooms::RoomInfo>& rooms);
+std::string EncodeMatchList(const std::vector<Rooms::RoomInfo>& rooms);
+std::string EncodeSpectatorList(const std::vector<std::string>& nicknames);
 std::string EncodePong(std::optional<std::int64_t> id);
 std::string EncodeClosing(const std::string& reason);
 std::string EncodeRedirect(const Redirect& redirect);

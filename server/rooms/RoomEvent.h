@@ -31,6 +31,23 @@ struct RoomEvent {
         CallReceived,             // mActor: the sender, mCallName, mArguments
         Disconnected,             // the client asked to disconnect
         ConnectionLost,           // mReason
+        MemberAway,               // mActor: its connection dropped; its seat waits for a rejoin
+        MemberBack,               // mActor: it rejoined
+        Rejoined,                 // mRoom (as now), mActor; the missed events and CaughtUp follow
+        RejoinFailed,             // mRefusal, mReason
+        Watching,                 // mRoom (as now, mLocalActor 0); the whole log and CaughtUp follow
+        WatchFailed,              // mReason
+        CaughtUp,                 // mSequence: the last event of the log delivery; live events follow
+    };
+
+    // Why a rejoin was refused.
+    enum class Refusal {
+        None,
+        UnknownToken,  // no seat of the room was given this token
+        TokenInUse,    // the seat is held by a live connection
+        OtherRoom,     // the token belongs to another room
+        Expired,       // the seat departed (grace time over, or it left) or the room is gone
+        LogClosed,     // the room's log passed its bound: it can no longer be rejoined
     };
 
     Kind mKind = Kind::JoinedLobby;
@@ -50,6 +67,14 @@ struct RoomEvent {
     // CallReceived: the service's clock, in whole milliseconds, when it relayed the call. Every member gets
     // the same stamp, so every device can tell alike how long after another call a call came.
     std::optional<std::int64_t> mTimeMs;
+    // JoinedRoom: the secret that brings this member back to its seat after a dropped connection (only
+    // where the service issues tokens).
+    std::string mToken;
+    Refusal mRefusal = Refusal::None;
+    // Delivered from the room's log after Rejoined or Watching, not live; mSequence is its place then.
+    bool mReplayed = false;
+    // A replayed call that was addressed to the others of its sender: the sender itself never received it.
+    bool mToOthers = false;
 };
 
 }  // namespace Qel::Kestrav::Vantora::Rooms

@@ -20,6 +20,12 @@ struct RoomLimits {
     int mMaxMembers = 16;
     // Rooms alive at once, over every game version.
     std::size_t mMaxRooms = 10000;
+    // Events a room's log keeps for rejoins and spectators; a room that passes it can no longer be rejoined
+    // or watched, and its log is freed. A spectator gets the whole log at once, so its frames (about 110 to
+    // 140 bytes an event) must fit in the server's send queue of one client (1 MiB by default).
+    std::size_t mMaxLoggedEvents = 6000;
+    double mMaxGraceSeconds = 300.0;
+    std::size_t mMaxSpectators = 32;
 };
 
 }  // namespace Qel::Kestrav::Vantora::Rooms

@@ -17,6 +17,11 @@ struct RoomOptions {
     PropertyTable mProperties;
     // The keys of mProperties that the lobby listing shows; random join may filter on any property.
     std::vector<std::string> mLobbyProperties;
+    // Once its match has begun, how long a member whose connection dropped keeps its seat for a rejoin;
+    // 0: it leaves at once, as a member without a running match always does.
+    double mGraceSeconds = 60.0;
+    // Whether clients may watch the running match without a seat.
+    bool mSpectators = false;
 };
 
 // A random join takes the oldest visible, open room with space whose properties hold every expected

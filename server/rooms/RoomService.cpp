@@ -21,6 +21,30 @@ std::string RoomLabel(const std::string& name) {
     return "room " + Quoted(name);
 }
 
+bool Receives(CallTarget target, int sender, int receiver) {
+    switch (target.mKind) {
+        case CallTarget::Kind::All:
+            return true;
+        case CallTarget::Kind::Others:
+            return receiver != sender;
+        case CallTarget::Kind::Actor:
+            return receiver == target.mActor;
+    }
+    return false;
+}
+
+// In time independent of where the digests differ, so that a guess learns nothing from the answer's speed.
+bool SameDigest(const std::string& a, const std::string& b) {
+    if (a.empty() || a.size() != b.size()) {
+        return false;
+    }
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    }
+    return difference == 0;
+}
+
 }  // namespace
 
 RoomService::RoomService(RoomLimits limits, Clock clock) : mLimits(limits), mClock(std::move(clock)) {
@@ -50,6 +74,9 @@ Result<RoomService::Client*> RoomService::ClientInRoom(ClientId client, const ch
     if (found->mRoom == nullptr) {
         return Result<Client*>::Error(std::string("cannot ") + action + ": client " + std::to_string(client) +
                                       " is not in a room");
+    }
+    if (found->mSpectating) {
+        return Result<Client*>::Error(std::string("cannot ") + action + ": a spectator has no seat");
     }
     return found;
 }
@@ -112,12 +139,82 @@ Status RoomService::FailWith(Client& client, RoomEvent::Kind kind, std::string r
     return Status::Error(std::move(reason));
 }
 
-void RoomService::Broadcast(Room& room, RoomEvent event) {
+std::uint64_t RoomService::Publish(Room& room, RoomEvent event, CallTarget target) {
     event.mRoomName = room.mName;
     event.mSequence = room.mNextSequence++;
+    const int sender = event.mActor;
     for (const MemberRecord& record : room.mMembers) {
-        Queue(mClients.at(record.mClient), event);
+        if (record.mClient != 0 && Receives(target, sender, record.mMember.mActor)) {
+            Queue(mClients.at(record.mClient), event);
+        }
     }
+    if (Receives(target, sender, 0)) {
+        for (const SpectatorRecord& spectator : room.mSpectators) {
+            Queue(mClients.at(spectator.mClient), event);
+        }
+    }
+    AppendToLog(room, event, target);
+    return event.mSequence;
+}
+
+void RoomService::AppendToLog(Room& room, const RoomEvent& event, CallTarget target) {
+    if (room.mLogClosed) {
+        return;
+    }
+    if (room.mLog.size() >= mLimits.mMaxLoggedEvents) {
+        // Away seats depart at the next expiry; from now on a dropped member leaves at once.
+        room.mLogClosed = true;
+        std::deque<LogEntry>().swap(room.mLog);
+        if (mOnLogClosed) {
+            mOnLogClosed(room.mVersion, room.mName);
+        }
+        return;
+    }
+    if (event.mKind == RoomEvent::Kind::CallReceived) {
+        room.mLog.emplace_back(LoggedCall{event.mSequence, event.mTimeMs.value_or(0), event.mActor, target,
+                                          event.mCallName, event.mArguments});
+    } else {
+        room.mLog.emplace_back(std::make_unique<const LoggedEvent>(LoggedEvent{event, target}));
+    }
+}
+
+void RoomService::Replay(const Room& room, const Client& client, int actor, std::uint64_t afterSequence) {
+    for (const LogEntry& entry : room.mLog) {
+        RoomEvent event;
+        CallTarget target;
+        if (const auto* call = std::get_if<LoggedCall>(&entry)) {
+            if (call->mSequence <= afterSequence) {
+                continue;
+            }
+            event.mKind = RoomEvent::Kind::CallReceived;
+            event.mRoomName = room.mName;
+            event.mSequence = call->mSequence;
+            event.mActor = call->mSender;
+            event.mCallName = call->mName;
+            event.mArguments = call->mArguments;
+            event.mTimeMs = call->mTimeMs;
+            target = call->mTarget;
+        } else {
+            const LoggedEvent& logged = *std::get<std::unique_ptr<const LoggedEvent>>(entry);
+            if (logged.mEvent.mSequence <= afterSequence) {
+                continue;
+            }
+            event = logged.mEvent;
+            target = logged.mTarget;
+        }
+        if (target.mKind == CallTarget::Kind::Actor && target.mActor != actor) {
+            continue;
+        }
+        event.mReplayed = true;
+        event.mToOthers =
+            event.mKind == RoomEvent::Kind::CallReceived && target.mKind == CallTarget::Kind::Others;
+        Queue(client, std::move(event));
+    }
+    RoomEvent caughtUp;
+    caughtUp.mKind = RoomEvent::Kind::CaughtUp;
+    caughtUp.mRoomName = room.mName;
+    caughtUp.mSequence = room.mNextSequence - 1;
+    Queue(client, std::move(caughtUp));
 }
 
 RoomState RoomService::StateFor(const Room& room, int localActor) const {
@@ -133,6 +230,10 @@ RoomState RoomService::StateFor(const Room& room, int localActor) const {
     }
     state.mMasterActor = room.mMasterActor;
     state.mLocalActor = localActor;
+    state.mGraceSeconds = room.mGraceSeconds;
+    state.mSpectators = room.mAllowsSpectators;
+    state.mMatchRunning = room.mMatchRunning;
+    state.mMatchActors = room.mMatchActors;
     return state;
 }
 
@@ -178,6 +279,109 @@ Status RoomService::EndConnection(ClientId clientId, RoomEvent event) {
     return Status::Ok();
 }
 
+bool RoomService::MakeAway(ClientId clientId, Client& client) {
+    Room& room = *client.mRoom;
+    auto record = std::find_if(room.mMembers.begin(), room.mMembers.end(),
+                               [clientId](const MemberRecord& member) { return member.mClient == clientId; });
+    if (!room.mMatchRunning || room.mGraceSeconds <= 0.0 || room.mLogClosed || record->mTokenDigest.empty()) {
+        return false;
+    }
+    const int actor = record->mMember.mActor;
+    record->mClient = 0;
+    record->mMember.mAway = true;
+    record->mAwayUntil = mClock() + room.mGraceSeconds;
+    // No LeftRoom: the client is told only that its connection was lost, and keeps its token.
+    client.mRoom = nullptr;
+    client.mActor = 0;
+
+    RoomEvent away;
+    away.mKind = RoomEvent::Kind::MemberAway;
+    away.mActor = actor;
+    Broadcast(room, std::move(away));
+    if (room.mMasterActor == actor) {
+        PassMasterRole(room);
+    }
+    return true;
+}
+
+void RoomService::PassMasterRole(Room& room) {
+    const auto present = std::find_if(room.mMembers.begin(), room.mMembers.end(),
+                                      [](const MemberRecord& record) { return record.mClient != 0; });
+    // With every seat away nobody is master; the first to come back takes the role.
+    room.mMasterActor = present != room.mMembers.end() ? present->mMember.mActor : 0;
+    if (room.mMasterActor != 0) {
+        RoomEvent switched;
+        switched.mKind = RoomEvent::Kind::MasterClientSwitched;
+        switched.mActor = room.mMasterActor;
+        Broadcast(room, std::move(switched));
+    }
+}
+
+void RoomService::DepartSeat(Room& room, int actor) {
+    auto record =
+        std::find_if(room.mMembers.begin(), room.mMembers.end(),
+                     [actor](const MemberRecord& member) { return member.mMember.mActor == actor; });
+    Member departed = record->mMember;
+    departed.mAway = false;
+    if (!record->mTokenDigest.empty()) {
+        room.mDepartedDigests.push_back(record->mTokenDigest);
+    }
+    room.mMembers.erase(record);
+    if (room.mMembers.empty()) {
+        return;
+    }
+    RoomEvent memberLeft;
+    memberLeft.mKind = RoomEvent::Kind::MemberLeft;
+    memberLeft.mActor = actor;
+    memberLeft.mMember = departed;
+    Broadcast(room, std::move(memberLeft));
+    if (room.mMasterActor == actor) {
+        PassMasterRole(room);
+    }
+}
+
+void RoomService::CloseIfEmpty(Room& room) {
+    if (!room.mMembers.empty()) {
+        return;
+    }
+    for (const SpectatorRecord& spectator : room.mSpectators) {
+        Client& client = mClients.at(spectator.mClient);
+        client.mRoom = nullptr;
+        client.mSpectating = false;
+        RoomEvent left;
+        left.mKind = RoomEvent::Kind::LeftRoom;
+        left.mRoomName = room.mName;
+        Queue(client, std::move(left));
+    }
+    for (const std::string& digest : room.mDepartedDigests) {
+        mTokenRooms.erase(digest);
+    }
+    mRooms.erase({room.mVersion, room.mName});
+}
+
+std::vector<std::pair<std::string, std::string>> RoomService::ExpireAwaySeats() {
+    const double now = mClock();
+    std::vector<RoomKey> changed;
+    for (auto& [key, room] : mRooms) {
+        std::vector<int> due;
+        for (const MemberRecord& record : room.mMembers) {
+            if (record.mClient == 0 && (room.mLogClosed || now >= record.mAwayUntil)) {
+                due.push_back(record.mMember.mActor);
+            }
+        }
+        for (int actor : due) {
+            DepartSeat(room, actor);
+        }
+        if (!due.empty()) {
+            changed.push_back(key);
+        }
+    }
+    for (const RoomKey& key : changed) {
+        CloseIfEmpty(mRooms.at(key));
+    }
+    return changed;
+}
+
 Status RoomService::Disconnect(ClientId client) {
     RoomEvent event;
     event.mKind = RoomEvent::Kind::Disconnected;
@@ -188,6 +392,12 @@ Status RoomService::DropConnection(ClientId client, const std::string& reason) {
     RoomEvent event;
     event.mKind = RoomEvent::Kind::ConnectionLost;
     event.mReason = reason.empty() ? "the connection was lost" : reason;
+    Client* found = FindClient(client);
+    if (found != nullptr && found->mRoom != nullptr && !found->mSpectating && MakeAway(client, *found)) {
+        Queue(*found, std::move(event));
+        mClients.erase(client);
+        return Status::Ok();
+    }
     return EndConnection(client, std::move(event));
 }
 
@@ -203,7 +413,13 @@ Status RoomService::SetNickname(ClientId clientId, const std::string& nickname) 
                              " are allowed");
     }
     client->mNickname = nickname;
-    if (client->mRoom != nullptr) {
+    if (client->mSpectating) {
+        for (SpectatorRecord& spectator : client->mRoom->mSpectators) {
+            if (spectator.mClient == clientId) {
+                spectator.mNickname = nickname;
+            }
+        }
+    } else if (client->mRoom != nullptr) {
         Room& room = *client->mRoom;
         for (MemberRecord& record : room.mMembers) {
             if (record.mClient == clientId) {
@@ -231,23 +447,24 @@ void RoomService::AddMember(Room& room, ClientId clientId, Client& client) {
         room.mMasterActor = client.mActor;
     }
 
-    // The others learn of the newcomer in the same stream position in which the newcomer's view begins.
-    std::uint64_t sequence = room.mNextSequence++;
-    for (const MemberRecord& other : room.mMembers) {
-        RoomEvent entered;
-        entered.mKind = RoomEvent::Kind::MemberEntered;
-        entered.mRoomName = room.mName;
-        entered.mSequence = sequence;
-        entered.mActor = record.mMember.mActor;
-        entered.mMember = record.mMember;
-        Queue(mClients.at(other.mClient), std::move(entered));
+    RoomEvent joined;
+    if (mTokens.mNewToken && mTokens.mDigest) {
+        if (std::optional<std::string> token = mTokens.mNewToken()) {
+            record.mTokenDigest = mTokens.mDigest(*token);
+            mTokenRooms[record.mTokenDigest] = {room.mVersion, room.mName};
+            joined.mToken = std::move(*token);
+        }
     }
+    RoomEvent entered;
+    entered.mKind = RoomEvent::Kind::MemberEntered;
+    entered.mActor = record.mMember.mActor;
+    entered.mMember = record.mMember;
     room.mMembers.push_back(std::move(record));
 
-    RoomEvent joined;
+    // The others learn of the newcomer in the same stream position in which the newcomer's view begins.
     joined.mKind = RoomEvent::Kind::JoinedRoom;
     joined.mRoomName = room.mName;
-    joined.mSequence = sequence;
+    joined.mSequence = Publish(room, std::move(entered), CallTarget::Others());
     joined.mActor = client.mActor;
     joined.mRoom = StateFor(room, client.mActor);
     Queue(client, std::move(joined));
@@ -255,35 +472,23 @@ void RoomService::AddMember(Room& room, ClientId clientId, Client& client) {
 
 void RoomService::RemoveMember(ClientId clientId, Client& client) {
     Room& room = *client.mRoom;
-    auto found = std::find_if(room.mMembers.begin(), room.mMembers.end(),
-                              [clientId](const MemberRecord& record) { return record.mClient == clientId; });
-    Member departed = found->mMember;
-    room.mMembers.erase(found);
     client.mRoom = nullptr;
+    const int actor = client.mActor;
     client.mActor = 0;
-
     RoomEvent left;
     left.mKind = RoomEvent::Kind::LeftRoom;
     left.mRoomName = room.mName;
-    left.mActor = departed.mActor;
-    Queue(client, std::move(left));
-
-    if (room.mMembers.empty()) {
-        mRooms.erase({room.mVersion, room.mName});
+    if (client.mSpectating) {
+        client.mSpectating = false;
+        std::erase_if(room.mSpectators,
+                      [clientId](const SpectatorRecord& spectator) { return spectator.mClient == clientId; });
+        Queue(client, std::move(left));
         return;
     }
-    RoomEvent memberLeft;
-    memberLeft.mKind = RoomEvent::Kind::MemberLeft;
-    memberLeft.mActor = departed.mActor;
-    memberLeft.mMember = departed;
-    Broadcast(room, std::move(memberLeft));
-    if (room.mMasterActor == departed.mActor) {
-        room.mMasterActor = room.mMembers.front().mMember.mActor;
-        RoomEvent switched;
-        switched.mKind = RoomEvent::Kind::MasterClientSwitched;
-        switched.mActor = room.mMasterActor;
-        Broadcast(room, std::move(switched));
-    }
+    left.mActor = actor;
+    Queue(client, std::move(left));
+    DepartSeat(room, actor);
+    CloseIfEmpty(room);
 }
 
 Status RoomService::CreateRoom(ClientId clientId, const RoomOptions& options) {
@@ -323,6 +528,11 @@ Status RoomService::CreateRoom(ClientId clientId, const RoomOptions& options) {
         }
     }
 
+    if (!(options.mGraceSeconds >= 0.0 && options.mGraceSeconds <= mLimits.mMaxGraceSeconds)) {
+        return fail("the grace time must be between 0 and " +
+                    std::to_string(static_cast<int>(mLimits.mMaxGraceSeconds)) + " seconds");
+    }
+
     if (mRooms.size() >= mLimits.mMaxRooms) {
         return fail("the service already holds its maximum of " + std::to_string(mLimits.mMaxRooms) +
                     " rooms");
@@ -338,6 +548,9 @@ Status RoomService::CreateRoom(ClientId clientId, const RoomOptions& options) {
     room.mOpen = options.mOpen;
     room.mProperties = options.mProperties;
     room.mLobbyProperties = options.mLobbyProperties;
+    room.mGraceSeconds = options.mGraceSeconds;
+    room.mAllowsSpectators = options.mSpectators;
+    room.mCreatedVisible = options.mVisible;
 
     RoomEvent created;
     created.mKind = RoomEvent::Kind::CreatedRoom;
@@ -453,11 +666,177 @@ Status RoomService::JoinRandomRoom(ClientId clientId, const RandomJoinFilter& fi
 }
 
 Status RoomService::LeaveRoom(ClientId clientId) {
-    auto client = ClientInRoom(clientId, "leave the room");
+    Client* client = FindClient(clientId);
+    if (client == nullptr || client->mRoom == nullptr) {
+        return Status::Error("cannot leave the room: client " + std::to_string(clientId) +
+                             (client == nullptr ? " is not connected" : " is not in a room"));
+    }
+    RemoveMember(clientId, *client);
+    return Status::Ok();
+}
+
+void RoomService::FailRejoin(Client& client, RoomEvent::Refusal refusal, const std::string& reason) {
+    RoomEvent event;
+    event.mKind = RoomEvent::Kind::RejoinFailed;
+    event.mRefusal = refusal;
+    event.mReason = "cannot rejoin: " + reason;
+    Queue(client, std::move(event));
+}
+
+RoomEvent::Refusal RoomService::RefusalFor(const Room& room, const std::string& digest) const {
+    bool departed = false;
+    for (const std::string& spent : room.mDepartedDigests) {
+        departed = SameDigest(spent, digest) || departed;
+    }
+    if (departed) {
+        return RoomEvent::Refusal::Expired;
+    }
+    auto owner = mTokenRooms.find(digest);
+    if (owner != mTokenRooms.end() && owner->second != RoomKey{room.mVersion, room.mName}) {
+        return RoomEvent::Refusal::OtherRoom;
+    }
+    return RoomEvent::Refusal::UnknownToken;
+}
+
+Status RoomService::Rejoin(ClientId clientId, const std::string& roomName, const std::string& token,
+                           std::uint64_t afterSequence) {
+    using Refusal = RoomEvent::Refusal;
+    Client* client = FindClient(clientId);
+    if (client == nullptr) {
+        return Status::Error("cannot rejoin: client " + std::to_string(clientId) + " is not connected");
+    }
+    const auto fail = [&](Refusal refusal, const std::string& reason) {
+        FailRejoin(*client, refusal, reason);
+        return Status::Error("cannot rejoin: " + reason);
+    };
+    if (client->mRoom != nullptr) {
+        return fail(Refusal::None, "the client is already in " + RoomLabel(client->mRoom->mName));
+    }
+    auto found = mRooms.find({client->mVersion, roomName});
+    if (found == mRooms.end()) {
+        return fail(Refusal::Expired, RoomLabel(roomName) + " is gone");
+    }
+    Room& room = found->second;
+    if (token.empty() || !mTokens.mDigest) {
+        return fail(Refusal::UnknownToken, "no seat of " + RoomLabel(roomName) + " has this token");
+    }
+    const std::string digest = mTokens.mDigest(token);
+    MemberRecord* seat = nullptr;
+    for (MemberRecord& record : room.mMembers) {
+        if (SameDigest(record.mTokenDigest, digest)) {
+            seat = &record;
+        }
+    }
+    if (seat == nullptr) {
+        const Refusal refusal = RefusalFor(room, digest);
+        const char* why = refusal == Refusal::Expired     ? " departed"
+                          : refusal == Refusal::OtherRoom ? " has no seat for a token of another room"
+                                                          : " has no seat with this token";
+        return fail(refusal, refusal == Refusal::Expired ? "the seat in " + RoomLabel(roomName) + why
+                                                         : RoomLabel(roomName) + why);
+    }
+    const int actor = seat->mMember.mActor;
+    if (room.mLogClosed) {
+        return fail(Refusal::LogClosed,
+                    "the match in " + RoomLabel(roomName) + " is past the longest log kept");
+    }
+    if (seat->mClient != 0) {
+        return fail(Refusal::TokenInUse,
+                    "the seat of actor " + std::to_string(actor) + " is held by a live connection");
+    }
+    if (mClock() >= seat->mAwayUntil) {
+        DepartSeat(room, actor);
+        CloseIfEmpty(room);
+        return fail(Refusal::Expired, "the grace time of actor " + std::to_string(actor) + " is over");
+    }
+    seat->mClient = clientId;
+    seat->mMember.mAway = false;
+    seat->mAwayUntil = 0.0;
+    client->mRoom = &room;
+    client->mActor = actor;
+
+    RoomEvent rejoined;
+    rejoined.mKind = RoomEvent::Kind::Rejoined;
+    rejoined.mRoomName = room.mName;
+    rejoined.mActor = actor;
+    rejoined.mRoom = StateFor(room, actor);
+    Queue(*client, std::move(rejoined));
+    Replay(room, *client, actor, afterSequence);
+
+    RoomEvent back;
+    back.mKind = RoomEvent::Kind::MemberBack;
+    back.mActor = actor;
+    Broadcast(room, std::move(back));
+    if (room.mMasterActor == 0) {
+        room.mMasterActor = actor;
+        RoomEvent switched;
+        switched.mKind = RoomEvent::Kind::MasterClientSwitched;
+        switched.mActor = actor;
+        Broadcast(room, std::move(switched));
+    }
+    return Status::Ok();
+}
+
+Status RoomService::Watch(ClientId clientId, const std::string& roomName) {
+    Client* client = FindClient(clientId);
+    if (client == nullptr) {
+        return Status::Error("cannot watch: client " + std::to_string(clientId) + " is not connected");
+    }
+    const auto fail = [&](const std::string& reason) {
+        return FailWith(*client, RoomEvent::Kind::WatchFailed, "cannot watch " + reason);
+    };
+    if (client->mRoom != nullptr) {
+        return fail("a match: the client is already in " + RoomLabel(client->mRoom->mName));
+    }
+    auto found = mRooms.find({client->mVersion, roomName});
+    if (found == mRooms.end()) {
+        return fail(RoomLabel(roomName) + ": there is no such room for game version " +
+                    Quoted(client->mVersion));
+    }
+    Room& room = found->second;
+    if (!room.mAllowsSpectators) {
+        return fail(RoomLabel(roomName) + ": the room allows no spectators");
+    }
+    if (!room.mMatchRunning) {
+        return fail(RoomLabel(roomName) + ": its match has not begun");
+    }
+    if (room.mLogClosed) {
+        return fail(RoomLabel(roomName) + ": its match is past the longest log kept");
+    }
+    if (room.mSpectators.size() >= mLimits.mMaxSpectators) {
+        return fail(RoomLabel(roomName) + ": it has its maximum of " +
+                    std::to_string(mLimits.mMaxSpectators) + " spectators");
+    }
+    room.mSpectators.push_back({clientId, client->mNickname});
+    client->mRoom = &room;
+    client->mActor = 0;
+    client->mSpectating = true;
+    RoomEvent watching;
+    watching.mKind = RoomEvent::Kind::Watching;
+    watching.mRoomName = room.mName;
+    watching.mRoom = StateFor(room, 0);
+    Queue(*client, std::move(watching));
+    Replay(room, *client, 0, 0);
+    return Status::Ok();
+}
+
+Status RoomService::BeginMatch(ClientId clientId) {
+    auto client = ClientInRoom(clientId, "begin the match");
     if (!client) {
         return client.ToStatus();
     }
-    RemoveMember(clientId, *client.Value());
+    Room& room = *client.Value()->mRoom;
+    if (room.mMasterActor != client.Value()->mActor) {
+        return Status::Error("cannot begin the match: only the master client (actor " +
+                             std::to_string(room.mMasterActor) + ") may");
+    }
+    if (room.mMatchRunning) {
+        return Status::Error("cannot begin the match: it has begun already");
+    }
+    room.mMatchRunning = true;
+    for (const MemberRecord& record : room.mMembers) {
+        room.mMatchActors.push_back(record.mMember.mActor);
+    }
     return Status::Ok();
 }
 
@@ -539,12 +918,15 @@ Status RoomService::SetMasterClient(ClientId clientId, int actor) {
         return Status::Error("cannot set the master client: only the master client (actor " +
                              std::to_string(room.mMasterActor) + ") may hand the role on");
     }
-    bool isMember =
-        std::any_of(room.mMembers.begin(), room.mMembers.end(),
-                    [actor](const MemberRecord& record) { return record.mMember.mActor == actor; });
-    if (!isMember) {
+    const auto record =
+        std::find_if(room.mMembers.begin(), room.mMembers.end(),
+                     [actor](const MemberRecord& member) { return member.mMember.mActor == actor; });
+    if (record == room.mMembers.end()) {
         return Status::Error("cannot set the master client: " + RoomLabel(room.mName) + " has no actor " +
                              std::to_string(actor));
+    }
+    if (record->mClient == 0) {
+        return Status::Error("cannot set the master client: actor " + std::to_string(actor) + " is away");
     }
     room.mMasterActor = actor;
     RoomEvent event;
@@ -584,23 +966,14 @@ Status RoomService::SendCall(ClientId clientId, const std::string& callName,
         }
     }
 
+    // A call to an away member waits in the log for its rejoin.
     RoomEvent event;
     event.mKind = RoomEvent::Kind::CallReceived;
-    event.mRoomName = room.mName;
-    event.mSequence = room.mNextSequence++;
     event.mActor = sender;
     event.mCallName = callName;
     event.mArguments = arguments;
     event.mTimeMs = static_cast<std::int64_t>(std::floor(mClock() * 1000.0));
-    for (const MemberRecord& record : room.mMembers) {
-        const int actor = record.mMember.mActor;
-        const bool receives = target.mKind == CallTarget::Kind::All ||
-                              (target.mKind == CallTarget::Kind::Others && actor != sender) ||
-                              (target.mKind == CallTarget::Kind::Actor && actor == target.mActor);
-        if (receives) {
-            Queue(mClients.at(record.mClient), event);
-        }
-    }
+    (void)Publish(room, std::move(event), target);
     return Status::Ok();
 }
 
@@ -631,19 +1004,69 @@ Result<std::vector<RoomInfo>> RoomService::ListRooms(ClientId clientId) const {
               [](const Room* a, const Room* b) { return a->mCreationOrder < b->mCreationOrder; });
     std::vector<RoomInfo> listing;
     for (const Room* room : rooms) {
-        RoomInfo info;
-        info.mName = room->mName;
-        info.mMemberCount = static_cast<int>(room->mMembers.size());
-        info.mMaxMembers = room->mMaxMembers;
-        info.mOpen = room->mOpen;
-        for (const std::string& key : room->mLobbyProperties) {
-            if (auto property = room->mProperties.find(key); property != room->mProperties.end()) {
-                info.mLobbyProperties.insert(*property);
-            }
-        }
-        listing.push_back(std::move(info));
+        listing.push_back(InfoOf(*room));
     }
     return listing;
+}
+
+RoomInfo RoomService::InfoOf(const Room& room) {
+    RoomInfo info;
+    info.mName = room.mName;
+    info.mMemberCount = static_cast<int>(room.mMembers.size());
+    info.mMaxMembers = room.mMaxMembers;
+    info.mOpen = room.mOpen;
+    for (const std::string& key : room.mLobbyProperties) {
+        if (auto property = room.mProperties.find(key); property != room.mProperties.end()) {
+            info.mLobbyProperties.insert(*property);
+        }
+    }
+    info.mSpectatorCount = static_cast<int>(room.mSpectators.size());
+    return info;
+}
+
+Result<std::vector<RoomInfo>> RoomService::ListMatches(ClientId clientId) const {
+    const Client* client = FindClient(clientId);
+    if (client == nullptr) {
+        return Result<std::vector<RoomInfo>>::Error("client " + std::to_string(clientId) +
+                                                    " is not connected");
+    }
+    std::vector<const Room*> rooms;
+    for (const auto& [key, room] : mRooms) {
+        if (key.first == client->mVersion && room.mCreatedVisible && room.mAllowsSpectators &&
+            room.mMatchRunning && !room.mLogClosed) {
+            rooms.push_back(&room);
+        }
+    }
+    std::sort(rooms.begin(), rooms.end(),
+              [](const Room* a, const Room* b) { return a->mCreationOrder < b->mCreationOrder; });
+    std::vector<RoomInfo> listing;
+    for (const Room* room : rooms) {
+        listing.push_back(InfoOf(*room));
+    }
+    return listing;
+}
+
+Result<std::vector<std::string>> RoomService::ListSpectators(ClientId clientId) const {
+    const Client* client = FindClient(clientId);
+    if (client == nullptr || client->mRoom == nullptr) {
+        return Result<std::vector<std::string>>::Error("cannot list the spectators: client " +
+                                                       std::to_string(clientId) + " is not in a room");
+    }
+    std::vector<std::string> nicknames;
+    for (const SpectatorRecord& spectator : client->mRoom->mSpectators) {
+        nicknames.push_back(spectator.mNickname);
+    }
+    return nicknames;
+}
+
+bool RoomService::IsSpectator(ClientId client) const {
+    const Client* found = FindClient(client);
+    return found != nullptr && found->mSpectating;
+}
+
+std::size_t RoomService::LoggedEvents(const std::string& version, const std::string& name) const {
+    auto found = mRooms.find({version, name});
+    return found == mRooms.end() ? 0 : found->second.mLog.size();
 }
 
 bool RoomService::IsConnected(ClientId client) const {
@@ -657,7 +1080,8 @@ bool RoomService::IsInRoom(ClientId client) const {
 
 bool RoomService::IsMasterClient(ClientId client) const {
     const Client* found = FindClient(client);
-    return found != nullptr && found->mRoom != nullptr && found->mRoom->mMasterActor == found->mActor;
+    return found != nullptr && found->mRoom != nullptr && !found->mSpectating &&
+           found->mRoom->mMasterActor == found->mActor;
 }
 
 bool RoomService::DeliverNext() {

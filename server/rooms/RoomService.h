@@ -5,9 +5,12 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/Result.h"
@@ -45,6 +48,17 @@ public:
     // Monotonic seconds; calls are stamped with it. Without one the service reads the steady clock.
     using Clock = std::function<double()>;
 
+    // Where rejoin tokens come from and the digest the service keeps of them instead. Without one no token is
+    // issued and no seat waits for a rejoin.
+    struct TokenSource {
+        // Nothing when the random source failed: that member then gets no token.
+        std::function<std::optional<std::string>()> mNewToken;
+        std::function<std::string(std::string_view token)> mDigest;
+    };
+
+    // The room's log passed its bound; said once per room.
+    using LogClosedHandler = std::function<void(const std::string& version, const std::string& name)>;
+
     explicit RoomService(RoomLimits limits = {}, Clock clock = {});
     RoomService(const RoomService&) = delete;
     RoomService& operator=(const RoomService&) = delete;
@@ -65,6 +79,20 @@ public:
     Platform::Status JoinRandomRoom(ClientId client, const RandomJoinFilter& filter);
     Platform::Status LeaveRoom(ClientId client);
 
+    // Back at the seat the token was issued for, within the room's grace time: Rejoined, then every logged
+    // event after `afterSequence` this seat would have received (its own calls to the others among them,
+    // marked), then CaughtUp; the others get MemberBack. Refused: RejoinFailed with the reason.
+    Platform::Status Rejoin(ClientId client, const std::string& roomName, const std::string& token,
+                            std::uint64_t afterSequence);
+    // Watches the room's running match: Watching, the whole log (without calls addressed to one member),
+    // CaughtUp, then the room's events as they come. Refused: WatchFailed.
+    Platform::Status Watch(ClientId client, const std::string& roomName);
+    // The master begins the match (right after relaying its start call): from now on a dropped member is
+    // away for the grace time and spectators may watch. The seats are the members' actors now.
+    Platform::Status BeginMatch(ClientId client);
+    // Departs the away seats whose grace time is over; returns the rooms (version, name) that changed.
+    std::vector<std::pair<std::string, std::string>> ExpireAwaySeats();
+
     // Adds or replaces the given keys of the client's own member properties.
     Platform::Status SetMemberProperties(ClientId client, const PropertyTable& changes);
     // Adds or replaces the given keys of the room's properties; any member may.
@@ -81,6 +109,12 @@ public:
     Platform::Result<RoomState> GetRoom(ClientId client) const;
     // The visible rooms of the client's game version, oldest first.
     Platform::Result<std::vector<RoomInfo>> ListRooms(ClientId client) const;
+    // The running matches that may be watched: rooms created visible that allow spectators, oldest first.
+    Platform::Result<std::vector<RoomInfo>> ListMatches(ClientId client) const;
+    // The nicknames of the spectators of the client's room, in the order they came.
+    Platform::Result<std::vector<std::string>> ListSpectators(ClientId client) const;
+    void SetTokenSource(TokenSource source) { mTokens = std::move(source); }
+    void SetLogClosedHandler(LogClosedHandler handler) { mOnLogClosed = std::move(handler); }
     // Without one no seat is ever held.
     void SetSeatCheck(SeatCheck check) { mSeatCheck = std::move(check); }
     // Whether JoinRandomRoom would find a room now, without joining or telling anyone (a seat check may keep
@@ -91,6 +125,9 @@ public:
     bool IsConnected(ClientId client) const;
     bool IsInRoom(ClientId client) const;
     bool IsMasterClient(ClientId client) const;
+    bool IsSpectator(ClientId client) const;
+    // The events a room's log holds now; 0 when there is no such room or its log was closed.
+    std::size_t LoggedEvents(const std::string& version, const std::string& name) const;
 
     // Delivers queued events until none is left; returns how many were delivered (0 when called
     // re-entrantly).
@@ -103,9 +140,30 @@ public:
 
 private:
     struct MemberRecord {
-        ClientId mClient = 0;
+        ClientId mClient = 0;  // 0 while away
         Member mMember;
+        std::string mTokenDigest;  // empty: no token was issued
+        double mAwayUntil = 0.0;
     };
+    struct SpectatorRecord {
+        ClientId mClient = 0;
+        std::string mNickname;
+    };
+    // One entry of a room's stream as an onlooker saw it, with whom it was addressed to; calls compactly,
+    // the rarer other events whole.
+    struct LoggedCall {
+        std::uint64_t mSequence = 0;
+        std::int64_t mTimeMs = 0;
+        int mSender = 0;
+        CallTarget mTarget;
+        std::string mName;
+        std::vector<Value> mArguments;
+    };
+    struct LoggedEvent {
+        RoomEvent mEvent;
+        CallTarget mTarget;
+    };
+    using LogEntry = std::variant<LoggedCall, std::unique_ptr<const LoggedEvent>>;
     struct Room {
         std::string mVersion;
         std::string mName;
@@ -119,6 +177,17 @@ private:
         int mMasterActor = 0;
         int mNextActor = 1;
         std::uint64_t mNextSequence = 1;
+        double mGraceSeconds = 0.0;
+        bool mAllowsSpectators = false;
+        bool mCreatedVisible = true;
+        bool mMatchRunning = false;
+        std::vector<int> mMatchActors;
+        std::vector<SpectatorRecord> mSpectators;
+        // A deque: no copy of the whole log as it grows, and no unused half of a doubled array.
+        std::deque<LogEntry> mLog;
+        bool mLogClosed = false;
+        // The tokens of seats that departed, so that their rejoin is told it came too late.
+        std::vector<std::string> mDepartedDigests;
     };
     struct Client {
         std::string mVersion;
@@ -126,6 +195,7 @@ private:
         std::string mNickname;
         Room* mRoom = nullptr;
         int mActor = 0;
+        bool mSpectating = false;
     };
     struct Delivery {
         RoomListener* mListener = nullptr;
@@ -147,9 +217,27 @@ private:
     Platform::Status CheckProperties(const PropertyTable& current, const PropertyTable& changes) const;
     Platform::Status FailWith(Client& client, RoomEvent::Kind kind, std::string reason);
     void Queue(const Client& client, RoomEvent event);
-    // Appends one entry to the room's stream: every member gets it, in the same position.
-    void Broadcast(Room& room, RoomEvent event);
+    // Appends one entry to the room's stream and its log: every present member and spectator the target
+    // names gets it, in the same position. Returns that position.
+    std::uint64_t Publish(Room& room, RoomEvent event, CallTarget target);
+    void Broadcast(Room& room, RoomEvent event) { (void)Publish(room, std::move(event), CallTarget::All()); }
+    void AppendToLog(Room& room, const RoomEvent& event, CallTarget target);
+    // The log after `afterSequence` for a receiver of `actor` (0: a spectator), then CaughtUp.
+    void Replay(const Room& room, const Client& client, int actor, std::uint64_t afterSequence);
+    void FailRejoin(Client& client, RoomEvent::Refusal refusal, const std::string& reason);
+    // Why a token that opens no seat of `room` does not.
+    RoomEvent::Refusal RefusalFor(const Room& room, const std::string& digest) const;
+    // The seat of a dropped member waits for a rejoin; false when it must leave as without a match.
+    bool MakeAway(ClientId clientId, Client& client);
+    // The seat's member leaves the room, as any member always did (an away seat when its grace time is over);
+    // its token is spent.
+    void DepartSeat(Room& room, int actor);
+    void PassMasterRole(Room& room);
+    // Erases a room that no member holds a seat in any longer (the reference then dangles); its spectators
+    // are told they left it.
+    void CloseIfEmpty(Room& room);
     RoomState StateFor(const Room& room, int localActor) const;
+    static RoomInfo InfoOf(const Room& room);
     std::string GenerateName(const std::string& version);
     void AddMember(Room& room, ClientId clientId, Client& client);
     void RemoveMember(ClientId clientId, Client& client);
@@ -158,6 +246,10 @@ private:
     RoomLimits mLimits;
     Clock mClock;
     SeatCheck mSeatCheck;
+    TokenSource mTokens;
+    LogClosedHandler mOnLogClosed;
+    // Every issued token's digest and its room, to tell a token of another room from a forged one.
+    std::map<std::string, RoomKey> mTokenRooms;
     std::map<ClientId, Client> mClients;
     std::map<RoomKey, Room> mRooms;
     std::deque<Delivery> mQueue;

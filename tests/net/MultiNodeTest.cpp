@@ -260,6 +260,50 @@ TEST_F(MultiNodeTest, TheGamesRoomClientFollowsRedirectsIntoRoomsOnTheOtherNode)
     }
 }
 
+TEST_F(MultiNodeTest, ARejoinOrAWatchArrivingAtTheOtherNodeIsRedirectedToTheRoomsNode) {
+    auto host = Connected(mNodeA->Port());
+    auto guest = Connected(mNodeA->Port());
+    host->SendText(Json{
+        {"op", "createRoom"}, {"name", "7007"}, {"maxMembers", 2}, {"graceSeconds", 30}, {"spectators", true}}
+                       .dump());
+    ASSERT_TRUE(host->ReceiveTextWith("\"joinedRoom\"", kWait));
+    guest->SendText(Json{{"op", "joinRoom"}, {"name", "7007"}}.dump());
+    const Json joined = Parse(guest->ReceiveTextWith("\"joinedRoom\"", kWait));
+    host->SendText(
+        Json{{"op", "call"}, {"name", "StartMatch"}, {"args", Json::array()}, {"beginsMatch", true}}.dump());
+    ASSERT_TRUE(guest->ReceiveTextWith("StartMatch", kWait));
+    guest->Vanish();
+    ASSERT_TRUE(host->ReceiveTextWith("memberAway", kWait));
+    host->SendText(Json{{"op", "call"}, {"name", "Roll"}, {"args", {6, 6}}}.dump());
+    ASSERT_TRUE(host->ReceiveTextWith("Roll", kWait));
+
+    auto watcher = Connected(mNodeB->Port());
+    watcher->SendText(Json{{"op", "watch"}, {"name", "7007"}}.dump());
+    const Json redirect = Parse(watcher->ReceiveTextWith("redirect", kWait));
+    EXPECT_EQ(PortOf(redirect["address"]), mNodeA->Port());
+    EXPECT_FALSE(redirect.contains("reservation")) << "a spectator takes no seat";
+
+    Services::RoomClient::Settings settings;
+    settings.mServerUrl = "ws://127.0.0.1:" + std::to_string(mNodeB->Port()) + "/";
+    settings.mGameVersion = kVersion;
+    Services::RoomClient client(settings);
+    Rooms::RecordingListener events;
+    client.SetListener(&events);
+    ASSERT_TRUE(client.Connect("Player2").IsOk());
+    client.Rejoin({"7007", joined["token"].get<std::string>()}, 0);
+    for (int frame = 0; frame < 1000 && events.OfKind(Rooms::RoomEvent::Kind::CaughtUp).empty(); ++frame) {
+        client.Pump();
+        usleep(10 * 1000);
+    }
+    ASSERT_EQ(events.OfKind(Rooms::RoomEvent::Kind::Rejoined).size(), 1U);
+    EXPECT_EQ(client.Room()->mLocalActor, 2);
+    EXPECT_EQ(events.OfKind(Rooms::RoomEvent::Kind::CallReceived).back().mCallName, "Roll");
+    EXPECT_TRUE(host->ReceiveTextWith("memberBack", kWait));
+    client.SendCall("Hello", {1}, Rooms::CallTarget::Others());
+    client.SendOutgoingNow();
+    EXPECT_TRUE(host->ReceiveTextWith("Hello", kWait));
+}
+
 TEST_F(MultiNodeTest, WhenANodeDiesItsMembersLoseTheConnectionAndTheOtherNodeForgetsItsRooms) {
     auto onB = Connected(mNodeB->Port());
     onB->SendText(Json{{"op", "createRoom"}, {"name", "doomed"}, {"maxMembers", 3}}.dump());

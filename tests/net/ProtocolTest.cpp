@@ -29,21 +29,39 @@ Rooms::RoomState SampleRoom() {
     room.mMembers = {Rooms::Member{1, "Player1", {}}, SampleMember()};
     room.mMasterActor = 3;
     room.mLocalActor = 1;
+    room.mGraceSeconds = 2.5;
+    room.mSpectators = true;
+    return room;
+}
+
+// A room whose match runs, one of its seats away.
+Rooms::RoomState RunningRoom() {
+    Rooms::RoomState room = SampleRoom();
+    room.mMembers[1].mAway = true;
+    room.mMatchRunning = true;
+    room.mMatchActors = {1, 3};
     return room;
 }
 
 // Everything a client could act on, so that a field lost on either side shows as a difference.
 std::string Full(const Rooms::RoomEvent& event) {
-    std::string text = Rooms::Describe(event) + " room=" + event.mRoomName + " reason=" + event.mReason +
-                       " nick=" + event.mMember.mNickname +
-                       " memberActor=" + std::to_string(event.mMember.mActor);
+    std::string text =
+        Rooms::Describe(event) + " room=" + event.mRoomName + " reason=" + event.mReason +
+        " nick=" + event.mMember.mNickname + " memberActor=" + std::to_string(event.mMember.mActor) +
+        " token=" + event.mToken + " refusal=" + std::to_string(static_cast<int>(event.mRefusal)) +
+        " replayed=" + std::to_string(event.mReplayed) + " toOthers=" + std::to_string(event.mToOthers);
     for (const auto& [key, value] : event.mMember.mProperties) {
         text += " m." + key + "=" + Rooms::Describe(value);
     }
     const Rooms::RoomState& room = event.mRoom;
     text += " state=" + room.mName + "/" + std::to_string(room.mMaxMembers) + "/" +
             std::to_string(room.mVisible) + std::to_string(room.mOpen) + "/master" +
-            std::to_string(room.mMasterActor) + "/local" + std::to_string(room.mLocalActor);
+            std::to_string(room.mMasterActor) + "/local" + std::to_string(room.mLocalActor) + "/grace" +
+            std::to_string(room.mGraceSeconds) + "/spectators" + std::to_string(room.mSpectators) +
+            "/running" + std::to_string(room.mMatchRunning);
+    for (int actor : room.mMatchActors) {
+        text += " seat." + std::to_string(actor);
+    }
     for (const auto& [key, value] : room.mProperties) {
         text += " r." + key + "=" + Rooms::Describe(value);
     }
@@ -52,7 +70,7 @@ std::string Full(const Rooms::RoomEvent& event) {
     }
     for (const Rooms::Member& member : room.mMembers) {
         text += " member" + std::to_string(member.mActor) + "=" + member.mNickname + "/" +
-                std::to_string(member.mProperties.size());
+                std::to_string(member.mProperties.size()) + (member.mAway ? "/away" : "");
     }
     return text;
 }
@@ -73,6 +91,30 @@ TEST(ProtocolTest, EveryEventComesBackFromItsJsonAsItWasSent) {
         joined.mRoom = SampleRoom();
         joined.mActor = 1;
         joined.mSequence = 1;
+        joined.mToken = std::string(64, 'a');
+    }
+    for (Kind kind : {Kind::MemberAway, Kind::MemberBack}) {
+        Rooms::RoomEvent& event = add(kind);
+        event.mActor = 3;
+        event.mSequence = 20;
+    }
+    {
+        Rooms::RoomEvent& rejoined = add(Kind::Rejoined);
+        rejoined.mRoom = RunningRoom();
+        rejoined.mActor = 3;
+        Rooms::RoomEvent& watching = add(Kind::Watching);
+        watching.mRoom = RunningRoom();
+        watching.mRoom.mLocalActor = 0;
+        add(Kind::CaughtUp).mSequence = 21;
+        add(Kind::WatchFailed).mReason = "the room allows no spectators";
+    }
+    for (Rooms::RoomEvent::Refusal refusal :
+         {Rooms::RoomEvent::Refusal::None, Rooms::RoomEvent::Refusal::UnknownToken,
+          Rooms::RoomEvent::Refusal::TokenInUse, Rooms::RoomEvent::Refusal::OtherRoom,
+          Rooms::RoomEvent::Refusal::Expired, Rooms::RoomEvent::Refusal::LogClosed}) {
+        Rooms::RoomEvent& failed = add(Kind::RejoinFailed);
+        failed.mRefusal = refusal;
+        failed.mReason = "cannot rejoin";
     }
     add(Kind::JoinRoomFailed).mReason = "full";
     add(Kind::JoinRandomFailed).mReason = "no open room with space matches";
@@ -100,12 +142,24 @@ TEST(ProtocolTest, EveryEventComesBackFromItsJsonAsItWasSent) {
         call.mSequence = 12;
         call.mCallName = "OnLoadTrade";
         call.mArguments = {0, std::string(""), -50, true, std::vector<int>{12, 14}};
+        const Rooms::RoomEvent live = call;
+        Rooms::RoomEvent& replayed = add(Kind::CallReceived);
+        replayed = live;
+        replayed.mReplayed = true;
+        replayed.mToOthers = true;
+        Rooms::RoomEvent& replayedLeave = add(Kind::MemberLeft);
+        replayedLeave.mActor = 3;
+        replayedLeave.mMember = SampleMember();
+        replayedLeave.mSequence = 4;
+        replayedLeave.mReplayed = true;
     }
     add(Kind::Disconnected);
     add(Kind::ConnectionLost).mReason = "the client stopped answering";
 
     for (Rooms::RoomEvent& event : events) {
-        event.mRoomName = event.mSequence != 0 || event.mKind == Kind::LeftRoom ? "1234" : "";
+        const bool ofRoom = event.mSequence != 0 || event.mKind == Kind::LeftRoom ||
+                            event.mKind == Kind::Rejoined || event.mKind == Kind::Watching;
+        event.mRoomName = ofRoom ? "1234" : "";
         SCOPED_TRACE(EncodeEvent(event));
         const std::optional<ServerMessage> decoded = DecodeServerMessage(EncodeEvent(event));
         ASSERT_TRUE(decoded.has_value());
@@ -133,6 +187,16 @@ TEST(ProtocolTest, EveryRequestComesBackFromItsJsonAsItWasSent) {
     create.mOptions.mProperties = {{"playercount", 3}};
     create.mOptions.mLobbyProperties = {"playercount"};
     add(Op::CreateRoom).mOptions.mName = "4321";
+    Request& watchable = add(Op::CreateRoom);
+    watchable.mOptions.mGraceSeconds = 0.25;
+    watchable.mOptions.mSpectators = true;
+    Request& rejoin = add(Op::Rejoin);
+    rejoin.mRoomName = "4321";
+    rejoin.mToken = std::string(64, 'f');
+    rejoin.mAfterSequence = 1234567890123ULL;
+    add(Op::Watch).mRoomName = "4321";
+    add(Op::ListMatches);
+    add(Op::ListSpectators);
     add(Op::JoinRoom).mRoomName = "4321";
     Request& random = add(Op::JoinRandomRoom);
     random.mFilter.mExpectedProperties = {{"playercount", 3}};
@@ -150,6 +214,9 @@ TEST(ProtocolTest, EveryRequestComesBackFromItsJsonAsItWasSent) {
         call.mArguments = {std::vector<int>{3, 0, 15}, std::vector<int>{}};
         call.mTarget = target;
     }
+    Request& start = add(Op::Call);
+    start.mCallName = "StartMatch";
+    start.mBeginsMatch = true;
     add(Op::ListRooms);
     add(Op::Ping);
     add(Op::Disconnect);
@@ -179,6 +246,11 @@ TEST(ProtocolTest, EveryRequestComesBackFromItsJsonAsItWasSent) {
         EXPECT_EQ(back.mArguments, request.mArguments);
         EXPECT_EQ(back.mTarget.mKind, request.mTarget.mKind);
         EXPECT_EQ(back.mTarget.mActor, request.mTarget.mActor);
+        EXPECT_EQ(back.mBeginsMatch, request.mBeginsMatch);
+        EXPECT_EQ(back.mToken, request.mToken);
+        EXPECT_EQ(back.mAfterSequence, request.mAfterSequence);
+        EXPECT_EQ(back.mOptions.mGraceSeconds, request.mOptions.mGraceSeconds);
+        EXPECT_EQ(back.mOptions.mSpectators, request.mOptions.mSpectators);
         if (request.mOp == Op::SetRoomVisible || request.mOp == Op::SetRoomOpen) {
             EXPECT_EQ(back.mFlag, request.mFlag);
         }
@@ -205,6 +277,26 @@ TEST(ProtocolTest, RepliesOtherThanEventsComeBackWithTheirFields) {
     EXPECT_EQ(list->mRooms[0].mName, "1234");
     EXPECT_EQ(list->mRooms[0].mMemberCount, 2);
     EXPECT_EQ(list->mRooms[0].mLobbyProperties, info.mLobbyProperties);
+
+    Rooms::RoomInfo watched = info;
+    watched.mSpectatorCount = 3;
+    const std::optional<ServerMessage> matches = DecodeServerMessage(EncodeMatchList({watched}));
+    ASSERT_TRUE(matches.has_value());
+    EXPECT_EQ(matches->mKind, ServerMessage::Kind::MatchList);
+    ASSERT_EQ(matches->mRooms.size(), 1U);
+    EXPECT_EQ(matches->mRooms[0].mSpectatorCount, 3);
+    const std::optional<ServerMessage> spectators = DecodeServerMessage(EncodeSpectatorList({"Ann", "Bo"}));
+    ASSERT_TRUE(spectators.has_value());
+    EXPECT_EQ(spectators->mKind, ServerMessage::Kind::SpectatorList);
+    EXPECT_THAT(spectators->mSpectators, ::testing::ElementsAre("Ann", "Bo"));
+    // A rejoin or watch goes to the room's node without a reservation.
+    const std::optional<ServerMessage> redirect =
+        DecodeServerMessage(EncodeRedirect({"ws://10.0.0.2:7770/", "1234", {}}));
+    ASSERT_TRUE(redirect.has_value());
+    EXPECT_EQ(redirect->mRedirect.mRoomName, "1234");
+    EXPECT_TRUE(redirect->mRedirect.mReservation.empty());
+    EXPECT_EQ(DecodeServerMessage(EncodeError(ErrorCode::Spectating, "no seat"))->mCode,
+              ErrorCode::Spectating);
 
     EXPECT_EQ(DecodeServerMessage(EncodeClosing("bye"))->mMessage, "bye");
     EXPECT_EQ(DecodeServerMessage(EncodePong(5))->mId, 5);

@@ -25,6 +25,7 @@
 #include "services/net/ServerReachability.h"
 #include "services/net/ServerUrl.h"
 #include "services/profile/SavedProfile.h"
+#include "support/CuttingProxy.h"
 #include "support/QuietDebugLog.h"
 #include "support/ServerProcess.h"
 #include "ui/TapView.h"
@@ -289,6 +290,147 @@ TEST(RoomClientTest, SeatsArePlacesInActorOrderFixedAtTheStartWhateverAMemberPub
     clients[0]->Disconnect();
     service.Pump();
     expectSeats({std::nullopt, std::nullopt, 1, 2});
+}
+
+TEST(RoomClientTest, ALostDeviceRejoinsWithItsTicketAndASpectatorWatchesBothCaughtUpInTheRoomsOrder) {
+    ServerProcess server;
+    ASSERT_TRUE(server.IsListening());
+    Device host(UrlOf(server));
+    auto guest = std::make_unique<Device>(UrlOf(server));
+    ASSERT_TRUE(host.mClient.Connect("Player1").IsOk());
+    ASSERT_TRUE(guest->mClient.Connect("Player2").IsOk());
+    ASSERT_TRUE(PumpUntil({&host, guest.get()},
+                          [&] { return host.mClient.IsConnected() && guest->mClient.IsConnected(); }));
+    Rooms::RoomOptions options;
+    options.mName = "6789";
+    options.mMaxMembers = 2;
+    options.mGraceSeconds = 30.0;
+    options.mSpectators = true;
+    host.mClient.CreateRoom(options);
+    ASSERT_TRUE(PumpUntil({&host}, [&] { return host.mClient.IsInRoom(); }));
+    guest->mClient.JoinRoom("6789");
+    ASSERT_TRUE(PumpUntil({&host, guest.get()}, [&] { return host.Count(Kind::MemberEntered) == 1; }));
+    host.mClient.SendCallBeginningMatch("StartMatch", {});
+    ASSERT_TRUE(PumpUntil({&host, guest.get()}, [&] { return guest->Count(Kind::CallReceived) == 1; }));
+    ASSERT_TRUE(guest->mClient.Ticket().has_value());
+    const RoomClient::RejoinTicket ticket = *guest->mClient.Ticket();
+    EXPECT_EQ(ticket.mRoomName, "6789");
+    EXPECT_EQ(ticket.mToken.size(), 64U);
+    const std::uint64_t confirmed = guest->mClient.LastSequence();
+    EXPECT_GT(confirmed, 0U);
+
+    // The process ends without leaving: its seat waits.
+    guest.reset();
+    ASSERT_TRUE(PumpUntil({&host}, [&] { return host.Count(Kind::MemberAway) == 1; }));
+    EXPECT_TRUE(host.mClient.Room()->mMembers.at(1).mAway);
+    host.mClient.SendCall(WireCall{"Roll", {3, 4}}, false);
+    host.mClient.SendCall(WireCall{"Shuffle", {std::vector<int>{1, 0}}}, true);
+    ASSERT_TRUE(PumpUntil({&host}, [&] { return host.Count(Kind::CallReceived) == 2; }));
+
+    Device spectator(UrlOf(server));
+    Device restarted(UrlOf(server));
+    Device intruder(UrlOf(server));
+    ASSERT_TRUE(spectator.mClient.Connect("onlooker").IsOk());
+    ASSERT_TRUE(restarted.mClient.Connect("Player2").IsOk());
+    ASSERT_TRUE(intruder.mClient.Connect().IsOk());
+    spectator.mClient.ListMatches();
+    ASSERT_TRUE(PumpUntil({&spectator}, [&] { return spectator.mClient.Matches().size() == 1; }));
+    EXPECT_EQ(spectator.mClient.Matches()[0].mName, "6789");
+    spectator.mClient.Watch("6789");
+    restarted.mClient.Rejoin(ticket, confirmed);
+    intruder.mClient.Rejoin({"6789", std::string(64, '0')}, 0);
+    ASSERT_TRUE(PumpUntil({&host, &spectator, &restarted, &intruder}, [&] {
+        return spectator.Count(Kind::CaughtUp) == 1 && restarted.Count(Kind::CaughtUp) == 1 &&
+               intruder.Count(Kind::RejoinFailed) == 1 && host.Count(Kind::MemberBack) == 1;
+    }));
+
+    const auto replayedCalls = [](const Device& device) {
+        std::vector<std::string> names;
+        for (const Rooms::RoomEvent& event : device.mEvents.OfKind(Kind::CallReceived)) {
+            EXPECT_TRUE(event.mReplayed) << event.mCallName;
+            names.push_back(event.mCallName + (event.mToOthers ? " to the others" : ""));
+        }
+        return names;
+    };
+    EXPECT_EQ(replayedCalls(restarted), (std::vector<std::string>{"Roll", "Shuffle to the others"}));
+    EXPECT_EQ(replayedCalls(spectator),
+              (std::vector<std::string>{"StartMatch", "Roll", "Shuffle to the others"}));
+    for (const Device* caughtUp : {&restarted, &spectator}) {
+        EXPECT_FALSE(caughtUp->mClient.IsCatchingUp());
+        EXPECT_EQ(caughtUp->mClient.SeatOf(1), 0);
+        EXPECT_EQ(caughtUp->mClient.SeatOf(2), 1);
+        EXPECT_FALSE(caughtUp->mClient.IsMasterClient());
+        EXPECT_GE(caughtUp->mClient.LastSequence(), host.mEvents.OfKind(Kind::CallReceived).back().mSequence);
+    }
+    EXPECT_TRUE(spectator.mClient.IsSpectating());
+    EXPECT_FALSE(restarted.mClient.IsSpectating());
+    EXPECT_EQ(restarted.mClient.Room()->mLocalActor, 2);
+    EXPECT_EQ(intruder.mEvents.OfKind(Kind::RejoinFailed).at(0).mRefusal,
+              Rooms::RoomEvent::Refusal::UnknownToken);
+    EXPECT_FALSE(intruder.mClient.IsInRoom());
+    EXPECT_FALSE(host.mClient.Room()->mMembers.at(1).mAway);
+
+    host.mClient.ListSpectators();
+    restarted.mClient.SendCall(WireCall{"EndTurn", {}}, false);
+    ASSERT_TRUE(PumpUntil({&host, &spectator, &restarted}, [&] {
+        return host.mClient.Spectators().size() == 1 && spectator.Count(Kind::CallReceived) == 4;
+    }));
+    EXPECT_EQ(host.mClient.Spectators()[0], "onlooker");
+    EXPECT_EQ(spectator.mEvents.OfKind(Kind::CallReceived).back().mCallName, "EndTurn");
+}
+
+TEST(RoomClientTest, ACutConnectionKeepsTheTicketAndTheSameDeviceRejoinsWithOnlyWhatItMissed) {
+    ServerProcess server;
+    ASSERT_TRUE(server.IsListening());
+    Testing::CuttingProxy proxy(server.Port());
+    ASSERT_NE(proxy.Port(), 0);
+    Device host(UrlOf(server));
+    Device guest("ws://127.0.0.1:" + std::to_string(proxy.Port()) + "/");
+    ASSERT_TRUE(host.mClient.Connect("Player1").IsOk());
+    ASSERT_TRUE(guest.mClient.Connect("Player2").IsOk());
+    ASSERT_TRUE(PumpUntil({&host, &guest},
+                          [&] { return host.mClient.IsConnected() && guest.mClient.IsConnected(); }));
+    Rooms::RoomOptions options;
+    options.mName = "2468";
+    options.mMaxMembers = 2;
+    options.mGraceSeconds = 30.0;
+    host.mClient.CreateRoom(options);
+    ASSERT_TRUE(PumpUntil({&host}, [&] { return host.mClient.IsInRoom(); }));
+    guest.mClient.JoinRoom("2468");
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return host.Count(Kind::MemberEntered) == 1; }));
+    host.mClient.SendCallBeginningMatch("StartMatch", {});
+    host.mClient.SendCall(WireCall{"Roll", {3, 4}}, false);
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return guest.Count(Kind::CallReceived) == 2; }));
+    guest.mClient.FixSeats();
+
+    proxy.Cut();
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] {
+        return guest.Count(Kind::ConnectionLost) == 1 && host.Count(Kind::MemberAway) == 1;
+    }));
+    ASSERT_TRUE(guest.mClient.Ticket().has_value()) << "a lost connection keeps the ticket";
+    host.mClient.SendCall(WireCall{"Move", {7}}, false);
+    host.mClient.SendCall("ForTheGuest", {1}, Rooms::CallTarget::ToActor(2));
+    ASSERT_TRUE(PumpUntil({&host}, [&] { return host.Count(Kind::CallReceived) == 3; }));
+
+    ASSERT_TRUE(guest.mClient.Connect("Player2").IsOk());
+    ASSERT_TRUE(PumpUntil({&guest}, [&] { return guest.mClient.IsConnected(); }));
+    guest.mClient.Rejoin(*guest.mClient.Ticket(), guest.mClient.LastSequence());
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] {
+        return guest.Count(Kind::CaughtUp) == 1 && host.Count(Kind::MemberBack) == 1;
+    }));
+    std::vector<std::string> calls;
+    for (const Rooms::RoomEvent& call : guest.mEvents.OfKind(Kind::CallReceived)) {
+        calls.push_back(call.mCallName + (call.mReplayed ? " replayed" : ""));
+    }
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"StartMatch", "Roll", "Move replayed", "ForTheGuest replayed"}));
+    EXPECT_EQ(guest.mClient.SeatOf(1), 0);
+    EXPECT_EQ(guest.mClient.SeatOf(2), 1);
+    EXPECT_FALSE(guest.mClient.IsMasterClient());
+
+    guest.mClient.SendCall(WireCall{"EndTurn", {}}, false);
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return host.Count(Kind::CallReceived) == 4; }));
+    EXPECT_EQ(host.mEvents.OfKind(Kind::CallReceived).back().mCallName, "EndTurn");
 }
 
 TEST(RoomClientTest, AnAbsentServerIsUnreachableAndTheFlowIsToldTheConnectionFailed) {

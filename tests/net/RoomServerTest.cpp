@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -84,6 +85,60 @@ void ExpectRoomWorks(RawWebSocket& first, RawWebSocket& second, const std::strin
     EXPECT_TRUE(second.ReceiveTextWith("Ping" + tag, kWait)) << tag;
     second.SendText(Call("Pong" + tag, Json::array({2}), "others"));
     EXPECT_TRUE(first.ReceiveTextWith("Pong" + tag, kWait)) << tag;
+}
+
+// A room of three whose match the host began with its start call; each member's rejoin token.
+struct RunningMatch {
+    std::vector<std::unique_ptr<RawWebSocket>> mMembers;
+    std::vector<std::string> mTokens;
+};
+
+RunningMatch BeginMatch(const ServerProcess& server, const std::string& name, double graceSeconds) {
+    RunningMatch match;
+    for (int k = 0; k < 3; ++k) {
+        match.mMembers.push_back(Connected(server));
+        RawWebSocket& member = *match.mMembers.back();
+        member.SendText(k == 0 ? Json{{"op", "createRoom"},
+                                      {"name", name},
+                                      {"maxMembers", 3},
+                                      {"graceSeconds", graceSeconds},
+                                      {"spectators", true}}
+                                     .dump()
+                               : Json{{"op", "joinRoom"}, {"name", name}}.dump());
+        const Json joined = Parse(member.ReceiveTextWith("\"joinedRoom\"", kWait));
+        match.mTokens.push_back(joined.value("token", ""));
+    }
+    match.mMembers[0]->SendText(
+        Json{{"op", "call"}, {"name", "StartMatch"}, {"args", Json::array()}, {"beginsMatch", true}}.dump());
+    for (const auto& member : match.mMembers) {
+        EXPECT_TRUE(member->ReceiveTextWith("StartMatch", kWait));
+    }
+    return match;
+}
+
+// The frames up to and including the first that holds `last`.
+std::vector<Json> FramesUntil(RawWebSocket& client, const std::string& last) {
+    std::vector<Json> frames;
+    while (std::optional<RawWebSocket::Frame> frame = client.Receive(kWait)) {
+        if (frame->mKind != RawWebSocket::Frame::Kind::Text) {
+            continue;
+        }
+        frames.push_back(Json::parse(frame->mPayload, nullptr, false));
+        if (frame->mPayload.find(last) != std::string::npos) {
+            break;
+        }
+    }
+    return frames;
+}
+
+std::vector<std::string> CallNamesIn(const std::vector<Json>& frames) {
+    std::vector<std::string> names;
+    for (const Json& frame : frames) {
+        if (frame.value("event", "") == "call") {
+            names.push_back(frame.value("name", ""));
+        }
+    }
+    return names;
 }
 
 TEST(RoomServerTest, StartsOnFreePortsServesHealthAndMetricsAndStopsOnSigterm) {
@@ -527,6 +582,133 @@ TEST(RoomServerTest, SigtermTellsClientsClosesTheirConnectionsAndExits) {
     EXPECT_EQ(server.WaitForExit(kWait), 0);
     EXPECT_TRUE(server.WaitForLogLine("\"draining\"", kWait));
     EXPECT_TRUE(server.WaitForLogLine("\"stopped\"", kWait));
+}
+
+TEST(RoomServerTest, ACutMemberRejoinsItsSeatWithTheMissedCallsAndBadTokensAreRefused) {
+    ServerProcess server;
+    ASSERT_TRUE(server.IsListening());
+    RunningMatch match = BeginMatch(server, "5150", 30.0);
+    for (const std::string& token : match.mTokens) {
+        EXPECT_EQ(token.size(), 64U) << "256 bits as hex";
+        EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << token;
+    }
+    EXPECT_NE(match.mTokens[0], match.mTokens[1]);
+    RawWebSocket& host = *match.mMembers[0];
+    match.mMembers[1]->SendText(Call("Roll", Json::array({3, 4})));
+    Json confirmed;
+    for (const auto& member : match.mMembers) {
+        confirmed = Parse(member->ReceiveTextWith("Roll", kWait));
+    }
+    match.mMembers[1]->Vanish();
+    const Json away = Parse(host.ReceiveTextWith("memberAway", kWait));
+    EXPECT_EQ(away["actor"], 2);
+
+    host.SendText(Call("Move", Json::array({7})));
+    match.mMembers[2]->SendText(Call("Shuffle", Json::array({Json::array({2, 0, 1})}), "others"));
+    EXPECT_TRUE(host.ReceiveTextWith("Shuffle", kWait));
+
+    auto intruder = Connected(server);
+    struct Case {
+        std::string mToken;
+        const char* mCode;
+    };
+    for (const Case& test :
+         {Case{std::string(64, '0'), "token_unknown"}, Case{match.mTokens[0], "token_in_use"}}) {
+        intruder->SendText(
+            Json{{"op", "rejoin"}, {"room", "5150"}, {"token", test.mToken}, {"after", 0}}.dump());
+        const Json refused = Parse(intruder->ReceiveTextWith("rejoinFailed", kWait));
+        EXPECT_EQ(refused["code"], test.mCode) << refused.dump();
+    }
+
+    auto back = Connected(server);
+    back->SendText(
+        Json{{"op", "rejoin"}, {"room", "5150"}, {"token", match.mTokens[1]}, {"after", confirmed["seq"]}}
+            .dump());
+    const std::vector<Json> frames = FramesUntil(*back, "caughtUp");
+    ASSERT_GE(frames.size(), 2U);
+    EXPECT_EQ(frames.front()["event"], "rejoined");
+    EXPECT_EQ(frames.front()["actor"], 2);
+    EXPECT_EQ(frames.back()["event"], "caughtUp");
+    EXPECT_EQ(CallNamesIn(frames), (std::vector<std::string>{"Move", "Shuffle"}));
+    for (std::size_t k = 1; k + 1 < frames.size(); ++k) {
+        EXPECT_EQ(frames[k].value("replay", false), true) << frames[k].dump();
+    }
+    EXPECT_EQ(Parse(host.ReceiveTextWith("memberBack", kWait))["actor"], 2);
+    ExpectRoomWorks(host, *back, "AfterRejoin");
+    EXPECT_TRUE(MetricsShow(server, "vantora_rejoins_total 1\n"));
+}
+
+TEST(RoomServerTest, ASeatNotBackWithinTheGraceTimeHasDepartedAndItsRejoinIsRefused) {
+    ServerProcess server;
+    ASSERT_TRUE(server.IsListening());
+    RunningMatch match = BeginMatch(server, "5151", 0.2);
+    match.mMembers[2]->Vanish();
+    EXPECT_TRUE(match.mMembers[0]->ReceiveTextWith("memberAway", kWait));
+    // Past the room's grace time; nothing is measured.
+    usleep(300 * 1000);
+    auto late = Connected(server);
+    late->SendText(Json{{"op", "rejoin"}, {"room", "5151"}, {"token", match.mTokens[2]}}.dump());
+    EXPECT_EQ(Parse(late->ReceiveTextWith("rejoinFailed", kWait))["code"], "rejoin_expired");
+    EXPECT_EQ(Parse(match.mMembers[0]->ReceiveTextWith("memberLeft", kWait))["actor"], 3);
+    ExpectRoomWorks(*match.mMembers[0], *match.mMembers[1], "AfterDeparture");
+}
+
+TEST(RoomServerTest, ASpectatorWatchesARunningMatchFromItsStartAndCannotSendCalls) {
+    ServerProcess server;
+    ASSERT_TRUE(server.IsListening());
+    RunningMatch match = BeginMatch(server, "5152", 30.0);
+    RawWebSocket& host = *match.mMembers[0];
+    host.SendText(Call("Roll", Json::array({1, 1})));
+    EXPECT_TRUE(match.mMembers[2]->ReceiveTextWith("Roll", kWait));
+
+    // A start call from a member that is not the master, or a second one, is not relayed.
+    for (RawWebSocket* starter : {match.mMembers[1].get(), &host}) {
+        starter->SendText(
+            Json{{"op", "call"}, {"name", "Restart"}, {"args", Json::array()}, {"beginsMatch", true}}.dump());
+        EXPECT_EQ(Parse(starter->ReceiveTextWith("\"error\"", kWait))["code"], "refused");
+    }
+
+    auto spectator = Connected(server);
+    spectator->SendText(Json{{"op", "setNickname"}, {"nickname", "onlooker"}}.dump());
+    spectator->SendText(Json{{"op", "listMatches"}}.dump());
+    const Json listed = Parse(spectator->ReceiveTextWith("matchList", kWait));
+    ASSERT_EQ(listed["rooms"].size(), 1U) << listed.dump();
+    EXPECT_EQ(listed["rooms"][0]["name"], "5152");
+    spectator->SendText(Json{{"op", "watch"}, {"name", "5152"}}.dump());
+    const std::vector<Json> frames = FramesUntil(*spectator, "caughtUp");
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front()["event"], "watching");
+    EXPECT_EQ(frames.front()["state"]["matchActors"], Json::array({1, 2, 3}));
+    EXPECT_EQ(CallNamesIn(frames), (std::vector<std::string>{"StartMatch", "Roll"})) << "no Restart";
+
+    host.SendText(Call("Move", Json::array({7})));
+    const Json live = Parse(spectator->ReceiveTextWith("Move", kWait));
+    EXPECT_FALSE(live.contains("replay"));
+    spectator->SendText(Call("Move", Json::array({9})));
+    EXPECT_EQ(Parse(spectator->ReceiveTextWith("\"error\"", kWait))["code"], "spectator");
+    host.SendText(Json{{"op", "listSpectators"}}.dump());
+    EXPECT_EQ(Parse(host.ReceiveTextWith("spectatorList", kWait))["spectators"], Json::array({"onlooker"}));
+}
+
+TEST(RoomServerTest, AMatchPastTheRoomLogBoundSaysSoOnceAndItsDroppedMembersLeaveAtOnce) {
+    ServerProcess server({"--max-room-log", "8"});
+    ASSERT_TRUE(server.IsListening());
+    RunningMatch match = BeginMatch(server, "5153", 30.0);
+    RawWebSocket& host = *match.mMembers[0];
+    for (int k = 0; k < 10; ++k) {
+        host.SendText(Call("Roll" + std::to_string(k), Json::array({k})));
+        EXPECT_TRUE(host.ReceiveTextWith("Roll" + std::to_string(k), kWait));
+    }
+    EXPECT_TRUE(server.WaitForLogLine("\"room_log_full\"", kWait));
+    match.mMembers[1]->Vanish();
+    const Json left = Parse(host.ReceiveTextWith("\"member", kWait));
+    EXPECT_EQ(left["event"], "memberLeft") << "no grace time once rejoining has ended";
+    // Every line of the calls past the bound comes before the one of the closed connection.
+    EXPECT_TRUE(server.WaitForLogLine("\"connection_closed\"", kWait));
+    const auto logged = std::count_if(
+        server.LogLines().begin(), server.LogLines().end(),
+        [](const std::string& line) { return line.find("room_log_full") != std::string::npos; });
+    EXPECT_EQ(logged, 1);
 }
 
 }  // namespace

@@ -138,7 +138,33 @@ void RoomClient::ApplyToService(const Request& request) {
             break;
         case Op::Call:
             status = service.SendCall(mServiceClient, request.mCallName, request.mArguments, request.mTarget);
+            if (status && request.mBeginsMatch) {
+                status = service.BeginMatch(mServiceClient);
+            }
             break;
+        case Op::Rejoin:
+            status =
+                service.Rejoin(mServiceClient, request.mRoomName, request.mToken, request.mAfterSequence);
+            break;
+        case Op::Watch:
+            status = service.Watch(mServiceClient, request.mRoomName);
+            break;
+        case Op::ListMatches: {
+            Platform::Result<std::vector<Rooms::RoomInfo>> matches = service.ListMatches(mServiceClient);
+            status = matches.ToStatus();
+            if (matches) {
+                mMatches = matches.Value();
+            }
+            break;
+        }
+        case Op::ListSpectators: {
+            Platform::Result<std::vector<std::string>> spectators = service.ListSpectators(mServiceClient);
+            status = spectators.ToStatus();
+            if (spectators) {
+                mSpectators = spectators.Value();
+            }
+            break;
+        }
         case Op::Disconnect:
             status = service.Disconnect(mServiceClient);
             mServiceClient = 0;
@@ -158,6 +184,9 @@ Platform::Status RoomClient::Connect(const std::string& nickname) {
     if (mService != nullptr) {
         mOwnRoom.reset();
         mRoom.reset();
+        mSpectating = false;
+        mCatchingUp = false;
+        mPendingEntry.reset();
         mConnected = false;
         mLeaving = false;
         if (mServiceClient != 0) {
@@ -177,6 +206,9 @@ Platform::Status RoomClient::Connect(const std::string& nickname) {
     }
     mOwnRoom.reset();
     mRoom.reset();
+    mSpectating = false;
+    mCatchingUp = false;
+    mPendingEntry.reset();
     mOutgoing.clear();
     mConnected = false;
     mReachable = false;
@@ -220,6 +252,8 @@ void RoomClient::SendOutgoingNow() {
 }
 
 void RoomClient::Disconnect() {
+    // Leaving on purpose gives the seat up: the server forgets its token.
+    mTicket.reset();
     if (mService != nullptr) {
         if (mServiceClient != 0) {
             mLeaving = true;
@@ -268,6 +302,7 @@ void RoomClient::JoinRandomRoom(const Rooms::RandomJoinFilter& filter) {
 }
 
 void RoomClient::LeaveRoom() {
+    mTicket.reset();
     if (mOwnRoom) {
         (void)mOwnRoom->Leave();
         return;
@@ -332,6 +367,45 @@ void RoomClient::SendCall(const std::string& name, const std::vector<Rooms::Valu
     request.mArguments = arguments;
     request.mTarget = target;
     Queue(request);
+}
+
+void RoomClient::SendCallBeginningMatch(const std::string& name, const std::vector<Rooms::Value>& arguments) {
+    if (mOwnRoom) {
+        SendCall(name, arguments, Rooms::CallTarget::All());
+        return;
+    }
+    Request request = Make(Request::Op::Call);
+    request.mCallName = name;
+    request.mArguments = arguments;
+    request.mTarget = Rooms::CallTarget::All();
+    request.mBeginsMatch = true;
+    Queue(request);
+}
+
+void RoomClient::Rejoin(const RejoinTicket& ticket, std::uint64_t afterSequence) {
+    mJoinWasRandom = false;
+    Request request = Make(Request::Op::Rejoin);
+    request.mRoomName = ticket.mRoomName;
+    request.mToken = ticket.mToken;
+    request.mAfterSequence = afterSequence;
+    mPendingEntry = request;
+    Queue(request);
+}
+
+void RoomClient::Watch(const std::string& roomName) {
+    mJoinWasRandom = false;
+    Request request = Make(Request::Op::Watch);
+    request.mRoomName = roomName;
+    mPendingEntry = request;
+    Queue(request);
+}
+
+void RoomClient::ListMatches() {
+    Queue(Make(Request::Op::ListMatches));
+}
+
+void RoomClient::ListSpectators() {
+    Queue(Make(Request::Op::ListSpectators));
 }
 
 void RoomClient::ListRooms() {
@@ -409,6 +483,12 @@ void RoomClient::ApplyLink(const LinkEvent& event) {
         case Protocol::ServerMessage::Kind::RoomList:
             mLobby = message->mRooms;
             break;
+        case Protocol::ServerMessage::Kind::MatchList:
+            mMatches = message->mRooms;
+            break;
+        case Protocol::ServerMessage::Kind::SpectatorList:
+            mSpectators = message->mSpectators;
+            break;
         case Protocol::ServerMessage::Kind::Pong:
             break;
         case Protocol::ServerMessage::Kind::Redirect:
@@ -440,10 +520,14 @@ void RoomClient::FollowRedirect(const Protocol::Redirect& redirect) {
     connect.mVersion = mSettings.mGameVersion;
     connect.mNickname = mNickname;
     Queue(connect);
-    Request join = Make(Request::Op::JoinRoom);
-    join.mRoomName = redirect.mRoomName;
-    join.mReservation = redirect.mReservation;
-    Queue(join);
+    if (redirect.mReservation.empty() && mPendingEntry) {
+        Queue(*mPendingEntry);
+    } else {
+        Request join = Make(Request::Op::JoinRoom);
+        join.mRoomName = redirect.mRoomName;
+        join.mReservation = redirect.mReservation;
+        Queue(join);
+    }
     SendOutgoingNow();
 }
 
@@ -506,9 +590,20 @@ void RoomClient::OnRoomEvent(const Rooms::RoomEvent& incoming) {
             event.mKind = Kind::JoinRandomFailed;
         }
         if (event.mKind == Kind::JoinedRoom || event.mKind == Kind::JoinRandomFailed ||
-            event.mKind == Kind::JoinRoomFailed) {
+            event.mKind == Kind::JoinRoomFailed || event.mKind == Kind::Rejoined ||
+            event.mKind == Kind::RejoinFailed || event.mKind == Kind::Watching ||
+            event.mKind == Kind::WatchFailed) {
             mRedirecting = false;
         }
+    }
+    mLastSequence = std::max(mLastSequence, event.mSequence);
+    if (event.mReplayed) {
+        // History for the game's catch-up: the room state that came with Rejoined or Watching is already
+        // the room as it is now.
+        if (mListener != nullptr) {
+            mListener->OnRoomEvent(event);
+        }
+        return;
     }
     // The seat is read before the event changes the room: a departed member is still in it here.
     const std::optional<int> seat = SeatOf(event.mActor);
@@ -519,9 +614,49 @@ void RoomClient::OnRoomEvent(const Rooms::RoomEvent& incoming) {
         case Kind::JoinedRoom:
             mRoom = event.mRoom;
             mFixedSeats.reset();
+            mSpectating = false;
+            mLastSequence = event.mSequence;
+            if (!event.mToken.empty()) {
+                mTicket = RejoinTicket{event.mRoomName, event.mToken};
+            } else {
+                mTicket.reset();
+            }
             break;
         case Kind::LeftRoom:
             mRoom.reset();
+            mTicket.reset();
+            mSpectating = false;
+            break;
+        case Kind::Rejoined:
+        case Kind::Watching:
+            mPendingEntry.reset();
+            mSpectating = event.mKind == Kind::Watching;
+            mCatchingUp = true;
+            TakeRoomState(event.mRoom);
+            break;
+        case Kind::CaughtUp:
+            mCatchingUp = false;
+            break;
+        case Kind::RejoinFailed:
+            mPendingEntry.reset();
+            // A seat held by a live connection may be free once the server notices the old one is gone.
+            if (event.mRefusal != Rooms::RoomEvent::Refusal::TokenInUse &&
+                event.mRefusal != Rooms::RoomEvent::Refusal::None) {
+                mTicket.reset();
+            }
+            break;
+        case Kind::WatchFailed:
+            mPendingEntry.reset();
+            break;
+        case Kind::MemberAway:
+        case Kind::MemberBack:
+            if (mRoom) {
+                for (Rooms::Member& member : mRoom->mMembers) {
+                    if (member.mActor == event.mActor) {
+                        member.mAway = event.mKind == Kind::MemberAway;
+                    }
+                }
+            }
             break;
         case Kind::MemberEntered:
             if (mRoom) {
@@ -594,6 +729,7 @@ void RoomClient::OnRoomEvent(const Rooms::RoomEvent& incoming) {
         case Kind::Disconnected:
         case Kind::ConnectionLost:
             mConnected = false;
+            mCatchingUp = false;
             mRoom.reset();
             break;
         case Kind::CreatedRoom:
@@ -611,7 +747,19 @@ bool RoomClient::IsMasterClient() const {
     if (mOwnRoom) {
         return mOwnRoom->IsMasterClient();
     }
-    return mRoom && mRoom->mMasterActor == mRoom->mLocalActor;
+    return mRoom && mRoom->mLocalActor != 0 && mRoom->mMasterActor == mRoom->mLocalActor;
+}
+
+void RoomClient::TakeRoomState(const Rooms::RoomState& state) {
+    mRoom = state;
+    mFixedSeats.reset();
+    if (state.mMatchRunning) {
+        std::map<int, int> seats;
+        for (std::size_t seat = 0; seat < state.mMatchActors.size(); ++seat) {
+            seats[state.mMatchActors[seat]] = static_cast<int>(seat);
+        }
+        mFixedSeats = std::move(seats);
+    }
 }
 
 std::optional<std::string> RoomClient::StringProperty(int seat, const char* key) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,6 +51,13 @@ public:
         double mGameSecondsPerServerSecond = 1.0;
     };
 
+    // What brings this device back to its seat after a dropped connection: kept from the join until the
+    // device leaves the room or the server refuses it for good.
+    struct RejoinTicket {
+        std::string mRoomName;
+        std::string mToken;
+    };
+
     explicit RoomClient(Settings settings);
     // A client of a room service in this process instead of a server (tests and tools on virtual time):
     // requests reach the service at once, its events arrive when the service is pumped.
@@ -84,6 +92,32 @@ public:
     void ReportDesync(int callCount);
     void SendCall(const std::string& name, const std::vector<Rooms::Value>& arguments,
                   Rooms::CallTarget target);
+    // The master's call to every member that begins the match: from it on a dropped member's seat waits
+    // for its rejoin, and spectators may watch.
+    void SendCallBeginningMatch(const std::string& name, const std::vector<Rooms::Value>& arguments);
+
+    // After Connect: back to the ticket's seat. The listener gets Rejoined (the room as it is now), then,
+    // marked mReplayed and in the room's order, every event after `afterSequence` (LastSequence() when this
+    // process was in the room) that the seat would have received, then CaughtUp; live events follow.
+    // A replayed call marked mToOthers was one the others received but its sender did not: if its sender is
+    // this seat and this process sent it, it ran here already. Refused: RejoinFailed with mRefusal.
+    void Rejoin(const RejoinTicket& ticket, std::uint64_t afterSequence);
+    // After Connect: watches a running match as a spectator: Watching, the whole log (mReplayed), CaughtUp,
+    // then live events. A spectator sends no calls. Refused: WatchFailed.
+    void Watch(const std::string& roomName);
+    // Asks for the running matches that may be watched; Matches() holds them once the answer is applied.
+    void ListMatches();
+    const std::vector<Rooms::RoomInfo>& Matches() const { return mMatches; }
+    // Asks for the nicknames of the room's spectators; Spectators() holds them once the answer is applied.
+    void ListSpectators();
+    const std::vector<std::string>& Spectators() const { return mSpectators; }
+    const std::optional<RejoinTicket>& Ticket() const { return mTicket; }
+    // The stream position of the last room event this client applied, replayed ones included.
+    std::uint64_t LastSequence() const { return mLastSequence; }
+    bool IsSpectating() const { return mSpectating; }
+    // Between Rejoined or Watching and CaughtUp.
+    bool IsCatchingUp() const { return mCatchingUp; }
+
     // Asks for the lobby's visible rooms; Lobby() holds them once the answer has been applied.
     void ListRooms();
     const std::vector<Rooms::RoomInfo>& Lobby() const { return mLobby; }
@@ -122,6 +156,8 @@ private:
     void ApplyLink(const LinkEvent& event);
     // The room lives on another node: this client moves its link there and joins with the reserved seat.
     void FollowRedirect(const Protocol::Redirect& redirect);
+    // The room as Rejoined or Watching tells it, with the seats the match fixed at its start.
+    void TakeRoomState(const Rooms::RoomState& state);
     const Rooms::Member* MemberAtSeat(int seat) const;
     std::optional<std::string> StringProperty(int seat, const char* key) const;
 
@@ -139,6 +175,14 @@ private:
     // By actor, from the start of the match on.
     std::optional<std::map<int, int>> mFixedSeats;
     std::vector<Rooms::RoomInfo> mLobby;
+    std::vector<Rooms::RoomInfo> mMatches;
+    std::vector<std::string> mSpectators;
+    std::optional<RejoinTicket> mTicket;
+    std::uint64_t mLastSequence = 0;
+    bool mSpectating = false;
+    bool mCatchingUp = false;
+    // The rejoin or watch asked for, sent again on the room's node after a redirect without a reservation.
+    std::optional<Protocol::Request> mPendingEntry;
     bool mReachable = false;
     bool mConnected = false;
     bool mLeaving = false;
