@@ -35,6 +35,9 @@ struct RelayHub::Connection {
     std::unique_ptr<Listener> mListener;
     double mTokens = 0.0;
     double mRefilledAt = 0.0;
+    double mOpenedAt = 0.0;
+    // Since when the client has been outside every room (refreshed while it is in one).
+    double mLastInRoomAt = 0.0;
     std::size_t mRefusedInRow = 0;
     bool mClosing = false;
 };
@@ -63,7 +66,7 @@ bool RelayHub::Open(ConnectionId id) {
         const std::string why = mDraining ? "the server is shutting down"
                                           : "the server holds its maximum of " +
                                                 std::to_string(mLimits.mMaxConnections) + " connections";
-        ++mRefused[std::string(Protocol::NameOf(code))];
+        NoteRefused(std::string(Protocol::NameOf(code)));
         Send(id, Protocol::EncodeError(code, why));
         mOutlet.Close(id, mDraining ? CloseKind::GoingAway : CloseKind::PolicyViolation, why);
         return false;
@@ -73,8 +76,10 @@ bool RelayHub::Open(ConnectionId id) {
     connection->mListener = std::make_unique<Listener>(*this, id);
     connection->mTokens = mLimits.mMessageBurst;
     connection->mRefilledAt = mClock();
+    connection->mOpenedAt = connection->mRefilledAt;
     mConnections.emplace(id, std::move(connection));
     ++mConnectionsTotal;
+    PublishGauges();
     return true;
 }
 
@@ -86,11 +91,12 @@ void RelayHub::Send(ConnectionId connection, const std::string& frame) {
 
 void RelayHub::Refuse(ConnectionId connection, ErrorCode code, const std::string& message,
                       const std::string& op, std::optional<std::int64_t> id) {
-    ++mRefused[std::string(Protocol::NameOf(code))];
+    NoteRefused(std::string(Protocol::NameOf(code)));
     Send(connection, Protocol::EncodeError(code, message, op, id));
 }
 
 void RelayHub::NoteRefused(const std::string& reason) {
+    const std::lock_guard lock(mRefusedGuard);
     ++mRefused[reason];
 }
 
@@ -124,7 +130,7 @@ void RelayHub::OnText(ConnectionId id, std::string_view text) {
     ++mMessagesIn;
     mBytesIn += text.size();
     if (text.size() > mLimits.mMaxMessageBytes) {
-        ++mRefused["too_large"];
+        NoteRefused("too_large");
         CloseConnection(*connection, CloseKind::TooBig,
                         "a message may be at most " + std::to_string(mLimits.mMaxMessageBytes) + " bytes");
         return;
@@ -137,7 +143,7 @@ void RelayHub::OnText(ConnectionId id, std::string_view text) {
                    "more than " + std::to_string(static_cast<long long>(mLimits.mMessagesPerSecond)) +
                        " messages a second; this one and those that follow too soon are not carried out");
         } else {
-            ++mRefused[std::string(Protocol::NameOf(ErrorCode::RateLimited))];
+            NoteRefused(std::string(Protocol::NameOf(ErrorCode::RateLimited)));
         }
         if (static_cast<double>(connection->mRefusedInRow) > mLimits.mMessageBurst) {
             CloseConnection(*connection, CloseKind::PolicyViolation, "message rate limit exceeded");
@@ -153,6 +159,7 @@ void RelayHub::OnText(ConnectionId id, std::string_view text) {
     }
     Apply(*connection, *decoded.mRequest);
     mService.Pump();
+    PublishGauges();
 }
 
 void RelayHub::OnBinary(ConnectionId id, std::size_t bytes) {
@@ -196,6 +203,7 @@ void RelayHub::Apply(Connection& connection, const Request& request) {
         }
         connection.mClient = client.Value();
         connection.mVersion = request.mVersion;
+        connection.mLastInRoomAt = mClock();
         if (!request.mNickname.empty()) {
             answer(mService.SetNickname(connection.mClient, request.mNickname));
         }
@@ -401,9 +409,43 @@ void RelayHub::SetDirectory(RoomDirectory* directory) {
 }
 
 void RelayHub::Tick() {
+    const double now = mClock();
+    for (auto& [id, connection] : mConnections) {
+        CloseOverdue(*connection, now);
+    }
     if (mDirectory != nullptr) {
         mDirectory->Tick();
     }
+    PublishGauges();
+}
+
+void RelayHub::CloseOverdue(Connection& connection, double now) {
+    if (connection.mClosing) {
+        return;
+    }
+    const auto seconds = [](double value) { return std::to_string(static_cast<long long>(value)); };
+    if (connection.mClient == 0) {
+        if (now - connection.mOpenedAt > mLimits.mConnectDeadlineSeconds) {
+            NoteRefused("connect_deadline");
+            CloseConnection(connection, CloseKind::PolicyViolation,
+                            "no \"connect\" within " + seconds(mLimits.mConnectDeadlineSeconds) +
+                                " seconds of the upgrade");
+        }
+        return;
+    }
+    if (mService.IsInRoom(connection.mClient)) {
+        connection.mLastInRoomAt = now;
+    } else if (now - connection.mLastInRoomAt > mLimits.mLobbyDeadlineSeconds) {
+        NoteRefused("lobby_deadline");
+        CloseConnection(connection, CloseKind::PolicyViolation,
+                        "in no room for " + seconds(mLimits.mLobbyDeadlineSeconds) + " seconds");
+    }
+}
+
+void RelayHub::PublishGauges() {
+    mConnectionGauge = mConnections.size();
+    mRoomGauge = mService.RoomCount();
+    mClientGauge = mService.ClientCount();
 }
 
 void RelayHub::OnClosed(ConnectionId id, const std::string& reason) {
@@ -422,6 +464,7 @@ void RelayHub::OnClosed(ConnectionId id, const std::string& reason) {
             Sync(connection->mVersion, room);
         }
     }
+    PublishGauges();
     LogLine("info", "connection_closed", {{"connection", id}, {"reason", reason}});
 }
 
@@ -439,22 +482,25 @@ std::string RelayHub::MetricsText() const {
         out << "# HELP " << name << ' ' << help << "\n# TYPE " << name << ' ' << type << '\n'
             << name << ' ' << value << '\n';
     };
-    metric("vantora_connections", "gauge", "Open client connections.", mConnections.size());
-    metric("vantora_connections_total", "counter", "Client connections accepted.", mConnectionsTotal);
-    metric("vantora_rooms", "gauge", "Rooms alive.", mService.RoomCount());
-    metric("vantora_clients", "gauge", "Connections that sent connect.", mService.ClientCount());
-    metric("vantora_messages_in_total", "counter", "Frames received from clients.", mMessagesIn);
-    metric("vantora_messages_out_total", "counter", "Frames sent to clients.", mMessagesOut);
-    metric("vantora_bytes_in_total", "counter", "Payload bytes received from clients.", mBytesIn);
-    metric("vantora_bytes_out_total", "counter", "Payload bytes sent to clients.", mBytesOut);
+    metric("vantora_connections", "gauge", "Open client connections.", mConnectionGauge.load());
+    metric("vantora_connections_total", "counter", "Client connections accepted.", mConnectionsTotal.load());
+    metric("vantora_rooms", "gauge", "Rooms alive.", mRoomGauge.load());
+    metric("vantora_clients", "gauge", "Connections that sent connect.", mClientGauge.load());
+    metric("vantora_messages_in_total", "counter", "Frames received from clients.", mMessagesIn.load());
+    metric("vantora_messages_out_total", "counter", "Frames sent to clients.", mMessagesOut.load());
+    metric("vantora_bytes_in_total", "counter", "Payload bytes received from clients.", mBytesIn.load());
+    metric("vantora_bytes_out_total", "counter", "Payload bytes sent to clients.", mBytesOut.load());
     out << "# HELP vantora_refused_frames_total Frames refused, by reason.\n"
         << "# TYPE vantora_refused_frames_total counter\n";
-    for (const auto& [reason, count] : mRefused) {
-        out << "vantora_refused_frames_total{reason=\"" << reason << "\"} " << count << '\n';
+    {
+        const std::lock_guard lock(mRefusedGuard);
+        for (const auto& [reason, count] : mRefused) {
+            out << "vantora_refused_frames_total{reason=\"" << reason << "\"} " << count << '\n';
+        }
     }
-    metric("vantora_redirects_total", "counter", "Joins sent to the room's node.", mRedirects);
+    metric("vantora_redirects_total", "counter", "Joins sent to the room's node.", mRedirects.load());
     metric("vantora_desync_reports_total", "counter",
-           "Devices that found their game state parted from their master client's.", mDesyncReports);
+           "Devices that found their game state parted from their master client's.", mDesyncReports.load());
     metric("vantora_draining", "gauge", "1 while the server shuts down.", mDraining ? 1 : 0);
     return out.str();
 }
