@@ -17,7 +17,7 @@ public:
     Listener(RelayHub& hub, ConnectionId connection) : mHub(hub), mConnection(connection) {}
 
     void OnRoomEvent(const Rooms::RoomEvent& event) override {
-        mHub.Send(mConnection, Protocol::EncodeEvent(event));
+        mHub.SendFrame(mConnection, mHub.EncodeShared(event));
         if (event.mKind == Rooms::RoomEvent::Kind::Disconnected) {
             mHub.mOutlet.Close(mConnection, CloseKind::Normal, "disconnected");
         }
@@ -83,10 +83,26 @@ bool RelayHub::Open(ConnectionId id) {
     return true;
 }
 
-void RelayHub::Send(ConnectionId connection, const std::string& frame) {
+void RelayHub::Send(ConnectionId connection, std::string frame) {
+    SendFrame(connection, std::make_shared<const std::string>(std::move(frame)));
+}
+
+void RelayHub::SendFrame(ConnectionId connection, const Frame& frame) {
     ++mMessagesOut;
-    mBytesOut += frame.size();
+    mBytesOut += frame->size();
     mOutlet.Deliver(connection, frame);
+}
+
+Frame RelayHub::EncodeShared(const Rooms::RoomEvent& event) {
+    if (event.mKind != Rooms::RoomEvent::Kind::CallReceived) {
+        return std::make_shared<const std::string>(Protocol::EncodeEvent(event));
+    }
+    if (!mSharedCall || mSharedCallSequence != event.mSequence || mSharedCallRoom != event.mRoomName) {
+        mSharedCall = std::make_shared<const std::string>(Protocol::EncodeEvent(event));
+        mSharedCallRoom = event.mRoomName;
+        mSharedCallSequence = event.mSequence;
+    }
+    return mSharedCall;
 }
 
 void RelayHub::Refuse(ConnectionId connection, ErrorCode code, const std::string& message,
@@ -127,6 +143,8 @@ void RelayHub::OnText(ConnectionId id, std::string_view text) {
     if (connection == nullptr || connection->mClosing) {
         return;
     }
+    // Rooms of two game versions may share a name: a call of another request is never reused.
+    mSharedCall.reset();
     ++mMessagesIn;
     mBytesIn += text.size();
     if (text.size() > mLimits.mMaxMessageBytes) {

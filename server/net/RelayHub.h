@@ -43,11 +43,14 @@ struct ServerLimits {
 
 enum class CloseKind { Normal, GoingAway, PolicyViolation, TooBig };
 
+// A text frame as the transport queues it; the members that are sent the same bytes share one.
+using Frame = std::shared_ptr<const std::string>;
+
 // The transport side of the hub: it owns the sockets. Both calls may name a connection that has closed.
 class ConnectionOutlet {
 public:
     virtual ~ConnectionOutlet() = default;
-    virtual void Deliver(ConnectionId connection, const std::string& frame) = 0;
+    virtual void Deliver(ConnectionId connection, const Frame& frame) = 0;
     // Sends what is queued, then a close frame with the reason.
     virtual void Close(ConnectionId connection, CloseKind kind, const std::string& reason) = 0;
 };
@@ -99,7 +102,10 @@ private:
     bool TakeToken(Connection& connection);
     void Apply(Connection& connection, const Protocol::Request& request);
     void ApplyInRoom(Connection& connection, const Protocol::Request& request);
-    void Send(ConnectionId connection, const std::string& frame);
+    void Send(ConnectionId connection, std::string frame);
+    void SendFrame(ConnectionId connection, const Frame& frame);
+    // A call reaches every member it is for as the same bytes: encoded once for all of them.
+    Frame EncodeShared(const Rooms::RoomEvent& event);
     void Refuse(ConnectionId connection, Protocol::ErrorCode code, const std::string& message,
                 const std::string& op = {}, std::optional<std::int64_t> id = std::nullopt);
     // What a request's outcome says back: a failure refuses the request with its message; success is silent.
@@ -126,6 +132,10 @@ private:
     std::map<ConnectionId, std::unique_ptr<Connection>> mConnections;
     RoomDirectory* mDirectory = nullptr;
     std::uint64_t mNextRoomName = 1;
+    // The call last encoded, by its room and its place in the room's stream; only within one request.
+    Frame mSharedCall;
+    std::string mSharedCallRoom;
+    std::uint64_t mSharedCallSequence = 0;
 
     // What the metrics show; read from the admin thread.
     std::atomic<bool> mDraining = false;

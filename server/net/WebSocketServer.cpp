@@ -56,7 +56,7 @@ websocket::close_code CodeOf(CloseKind kind) {
 class SessionBase {
 public:
     virtual ~SessionBase() = default;
-    virtual void Send(const std::string& frame) = 0;
+    virtual void Send(const Frame& frame) = 0;
     virtual void Close(CloseKind kind, const std::string& reason) = 0;
     virtual void Abort(const std::string& reason) = 0;
     virtual std::size_t QueuedBytes() const = 0;
@@ -224,7 +224,7 @@ struct WebSocketServer::Impl final : ConnectionOutlet {
         return text;
     }
 
-    void Deliver(ConnectionId connection, const std::string& frame) override {
+    void Deliver(ConnectionId connection, const Frame& frame) override {
         if (auto found = mSessions.find(connection); found != mSessions.end()) {
             found->second->Send(frame);
         }
@@ -349,18 +349,18 @@ public:
                              [self = this->shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
     }
 
-    void Send(const std::string& frame) override {
+    void Send(const Frame& frame) override {
         if (mClosing || mAborted) {
             return;
         }
-        if (mQueuedBytes + frame.size() > mServer.mSettings.mLimits.mMaxSendQueueBytes) {
+        if (mQueuedBytes + frame->size() > mServer.mSettings.mLimits.mMaxSendQueueBytes) {
             mServer.mHub.NoteRefused("send_queue_full");
             Abort("the client does not read what it is sent");
             return;
         }
-        mQueuedBytes += frame.size();
-        mServer.AddQueued(frame.size());
-        mQueue.push_back(std::make_shared<const std::string>(frame));
+        mQueuedBytes += frame->size();
+        mServer.AddQueued(frame->size());
+        mQueue.push_back(frame);
         mServer.ShedLongestQueues();
         if (!mWriting) {
             Write();
@@ -495,7 +495,7 @@ private:
     websocket::stream<Stream> mSocket;
     WebSocketServer::Impl::AdmissionRef mAdmission;
     beast::flat_buffer mBuffer;
-    std::deque<std::shared_ptr<const std::string>> mQueue;
+    std::deque<Frame> mQueue;
     std::size_t mQueuedBytes = 0;
     bool mWriting = false;
     bool mClosing = false;

@@ -228,6 +228,26 @@ TEST(RoomServerTest, TheLobbyAndRandomJoinKeepToTheGameVersionAndTheFilter) {
     EXPECT_EQ(joined["state"]["master"], 1);
 }
 
+// A call is encoded once for all its members; rooms of two game versions may share a name and their
+// streams' numbers, and each still hears only its own calls.
+TEST(RoomServerTest, SameNamedRoomsOfTwoVersionsEachHearTheirOwnCalls) {
+    ServerProcess server;
+    ASSERT_TRUE(server.IsListening());
+    std::vector<std::unique_ptr<RawWebSocket>> members;
+    for (const char* version : {kVersion, "Vantora_v1.2"}) {
+        members.push_back(Connected(server, version));
+        Create(*members.back(), "same", 2);
+        members.push_back(Connected(server, version));
+        Join(*members.back(), "same");
+    }
+    members[0]->SendText(Call("OnNew", Json::array({1})));
+    members[2]->SendText(Call("OnOld", Json::array({2})));
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        const Json call = Parse(members[m]->ReceiveTextWith("\"call\"", kWait));
+        EXPECT_EQ(call["name"], m < 2 ? "OnNew" : "OnOld") << m;
+    }
+}
+
 TEST(RoomServerTest, MalformedRequestsGetAnErrorAndTheServerAndOtherRoomsGoOn) {
     ServerProcess server;
     ASSERT_TRUE(server.IsListening());
