@@ -121,6 +121,8 @@ private:
 // Sockets beyond --max-connections that are still let through to hear why they are refused; any more are
 // closed at their accept, so the refusals themselves cannot exhaust the descriptors.
 constexpr std::size_t kRefusalsInFlight = 16;
+// Sockets taken from the backlog in one turn of the accept loop.
+constexpr int kAcceptsPerTurn = 32;
 
 }  // namespace
 
@@ -274,6 +276,8 @@ struct WebSocketServer::Impl final : ConnectionOutlet {
     }
 
     void Accept();
+    // Counts an accepted socket in and starts its TLS handshake or its first request.
+    void Serve(tcp::socket socket);
     void AcceptAdmin();
     // One HTTP request: the WebSocket upgrade, or with a web root one of its files (then the next
     // request on the same connection).
@@ -636,27 +640,41 @@ void WebSocketServer::Impl::Accept() {
             return;
         }
         mAcceptPacer.Succeeded();
-        AdmissionRef admission = Admit(socket);
-        if (!admission) {
-            Accept();
-            return;
-        }
-        socket.set_option(tcp::no_delay(true), ec);
-        if (mTls) {
-            auto stream = std::make_shared<TlsStream>(std::move(socket), *mTls);
-            beast::get_lowest_layer(*stream).expires_after(Seconds(mSettings.mHandshakeTimeoutSeconds));
-            stream->async_handshake(
-                ssl::stream_base::server, [this, stream, admission](beast::error_code handshake) {
-                    if (!handshake) {
-                        ReadRequest(stream, std::make_shared<beast::flat_buffer>(), admission);
-                    }
-                });
-        } else {
-            ReadRequest(std::make_shared<PlainStream>(std::move(socket)),
-                        std::make_shared<beast::flat_buffer>(), std::move(admission));
+        Serve(std::move(socket));
+        // At saturation one accept per pass through the long queue of handlers would leave new clients in
+        // the backlog until their handshakes time out: take a bounded number of those waiting at once.
+        // The acceptor does not block; an error ends the batch and meets the next asynchronous accept.
+        for (int k = 1; k < kAcceptsPerTurn; ++k) {
+            tcp::socket next(mContext);
+            if (mAcceptor.accept(next, ec); ec) {
+                break;
+            }
+            Serve(std::move(next));
         }
         Accept();
     });
+}
+
+void WebSocketServer::Impl::Serve(tcp::socket socket) {
+    AdmissionRef admission = Admit(socket);
+    if (!admission) {
+        return;
+    }
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    if (mTls) {
+        auto stream = std::make_shared<TlsStream>(std::move(socket), *mTls);
+        beast::get_lowest_layer(*stream).expires_after(Seconds(mSettings.mHandshakeTimeoutSeconds));
+        stream->async_handshake(
+            ssl::stream_base::server, [this, stream, admission](beast::error_code handshake) {
+                if (!handshake) {
+                    ReadRequest(stream, std::make_shared<beast::flat_buffer>(), admission);
+                }
+            });
+    } else {
+        ReadRequest(std::make_shared<PlainStream>(std::move(socket)), std::make_shared<beast::flat_buffer>(),
+                    std::move(admission));
+    }
 }
 
 void WebSocketServer::Impl::AcceptAdmin() {
@@ -784,6 +802,10 @@ Platform::Status WebSocketServer::Start() {
     if (Platform::Status bound = impl.Bind(impl.mAcceptor, settings.mHost, settings.mPort, "listen");
         !bound) {
         return bound;
+    }
+    // The accept loop takes its batches without blocking.
+    if (beast::error_code ec; impl.mAcceptor.non_blocking(true, ec), ec) {
+        return Platform::Status::Error("cannot make the listening socket non-blocking: " + ec.message());
     }
     return impl.Bind(impl.mAdminAcceptor, settings.mAdminHost, settings.mAdminPort, "admin");
 }
