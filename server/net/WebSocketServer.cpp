@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -319,7 +320,7 @@ struct WebSocketServer::Impl final : ConnectionOutlet {
     AcceptPacer mAcceptPacer;
     AcceptPacer mAdminAcceptPacer;
     std::thread mAdminThread;
-    std::map<ConnectionId, std::shared_ptr<SessionBase>> mSessions;
+    std::unordered_map<ConnectionId, std::shared_ptr<SessionBase>> mSessions;
     ConnectionId mNextConnection = 1;
     bool mStopped = false;
     // Declared last: it is destroyed first, while the sessions it may still name exist.
