@@ -24,8 +24,10 @@ done
 command -v curl >/dev/null || { echo "curl is missing" >&2; exit 2; }
 
 # Every load client comes from 127.0.0.1; an older build has no limit per address to raise.
+# (The help is read whole first: grep -q leaving early would fail the pipe under pipefail.)
 per_address=()
-if "$server" --help | grep -q -- --max-connections-per-address; then
+help="$("$server" --help)"
+if grep -q -- --max-connections-per-address <<<"$help"; then
     per_address=(--max-connections-per-address 20000)
 fi
 
