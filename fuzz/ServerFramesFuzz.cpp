@@ -16,9 +16,9 @@ namespace {
 
 class CheckingOutlet final : public Net::ConnectionOutlet {
 public:
-    void Deliver(Net::ConnectionId, const std::string& frame) override {
-        Fuzz::Require(Protocol::DecodeServerMessage(frame).has_value(),
-                      "the server sent a frame its clients cannot read: " + frame);
+    void Deliver(Net::ConnectionId, const Net::Frame& frame) override {
+        Fuzz::Require(Protocol::DecodeServerMessage(*frame).has_value(),
+                      "the server sent a frame its clients cannot read: " + *frame);
     }
     void Close(Net::ConnectionId, Net::CloseKind, const std::string&) override {}
 };

@@ -2,11 +2,14 @@
 // call is 4 deliveries: either the next one as soon as its own comes back (as fast as the server goes), or
 // at a steady rate per room (rooms in play). A call is timed from its send to its arrival at the last member
 // of its room. A raw Beast echo server run with the same clients (each message echoed to its sender only) is
-// the yardstick of what the sockets allow. --random-joins runs the random matches of RandomJoinLoad.cpp.
+// the yardstick of what the sockets allow; --serve-raw-relay runs the yardstick of a room relay (RawRelay.h)
+// for the same clients to load in its own process. --random-joins runs the random matches of
+// RandomJoinLoad.cpp.
 #include <utility>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +26,7 @@
 
 #include "LoadSocket.h"
 #include "RandomJoinLoad.h"
+#include "RawRelay.h"
 
 namespace {
 
@@ -45,7 +49,9 @@ struct Totals {
         int mArrivals = 0;
     };
     std::unordered_map<long long, InFlight> mInFlight;
-    int mReady = 0;
+    // Read by the thread that runs the measurement; the failure text only once the workers are done.
+    std::atomic<int> mReady = 0;
+    std::atomic<bool> mFailed = false;
     bool mMeasuring = false;
     std::string mFailure;
 };
@@ -107,6 +113,7 @@ private:
     void Fail(const std::string& why) {
         if (mTotals.mFailure.empty()) {
             mTotals.mFailure = why;
+            mTotals.mFailed = true;
         }
     }
 
@@ -256,17 +263,27 @@ void AcceptEcho(tcp::acceptor& acceptor) {
     });
 }
 
+// One event loop of the tool with its share of the rooms.
+struct Worker {
+    asio::io_context mContext{1};
+    Totals mTotals;
+    std::vector<std::vector<std::shared_ptr<LoadClient>>> mRooms;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{
         "Room server load: N rooms of 4 clients relaying calls, or the same clients on an echo server, or "
-        "devices forming random matches on one or more nodes"};
+        "devices forming random matches on one or more nodes; or the raw room relay they are measured "
+        "against"};
     int port = 7770;
     int rooms = 50;
     double seconds = 5.0;
     bool echo = false;
     double roomRate = 0.0;
+    int rawRelayPort = -1;
+    Qel::Kestrav::Vantora::Load::RandomJoinSettings randomJoins;
     cli.add_option("--port", port,
                    "the vantora-server to load, on 127.0.0.1 (start it with a high --max-rate)");
     cli.add_option("--rooms", rooms, "rooms of 4 clients")->check(CLI::Range(1, 5000));
@@ -277,7 +294,10 @@ int main(int argc, char** argv) {
            "calls a second each room sends, spread over its clients (default 0: each client sends its "
            "next call as soon as its own is back)")
         ->check(CLI::NonNegativeNumber);
-    Qel::Kestrav::Vantora::Load::RandomJoinSettings randomJoins;
+    cli.add_option("--serve-raw-relay", rawRelayPort,
+                   "instead: serve the raw Beast room relay on 127.0.0.1:PORT (0: a free port) until killed, "
+                   "for this tool to load like a vantora-server")
+        ->check(CLI::Range(0, 65535));
     bool randomJoinMode = false;
     cli.add_flag("--random-joins", randomJoinMode,
                  "instead: devices looking for random rooms of 4 again and again, on the nodes of --ports");
@@ -286,8 +306,10 @@ int main(int argc, char** argv) {
     cli.add_option("--clients", randomJoins.mDevices,
                    "with --random-joins: devices, spread evenly over the nodes")
         ->check(CLI::Range(1, 20000));
-    cli.add_option("--threads", randomJoins.mThreads, "with --random-joins: the tool's event loops")
-        ->check(CLI::Range(1, 64));
+    cli.add_option("--threads", randomJoins.mThreads,
+                   "the tool's event loops (rooms or devices spread over them), so that it is not the limit")
+        ->check(CLI::Range(1, 64))
+        ->capture_default_str();
     cli.add_option("--warmup", randomJoins.mWarmupSeconds, "with --random-joins: seconds before measuring")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--give-up", randomJoins.mGiveUpSeconds,
@@ -295,6 +317,9 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--label", randomJoins.mLabel, "with --random-joins: names the line of figures");
     CLI11_PARSE(cli, argc, argv);
+    if (rawRelayPort >= 0) {
+        return Qel::Kestrav::Vantora::Load::ServeRawRelay(rawRelayPort);
+    }
     if (randomJoinMode) {
         randomJoins.mSeconds = seconds;
         if (randomJoins.mPorts.empty()) {
@@ -316,59 +341,98 @@ int main(int argc, char** argv) {
         echoThread = std::thread([&echoContext] { echoContext.run(); });
     }
 
-    asio::io_context context{1};
-    Totals totals;
     const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
-    std::vector<std::vector<std::shared_ptr<LoadClient>>> members(static_cast<std::size_t>(rooms));
+    std::vector<std::unique_ptr<Worker>> workers;
+    for (int k = 0; k < std::min(randomJoins.mThreads, rooms); ++k) {
+        workers.push_back(std::make_unique<Worker>());
+    }
     for (int room = 0; room < rooms; ++room) {
+        Worker& worker = *workers[static_cast<std::size_t>(room) % workers.size()];
+        auto& members = worker.mRooms.emplace_back();
         for (int index = 0; index < 4; ++index) {
-            members[static_cast<std::size_t>(room)].push_back(
-                std::make_shared<LoadClient>(context, totals, room, index, echo, interval));
+            members.push_back(
+                std::make_shared<LoadClient>(worker.mContext, worker.mTotals, room, index, echo, interval));
         }
     }
-    for (auto& room : members) {
-        for (auto& client : room) {
-            client->Start(endpoint, &room);
-        }
+    // 0: setting up, 1: warming up, 2: measuring, 3: done. Each worker follows it at its next slice.
+    std::atomic<int> phase = 0;
+    std::vector<std::thread> threads;
+    for (auto& worker : workers) {
+        threads.emplace_back([&worker, &endpoint, &phase] {
+            for (auto& room : worker->mRooms) {
+                for (auto& client : room) {
+                    client->Start(endpoint, &room);
+                }
+            }
+            while (phase != 3) {
+                worker->mContext.run_for(std::chrono::milliseconds(5));
+                worker->mTotals.mMeasuring = phase == 2;
+            }
+        });
     }
+    const auto ready = [&workers] {
+        int count = 0;
+        for (const auto& worker : workers) {
+            count += worker->mTotals.mReady;
+        }
+        return count;
+    };
+    const auto failed = [&workers] {
+        return std::any_of(workers.begin(), workers.end(),
+                           [](const auto& worker) { return worker->mTotals.mFailed.load(); });
+    };
     const int clients = rooms * 4;
-    const auto setupDeadline = Clock::now() + std::chrono::seconds(30);
-    while (totals.mReady < clients && totals.mFailure.empty() && Clock::now() < setupDeadline) {
-        context.run_for(std::chrono::milliseconds(10));
+    const auto setupDeadline = Clock::now() + std::chrono::seconds(60);
+    while (ready() < clients && !failed() && Clock::now() < setupDeadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (totals.mReady < clients || !totals.mFailure.empty()) {
-        std::cerr << "set-up failed: " << totals.mReady << " of " << clients << " ready; " << totals.mFailure
-                  << '\n';
-        echoContext.stop();
-        if (echoThread.joinable()) {
-            echoThread.join();
+    const bool setUp = ready() == clients && !failed();
+    double elapsed = 0.0;
+    if (setUp) {
+        phase = 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        phase = 2;
+        const auto begin = Clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+    }
+    const int readyCount = ready();
+    phase = 3;
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    echoContext.stop();
+    if (echoThread.joinable()) {
+        echoThread.join();
+    }
+
+    Totals all;
+    for (auto& worker : workers) {
+        all.mSent += worker->mTotals.mSent;
+        all.mReceived += worker->mTotals.mReceived;
+        all.mLatencies.insert(all.mLatencies.end(), worker->mTotals.mLatencies.begin(),
+                              worker->mTotals.mLatencies.end());
+        if (all.mFailure.empty()) {
+            all.mFailure = worker->mTotals.mFailure;
         }
+    }
+    if (!setUp) {
+        std::cerr << "set-up failed: " << readyCount << " of " << clients << " ready; " << all.mFailure
+                  << '\n';
         return 1;
     }
-    context.run_for(std::chrono::milliseconds(500));  // warm-up
-    totals.mMeasuring = true;
-    const auto begin = Clock::now();
-    context.run_for(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds)));
-    const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
-    totals.mMeasuring = false;
-
-    std::sort(totals.mLatencies.begin(), totals.mLatencies.end());
-    const auto percentile = [&totals](double p) {
-        return totals.mLatencies.empty()
+    std::sort(all.mLatencies.begin(), all.mLatencies.end());
+    const auto percentile = [&all](double p) {
+        return all.mLatencies.empty()
                    ? 0.0
-                   : totals.mLatencies[std::min(totals.mLatencies.size() - 1,
-                                                static_cast<std::size_t>(p * totals.mLatencies.size()))];
+                   : all.mLatencies[std::min(all.mLatencies.size() - 1,
+                                             static_cast<std::size_t>(p * all.mLatencies.size()))];
     };
     std::printf(
         "%s: %d clients in %d rooms, %.1f s: %.0f calls sent/s, %.0f messages delivered/s, send to last "
         "member median %.2f ms, p99 %.2f ms%s%s\n",
         echo ? "echo yardstick" : "room server", clients, rooms, elapsed,
-        static_cast<double>(totals.mSent) / elapsed, static_cast<double>(totals.mReceived) / elapsed,
-        percentile(0.5), percentile(0.99),
-        totals.mFailure.empty() ? "" : "; failure: ", totals.mFailure.c_str());
-    echoContext.stop();
-    if (echoThread.joinable()) {
-        echoThread.join();
-    }
-    return totals.mFailure.empty() ? 0 : 1;
+        static_cast<double>(all.mSent) / elapsed, static_cast<double>(all.mReceived) / elapsed,
+        percentile(0.5), percentile(0.99), all.mFailure.empty() ? "" : "; failure: ", all.mFailure.c_str());
+    return all.mFailure.empty() ? 0 : 1;
 }

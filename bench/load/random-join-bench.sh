@@ -107,7 +107,7 @@ start_node() {
     shift 2
     local log="$work/$name.log"
     taskset -c "$core" "$server" --listen 127.0.0.1:0 --admin-listen 127.0.0.1:0 --max-rate 1000000 \
-        --rate-burst 1000000 "$@" >"$log" 2>&1 &
+        --rate-burst 1000000 --max-connections-per-address 100000 "$@" >"$log" 2>&1 &
     node_pid=$!
     started+=("$node_pid")
     await_line "$log" '"listening"' "$node_pid"

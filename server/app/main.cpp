@@ -99,6 +99,26 @@ int main(int argc, char** argv) {
         ->envname("VANTORA_MAX_SEND_QUEUE_BYTES")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
+    cli.add_option("--max-send-queue-total-bytes", limits.mMaxSendQueueBytesTotal,
+                   "bytes waiting over all clients; beyond it the slowest readers are dropped first")
+        ->envname("VANTORA_MAX_SEND_QUEUE_TOTAL_BYTES")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    cli.add_option("--max-connections-per-address", limits.mMaxConnectionsPerAddress,
+                   "open connections at once from one client address (before and after the upgrade)")
+        ->envname("VANTORA_MAX_CONNECTIONS_PER_ADDRESS")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    cli.add_option("--connect-timeout", limits.mConnectDeadlineSeconds,
+                   "seconds after the WebSocket upgrade within which a client must send connect")
+        ->envname("VANTORA_CONNECT_TIMEOUT")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    cli.add_option("--lobby-timeout", limits.mLobbyDeadlineSeconds,
+                   "seconds a connected client may stay outside every room before it is closed")
+        ->envname("VANTORA_LOBBY_TIMEOUT")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
     cli.add_option("--max-rooms", maxRooms, "rooms alive at once")
         ->envname("VANTORA_MAX_ROOMS")
         ->check(CLI::PositiveNumber)

@@ -52,7 +52,7 @@ public:
     Listener(RelayHub& hub, ConnectionId connection) : mHub(hub), mConnection(connection) {}
 
     void OnRoomEvent(const Rooms::RoomEvent& event) override {
-        mHub.Send(mConnection, Protocol::EncodeEvent(event));
+        mHub.SendFrame(mConnection, mHub.EncodeShared(event));
         if (event.mKind == Rooms::RoomEvent::Kind::Disconnected) {
             mHub.mOutlet.Close(mConnection, CloseKind::Normal, "disconnected");
         }
@@ -70,6 +70,9 @@ struct RelayHub::Connection {
     std::unique_ptr<Listener> mListener;
     double mTokens = 0.0;
     double mRefilledAt = 0.0;
+    double mOpenedAt = 0.0;
+    // Since when the client has been outside every room (refreshed while it is in one).
+    double mLastInRoomAt = 0.0;
     std::size_t mRefusedInRow = 0;
     bool mClosing = false;
 };
@@ -107,7 +110,7 @@ bool RelayHub::Open(ConnectionId id) {
         const std::string why = mDraining ? "the server is shutting down"
                                           : "the server holds its maximum of " +
                                                 std::to_string(mLimits.mMaxConnections) + " connections";
-        ++mRefused[std::string(Protocol::NameOf(code))];
+        NoteRefused(std::string(Protocol::NameOf(code)));
         Send(id, Protocol::EncodeError(code, why));
         mOutlet.Close(id, mDraining ? CloseKind::GoingAway : CloseKind::PolicyViolation, why);
         return false;
@@ -117,24 +120,43 @@ bool RelayHub::Open(ConnectionId id) {
     connection->mListener = std::make_unique<Listener>(*this, id);
     connection->mTokens = mLimits.mMessageBurst;
     connection->mRefilledAt = mClock();
+    connection->mOpenedAt = connection->mRefilledAt;
     mConnections.emplace(id, std::move(connection));
     ++mConnectionsTotal;
+    PublishGauges();
     return true;
 }
 
-void RelayHub::Send(ConnectionId connection, const std::string& frame) {
+void RelayHub::Send(ConnectionId connection, std::string frame) {
+    SendFrame(connection, std::make_shared<const std::string>(std::move(frame)));
+}
+
+void RelayHub::SendFrame(ConnectionId connection, const Frame& frame) {
     ++mMessagesOut;
-    mBytesOut += frame.size();
+    mBytesOut += frame->size();
     mOutlet.Deliver(connection, frame);
+}
+
+Frame RelayHub::EncodeShared(const Rooms::RoomEvent& event) {
+    if (event.mKind != Rooms::RoomEvent::Kind::CallReceived) {
+        return std::make_shared<const std::string>(Protocol::EncodeEvent(event));
+    }
+    if (!mSharedCall || mSharedCallSequence != event.mSequence || mSharedCallRoom != event.mRoomName) {
+        mSharedCall = std::make_shared<const std::string>(Protocol::EncodeEvent(event));
+        mSharedCallRoom = event.mRoomName;
+        mSharedCallSequence = event.mSequence;
+    }
+    return mSharedCall;
 }
 
 void RelayHub::Refuse(ConnectionId connection, ErrorCode code, const std::string& message,
                       const std::string& op, std::optional<std::int64_t> id) {
-    ++mRefused[std::string(Protocol::NameOf(code))];
+    NoteRefused(std::string(Protocol::NameOf(code)));
     Send(connection, Protocol::EncodeError(code, message, op, id));
 }
 
 void RelayHub::NoteRefused(const std::string& reason) {
+    const std::lock_guard lock(mRefusedGuard);
     ++mRefused[reason];
 }
 
@@ -165,10 +187,12 @@ void RelayHub::OnText(ConnectionId id, std::string_view text) {
     if (connection == nullptr || connection->mClosing) {
         return;
     }
+    // Rooms of two game versions may share a name: a call of another request is never reused.
+    mSharedCall.reset();
     ++mMessagesIn;
     mBytesIn += text.size();
     if (text.size() > mLimits.mMaxMessageBytes) {
-        ++mRefused["too_large"];
+        NoteRefused("too_large");
         CloseConnection(*connection, CloseKind::TooBig,
                         "a message may be at most " + std::to_string(mLimits.mMaxMessageBytes) + " bytes");
         return;
@@ -181,7 +205,7 @@ void RelayHub::OnText(ConnectionId id, std::string_view text) {
                    "more than " + std::to_string(static_cast<long long>(mLimits.mMessagesPerSecond)) +
                        " messages a second; this one and those that follow too soon are not carried out");
         } else {
-            ++mRefused[std::string(Protocol::NameOf(ErrorCode::RateLimited))];
+            NoteRefused(std::string(Protocol::NameOf(ErrorCode::RateLimited)));
         }
         if (static_cast<double>(connection->mRefusedInRow) > mLimits.mMessageBurst) {
             CloseConnection(*connection, CloseKind::PolicyViolation, "message rate limit exceeded");
@@ -197,6 +221,7 @@ void RelayHub::OnText(ConnectionId id, std::string_view text) {
     }
     Apply(*connection, *decoded.mRequest);
     mService.Pump();
+    PublishGauges();
 }
 
 void RelayHub::OnBinary(ConnectionId id, std::size_t bytes) {
@@ -240,6 +265,7 @@ void RelayHub::Apply(Connection& connection, const Request& request) {
         }
         connection.mClient = client.Value();
         connection.mVersion = request.mVersion;
+        connection.mLastInRoomAt = mClock();
         if (!request.mNickname.empty()) {
             answer(mService.SetNickname(connection.mClient, request.mNickname));
         }
@@ -507,6 +533,10 @@ void RelayHub::SetDirectory(RoomDirectory* directory) {
 }
 
 void RelayHub::Tick() {
+    const double now = mClock();
+    for (auto& [id, connection] : mConnections) {
+        CloseOverdue(*connection, now);
+    }
     for (const auto& [version, name] : mService.ExpireAwaySeats()) {
         if (mDirectory != nullptr) {
             Sync(version, name);
@@ -516,6 +546,36 @@ void RelayHub::Tick() {
     if (mDirectory != nullptr) {
         mDirectory->Tick();
     }
+    PublishGauges();
+}
+
+void RelayHub::CloseOverdue(Connection& connection, double now) {
+    if (connection.mClosing) {
+        return;
+    }
+    const auto seconds = [](double value) { return std::to_string(static_cast<long long>(value)); };
+    if (connection.mClient == 0) {
+        if (now - connection.mOpenedAt > mLimits.mConnectDeadlineSeconds) {
+            NoteRefused("connect_deadline");
+            CloseConnection(connection, CloseKind::PolicyViolation,
+                            "no \"connect\" within " + seconds(mLimits.mConnectDeadlineSeconds) +
+                                " seconds of the upgrade");
+        }
+        return;
+    }
+    if (mService.IsInRoom(connection.mClient)) {
+        connection.mLastInRoomAt = now;
+    } else if (now - connection.mLastInRoomAt > mLimits.mLobbyDeadlineSeconds) {
+        NoteRefused("lobby_deadline");
+        CloseConnection(connection, CloseKind::PolicyViolation,
+                        "in no room for " + seconds(mLimits.mLobbyDeadlineSeconds) + " seconds");
+    }
+}
+
+void RelayHub::PublishGauges() {
+    mConnectionGauge = mConnections.size();
+    mRoomGauge = mService.RoomCount();
+    mClientGauge = mService.ClientCount();
 }
 
 void RelayHub::OnClosed(ConnectionId id, const std::string& reason) {
@@ -534,6 +594,7 @@ void RelayHub::OnClosed(ConnectionId id, const std::string& reason) {
             Sync(connection->mVersion, room);
         }
     }
+    PublishGauges();
     LogLine("info", "connection_closed", {{"connection", id}, {"reason", reason}});
 }
 
@@ -551,24 +612,27 @@ std::string RelayHub::MetricsText() const {
         out << "# HELP " << name << ' ' << help << "\n# TYPE " << name << ' ' << type << '\n'
             << name << ' ' << value << '\n';
     };
-    metric("vantora_connections", "gauge", "Open client connections.", mConnections.size());
-    metric("vantora_connections_total", "counter", "Client connections accepted.", mConnectionsTotal);
-    metric("vantora_rooms", "gauge", "Rooms alive.", mService.RoomCount());
-    metric("vantora_clients", "gauge", "Connections that sent connect.", mService.ClientCount());
-    metric("vantora_messages_in_total", "counter", "Frames received from clients.", mMessagesIn);
-    metric("vantora_messages_out_total", "counter", "Frames sent to clients.", mMessagesOut);
-    metric("vantora_bytes_in_total", "counter", "Payload bytes received from clients.", mBytesIn);
-    metric("vantora_bytes_out_total", "counter", "Payload bytes sent to clients.", mBytesOut);
+    metric("vantora_connections", "gauge", "Open client connections.", mConnectionGauge.load());
+    metric("vantora_connections_total", "counter", "Client connections accepted.", mConnectionsTotal.load());
+    metric("vantora_rooms", "gauge", "Rooms alive.", mRoomGauge.load());
+    metric("vantora_clients", "gauge", "Connections that sent connect.", mClientGauge.load());
+    metric("vantora_messages_in_total", "counter", "Frames received from clients.", mMessagesIn.load());
+    metric("vantora_messages_out_total", "counter", "Frames sent to clients.", mMessagesOut.load());
+    metric("vantora_bytes_in_total", "counter", "Payload bytes received from clients.", mBytesIn.load());
+    metric("vantora_bytes_out_total", "counter", "Payload bytes sent to clients.", mBytesOut.load());
     out << "# HELP vantora_refused_frames_total Frames refused, by reason.\n"
         << "# TYPE vantora_refused_frames_total counter\n";
-    for (const auto& [reason, count] : mRefused) {
-        out << "vantora_refused_frames_total{reason=\"" << reason << "\"} " << count << '\n';
+    {
+        const std::lock_guard lock(mRefusedGuard);
+        for (const auto& [reason, count] : mRefused) {
+            out << "vantora_refused_frames_total{reason=\"" << reason << "\"} " << count << '\n';
+        }
     }
-    metric("vantora_redirects_total", "counter", "Joins sent to the room's node.", mRedirects);
+    metric("vantora_redirects_total", "counter", "Joins sent to the room's node.", mRedirects.load());
     metric("vantora_rejoins_total", "counter", "Members back at their seat after a dropped connection.",
-           mRejoins);
+           mRejoins.load());
     metric("vantora_desync_reports_total", "counter",
-           "Devices that found their game state parted from their master client's.", mDesyncReports);
+           "Devices that found their game state parted from their master client's.", mDesyncReports.load());
     metric("vantora_draining", "gauge", "1 while the server shuts down.", mDraining ? 1 : 0);
     return out.str();
 }

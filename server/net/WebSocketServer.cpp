@@ -3,11 +3,17 @@
 
 #include "net/WebSocketServer.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
+#include <thread>
+#include <unordered_map>
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -51,26 +57,177 @@ websocket::close_code CodeOf(CloseKind kind) {
 class SessionBase {
 public:
     virtual ~SessionBase() = default;
-    virtual void Send(const std::string& frame) = 0;
+    virtual void Send(const Frame& frame) = 0;
     virtual void Close(CloseKind kind, const std::string& reason) = 0;
     virtual void Abort(const std::string& reason) = 0;
+    virtual std::size_t QueuedBytes() const = 0;
 };
+
+// Paces an acceptor after a failed accept: out of descriptors or memory, trying again at once only spins
+// (and logs) as fast as the core goes. One log line a second at most, however often it fails.
+class AcceptPacer {
+public:
+    AcceptPacer(asio::io_context& context, const char* port, std::atomic<std::uint64_t>& failures)
+        : mTimer(context), mPort(port), mFailures(failures) {}
+
+    void Succeeded() { mDelay = {}; }
+
+    // Calls `retry` at once, or after the back-off when the process is out of a resource.
+    void Failed(const beast::error_code& ec, std::function<void()> retry) {
+        ++mFailures;
+        ++mUnlogged;
+        const bool exhausted = ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
+                               ec == asio::error::no_memory ||
+                               (ec.category() == boost::system::system_category() && ec.value() == ENFILE);
+        if (exhausted) {
+            mDelay =
+                std::clamp(mDelay * 2, std::chrono::steady_clock::duration(std::chrono::milliseconds(10)),
+                           std::chrono::steady_clock::duration(std::chrono::seconds(1)));
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now - mLoggedAt >= std::chrono::seconds(1)) {
+            LogLine(
+                "warn", "accept_failed",
+                {{"port", mPort},
+                 {"error", ec.message()},
+                 {"failures", mUnlogged},
+                 {"retry_after_ms",
+                  exhausted ? std::chrono::duration_cast<std::chrono::milliseconds>(mDelay).count() : 0}});
+            mLoggedAt = now;
+            mUnlogged = 0;
+        }
+        if (!exhausted) {
+            retry();
+            return;
+        }
+        mTimer.expires_after(mDelay);
+        mTimer.async_wait([retry = std::move(retry)](beast::error_code wait) {
+            if (!wait) {
+                retry();
+            }
+        });
+    }
+
+    void Cancel() { mTimer.cancel(); }
+
+private:
+    asio::steady_timer mTimer;
+    const char* mPort;
+    std::atomic<std::uint64_t>& mFailures;
+    std::chrono::steady_clock::duration mDelay{};
+    std::chrono::steady_clock::time_point mLoggedAt{};
+    std::uint64_t mUnlogged = 0;
+};
+
+// Sockets beyond --max-connections that are still let through to hear why they are refused; any more are
+// closed at their accept, so the refusals themselves cannot exhaust the descriptors.
+constexpr std::size_t kRefusalsInFlight = 16;
+// Sockets taken from the backlog in one turn of the accept loop.
+constexpr int kAcceptsPerTurn = 32;
 
 }  // namespace
 
 struct WebSocketServer::Impl final : ConnectionOutlet {
+    // A socket counted against the limits from its accept until it is closed.
+    class Admission {
+    public:
+        Admission(Impl& server, asio::ip::address address) : mServer(server), mAddress(std::move(address)) {}
+        ~Admission() { mServer.Release(mAddress); }
+        Admission(const Admission&) = delete;
+        Admission& operator=(const Admission&) = delete;
+
+    private:
+        Impl& mServer;
+        asio::ip::address mAddress;
+    };
+    using AdmissionRef = std::shared_ptr<Admission>;
+
     explicit Impl(ServerSettings settings)
         : mSettings(std::move(settings)),
           mAcceptor(mContext),
-          mAdminAcceptor(mContext),
+          mAdminAcceptor(mAdminContext),
           mSignals(mContext, SIGTERM, SIGINT),
           mDrainTimer(mContext),
           mTickTimer(mContext),
+          mAcceptPacer(mContext, "listen", mAcceptFailures),
+          mAdminAcceptPacer(mAdminContext, "admin", mAcceptFailures),
           mHub(mSettings.mLimits, *this, [start = std::chrono::steady_clock::now()] {
               return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
           }) {}
 
-    void Deliver(ConnectionId connection, const std::string& frame) override {
+    ~Impl() override {
+        mAdminContext.stop();
+        if (mAdminThread.joinable()) {
+            mAdminThread.join();
+        }
+    }
+
+    // Counts the socket against the limits, or refuses and closes it: null when refused.
+    AdmissionRef Admit(tcp::socket& socket) {
+        beast::error_code ec;
+        const asio::ip::address address = socket.remote_endpoint(ec).address();
+        if (ec) {
+            return nullptr;  // gone before its accept was seen
+        }
+        const ServerLimits& limits = mSettings.mLimits;
+        const std::size_t fromAddress = mAdmittedByAddress.count(address) ? mAdmittedByAddress[address] : 0;
+        const char* refusal = fromAddress >= limits.mMaxConnectionsPerAddress           ? "address_limit"
+                              : mAdmitted >= limits.mMaxConnections + kRefusalsInFlight ? "server_full"
+                                                                                        : nullptr;
+        if (refusal != nullptr) {
+            mHub.NoteRefused(refusal);
+            socket.close(ec);
+            return nullptr;
+        }
+        ++mAdmittedByAddress[address];
+        ++mAdmitted;
+        return std::make_shared<Admission>(*this, address);
+    }
+
+    void Release(const asio::ip::address& address) {
+        --mAdmitted;
+        if (auto found = mAdmittedByAddress.find(address);
+            found != mAdmittedByAddress.end() && --found->second == 0) {
+            mAdmittedByAddress.erase(found);
+        }
+    }
+
+    void AddQueued(std::size_t bytes) { mQueuedBytesTotal += bytes; }
+    void RemoveQueued(std::size_t bytes) { mQueuedBytesTotal -= bytes; }
+
+    // Over the memory all send queues may take: drops the clients with the longest queues (the slowest
+    // readers) until the rest fits.
+    void ShedLongestQueues() {
+        while (mQueuedBytesTotal > mSettings.mLimits.mMaxSendQueueBytesTotal) {
+            SessionBase* longest = nullptr;
+            for (const auto& [id, session] : mSessions) {
+                if (longest == nullptr || session->QueuedBytes() > longest->QueuedBytes()) {
+                    longest = session.get();
+                }
+            }
+            if (longest == nullptr || longest->QueuedBytes() == 0) {
+                return;
+            }
+            mHub.NoteRefused("send_memory_full");
+            longest->Abort("the server's send queues are full and this client reads the slowest");
+        }
+    }
+
+    std::string MetricsText() const {
+        std::string text = mHub.MetricsText();
+        const auto metric = [&text](const char* name, const char* type, const char* help,
+                                    std::uint64_t value) {
+            text += std::string("# HELP ") + name + ' ' + help + "\n# TYPE " + name + ' ' + type + '\n' +
+                    name + ' ' + std::to_string(value) + '\n';
+        };
+        metric("vantora_accept_failures_total", "counter",
+               "Accepts that failed (out of descriptors or memory, among others).", mAcceptFailures.load());
+        metric("vantora_send_queue_bytes", "gauge", "Bytes waiting in the send queues of every connection.",
+               mQueuedBytesTotal.load());
+        return text;
+    }
+
+    void Deliver(ConnectionId connection, const Frame& frame) override {
         if (auto found = mSessions.find(connection); found != mSessions.end()) {
             found->second->Send(frame);
         }
@@ -120,14 +277,17 @@ struct WebSocketServer::Impl final : ConnectionOutlet {
     }
 
     void Accept();
+    // Counts an accepted socket in and starts its TLS handshake or its first request.
+    void Serve(tcp::socket socket);
     void AcceptAdmin();
     // One HTTP request: the WebSocket upgrade, or with a web root one of its files (then the next
     // request on the same connection).
     template <class Stream>
-    void ReadRequest(std::shared_ptr<Stream> stream, std::shared_ptr<beast::flat_buffer> buffer);
+    void ReadRequest(std::shared_ptr<Stream> stream, std::shared_ptr<beast::flat_buffer> buffer,
+                     AdmissionRef admission);
     template <class Stream>
     void ServeFile(std::shared_ptr<Stream> stream, std::shared_ptr<beast::flat_buffer> buffer,
-                   const http::request<http::string_body>& request);
+                   const http::request<http::string_body>& request, AdmissionRef admission);
     void StartDrain(const std::string& reason);
     void Stop();
     void ScheduleTick() {
@@ -141,16 +301,26 @@ struct WebSocketServer::Impl final : ConnectionOutlet {
     }
 
     ServerSettings mSettings;
-    // Before the io_context: handlers still queued at the end hold TLS streams made from it.
+    // Before the io_context: handlers still queued at the end hold TLS streams made from it, and
+    // sessions and admissions that count themselves out here.
     std::optional<ssl::context> mTls;
     std::optional<WebRoot> mWebRoot;
+    std::size_t mAdmitted = 0;
+    std::map<asio::ip::address, std::size_t> mAdmittedByAddress;
+    std::atomic<std::size_t> mQueuedBytesTotal = 0;
+    std::atomic<std::uint64_t> mAcceptFailures = 0;
     asio::io_context mContext{1};
+    // Health and metrics on a thread of their own: they answer while the relay thread is saturated.
+    asio::io_context mAdminContext{1};
     tcp::acceptor mAcceptor;
     tcp::acceptor mAdminAcceptor;
     asio::signal_set mSignals;
     asio::steady_timer mDrainTimer;
     asio::steady_timer mTickTimer;
-    std::map<ConnectionId, std::shared_ptr<SessionBase>> mSessions;
+    AcceptPacer mAcceptPacer;
+    AcceptPacer mAdminAcceptPacer;
+    std::thread mAdminThread;
+    std::unordered_map<ConnectionId, std::shared_ptr<SessionBase>> mSessions;
     ConnectionId mNextConnection = 1;
     bool mStopped = false;
     // Declared last: it is destroyed first, while the sessions it may still name exist.
@@ -162,8 +332,14 @@ namespace {
 template <class Stream>
 class Session final : public SessionBase, public std::enable_shared_from_this<Session<Stream>> {
 public:
-    Session(WebSocketServer::Impl& server, ConnectionId id, Stream&& stream)
-        : mServer(server), mId(id), mSocket(std::move(stream)) {}
+    Session(WebSocketServer::Impl& server, ConnectionId id, Stream&& stream,
+            WebSocketServer::Impl::AdmissionRef admission)
+        : mServer(server), mId(id), mSocket(std::move(stream)), mAdmission(std::move(admission)) {}
+    ~Session() override { mServer.RemoveQueued(mQueuedBytes); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    std::size_t QueuedBytes() const override { return mQueuedBytes; }
 
     void Start(http::request<http::string_body> request) {
         beast::get_lowest_layer(mSocket).expires_never();
@@ -178,17 +354,19 @@ public:
                              [self = this->shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
     }
 
-    void Send(const std::string& frame) override {
+    void Send(const Frame& frame) override {
         if (mClosing || mAborted) {
             return;
         }
-        if (mQueuedBytes + frame.size() > mServer.mSettings.mLimits.mMaxSendQueueBytes) {
+        if (mQueuedBytes + frame->size() > mServer.mSettings.mLimits.mMaxSendQueueBytes) {
             mServer.mHub.NoteRefused("send_queue_full");
             Abort("the client does not read what it is sent");
             return;
         }
-        mQueuedBytes += frame.size();
-        mQueue.push_back(std::make_shared<const std::string>(frame));
+        mQueuedBytes += frame->size();
+        mServer.AddQueued(frame->size());
+        mQueue.push_back(frame);
+        mServer.ShedLongestQueues();
         if (!mWriting) {
             Write();
         }
@@ -199,6 +377,7 @@ public:
             return;
         }
         mClosing = true;
+        mClosedBecause = reason;
         // A close reason travels in a control frame of at most 125 bytes.
         mCloseReason = websocket::close_reason(CodeOf(kind), reason.substr(0, 120));
         if (!mWriting) {
@@ -212,6 +391,10 @@ public:
         }
         mAborted = true;
         mAbortReason = reason;
+        // What waits is never sent; the frame being written stays alive until its handler.
+        mServer.RemoveQueued(mQueuedBytes);
+        mQueuedBytes = 0;
+        mQueue.erase(mWriting && !mQueue.empty() ? mQueue.begin() + 1 : mQueue.begin(), mQueue.end());
         beast::error_code ignored;
         beast::get_lowest_layer(mSocket).socket().close(ignored);
     }
@@ -256,6 +439,9 @@ private:
             }
             if (mAborted) {
                 reason = mAbortReason;
+            } else if (mClosing) {
+                // The read that the close handshake ends; the server's own reason says why.
+                reason = "closed by the server: " + mClosedBecause;
             }
             mServer.Ended(mId, reason);
             return;
@@ -295,7 +481,12 @@ private:
 
     void OnWrite(beast::error_code ec) {
         mWriting = false;
+        if (mAborted) {
+            mQueue.clear();  // counted out when it was aborted
+            return;
+        }
         mQueuedBytes -= mQueue.front()->size();
+        mServer.RemoveQueued(mQueue.front()->size());
         mQueue.pop_front();
         if (ec) {
             Abort(ec.message());
@@ -307,13 +498,15 @@ private:
     WebSocketServer::Impl& mServer;
     ConnectionId mId;
     websocket::stream<Stream> mSocket;
+    WebSocketServer::Impl::AdmissionRef mAdmission;
     beast::flat_buffer mBuffer;
-    std::deque<std::shared_ptr<const std::string>> mQueue;
+    std::deque<Frame> mQueue;
     std::size_t mQueuedBytes = 0;
     bool mWriting = false;
     bool mClosing = false;
     bool mAborted = false;
     std::string mAbortReason;
+    std::string mClosedBecause;
     std::optional<websocket::close_reason> mCloseReason;
 };
 
@@ -356,13 +549,14 @@ http::status RefusalOf(beast::error_code ec) {
 
 template <class Stream>
 void WebSocketServer::Impl::ReadRequest(std::shared_ptr<Stream> stream,
-                                        std::shared_ptr<beast::flat_buffer> buffer) {
+                                        std::shared_ptr<beast::flat_buffer> buffer, AdmissionRef admission) {
     auto parser = std::make_shared<http::request_parser<http::string_body>>();
     parser->header_limit(8 * 1024);
     parser->body_limit(1024);
     beast::get_lowest_layer(*stream).expires_after(Seconds(mSettings.mHandshakeTimeoutSeconds));
     http::async_read(
-        *stream, *buffer, *parser, [this, stream, buffer, parser](beast::error_code ec, std::size_t) {
+        *stream, *buffer, *parser,
+        [this, stream, buffer, parser, admission](beast::error_code ec, std::size_t) {
             if (ec) {
                 if (const http::status refusal = RefusalOf(ec);
                     mWebRoot && refusal != http::status::unknown) {
@@ -374,7 +568,7 @@ void WebSocketServer::Impl::ReadRequest(std::shared_ptr<Stream> stream,
             const bool root = request.target() == "/";
             if (!websocket::is_upgrade(request)) {
                 if (mWebRoot) {
-                    ServeFile(stream, buffer, request);
+                    ServeFile(stream, buffer, request, admission);
                 } else if (root) {
                     Respond(stream, http::status::upgrade_required, "connect with a WebSocket\n",
                             request.version());
@@ -392,7 +586,8 @@ void WebSocketServer::Impl::ReadRequest(std::shared_ptr<Stream> stream,
                         request.version());
                 return;
             }
-            auto session = std::make_shared<Session<Stream>>(*this, mNextConnection++, std::move(*stream));
+            auto session =
+                std::make_shared<Session<Stream>>(*this, mNextConnection++, std::move(*stream), admission);
             session->Start(std::move(request));
         });
 }
@@ -400,7 +595,8 @@ void WebSocketServer::Impl::ReadRequest(std::shared_ptr<Stream> stream,
 template <class Stream>
 void WebSocketServer::Impl::ServeFile(std::shared_ptr<Stream> stream,
                                       std::shared_ptr<beast::flat_buffer> buffer,
-                                      const http::request<http::string_body>& request) {
+                                      const http::request<http::string_body>& request,
+                                      AdmissionRef admission) {
     const StaticResponse answer = AnswerStatic(
         *mWebRoot, {View(request.method_string()), View(request.target()),
                     View(request[http::field::accept_encoding]), View(request[http::field::if_none_match])});
@@ -418,12 +614,13 @@ void WebSocketServer::Impl::ServeFile(std::shared_ptr<Stream> stream,
     const bool keepAlive = request.keep_alive() && answer.mStatus != 400;
     response->keep_alive(keepAlive);
     http::async_write(
-        *stream, *response, [this, stream, buffer, response, keepAlive](beast::error_code ec, std::size_t) {
+        *stream, *response,
+        [this, stream, buffer, response, keepAlive, admission](beast::error_code ec, std::size_t) {
             if (ec) {
                 return;
             }
             if (keepAlive && !mStopped) {
-                ReadRequest(stream, buffer);
+                ReadRequest(stream, buffer, admission);
                 return;
             }
             beast::error_code ignored;
@@ -432,39 +629,65 @@ void WebSocketServer::Impl::ServeFile(std::shared_ptr<Stream> stream,
 }
 
 void WebSocketServer::Impl::Accept() {
+    if (!mAcceptor.is_open()) {
+        return;  // draining: a paced retry must not accept again
+    }
     mAcceptor.async_accept(mContext, [this](beast::error_code ec, tcp::socket socket) {
-        if (ec) {
-            if (ec != asio::error::operation_aborted) {
-                LogLine("warn", "accept_failed", {{"error", ec.message()}});
-                Accept();
-            }
+        if (ec == asio::error::operation_aborted) {
             return;
         }
-        socket.set_option(tcp::no_delay(true), ec);
-        if (mTls) {
-            auto stream = std::make_shared<TlsStream>(std::move(socket), *mTls);
-            beast::get_lowest_layer(*stream).expires_after(Seconds(mSettings.mHandshakeTimeoutSeconds));
-            stream->async_handshake(ssl::stream_base::server, [this, stream](beast::error_code handshake) {
-                if (!handshake) {
-                    ReadRequest(stream, std::make_shared<beast::flat_buffer>());
-                }
-            });
-        } else {
-            ReadRequest(std::make_shared<PlainStream>(std::move(socket)),
-                        std::make_shared<beast::flat_buffer>());
+        if (ec) {
+            mAcceptPacer.Failed(ec, [this] { Accept(); });
+            return;
+        }
+        mAcceptPacer.Succeeded();
+        Serve(std::move(socket));
+        // At saturation one accept per pass through the long queue of handlers would leave new clients in
+        // the backlog until their handshakes time out: take a bounded number of those waiting at once.
+        // The acceptor does not block; an error ends the batch and meets the next asynchronous accept.
+        for (int k = 1; k < kAcceptsPerTurn; ++k) {
+            tcp::socket next(mContext);
+            if (mAcceptor.accept(next, ec); ec) {
+                break;
+            }
+            Serve(std::move(next));
         }
         Accept();
     });
 }
 
+void WebSocketServer::Impl::Serve(tcp::socket socket) {
+    AdmissionRef admission = Admit(socket);
+    if (!admission) {
+        return;
+    }
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    if (mTls) {
+        auto stream = std::make_shared<TlsStream>(std::move(socket), *mTls);
+        beast::get_lowest_layer(*stream).expires_after(Seconds(mSettings.mHandshakeTimeoutSeconds));
+        stream->async_handshake(
+            ssl::stream_base::server, [this, stream, admission](beast::error_code handshake) {
+                if (!handshake) {
+                    ReadRequest(stream, std::make_shared<beast::flat_buffer>(), admission);
+                }
+            });
+    } else {
+        ReadRequest(std::make_shared<PlainStream>(std::move(socket)), std::make_shared<beast::flat_buffer>(),
+                    std::move(admission));
+    }
+}
+
 void WebSocketServer::Impl::AcceptAdmin() {
-    mAdminAcceptor.async_accept(mContext, [this](beast::error_code ec, tcp::socket socket) {
-        if (ec) {
-            if (ec != asio::error::operation_aborted) {
-                AcceptAdmin();
-            }
+    mAdminAcceptor.async_accept(mAdminContext, [this](beast::error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted) {
             return;
         }
+        if (ec) {
+            mAdminAcceptPacer.Failed(ec, [this] { AcceptAdmin(); });
+            return;
+        }
+        mAdminAcceptPacer.Succeeded();
         auto stream = std::make_shared<PlainStream>(std::move(socket));
         auto buffer = std::make_shared<beast::flat_buffer>();
         auto request = std::make_shared<http::request<http::empty_body>>();
@@ -480,7 +703,7 @@ void WebSocketServer::Impl::AcceptAdmin() {
                     Respond(stream, draining ? http::status::service_unavailable : http::status::ok,
                             draining ? "draining\n" : "ok\n", request->version());
                 } else if (target == "/metrics") {
-                    Respond(stream, http::status::ok, mHub.MetricsText(), request->version(),
+                    Respond(stream, http::status::ok, MetricsText(), request->version(),
                             "text/plain; version=0.0.4; charset=utf-8");
                 } else {
                     Respond(stream, http::status::not_found, "not found\n", request->version());
@@ -518,10 +741,10 @@ void WebSocketServer::Impl::Stop() {
         return;
     }
     mStopped = true;
-    beast::error_code ignored;
-    mAdminAcceptor.close(ignored);
+    mAdminContext.stop();
     mDrainTimer.cancel();
     mTickTimer.cancel();
+    mAcceptPacer.Cancel();
     for (auto& [id, session] : mSessions) {
         session->Abort("the server stopped");
     }
@@ -581,6 +804,10 @@ Platform::Status WebSocketServer::Start() {
         !bound) {
         return bound;
     }
+    // The accept loop takes its batches without blocking.
+    if (beast::error_code ec; impl.mAcceptor.non_blocking(true, ec), ec) {
+        return Platform::Status::Error("cannot make the listening socket non-blocking: " + ec.message());
+    }
     return impl.Bind(impl.mAdminAcceptor, settings.mAdminHost, settings.mAdminPort, "admin");
 }
 
@@ -613,8 +840,11 @@ void WebSocketServer::Run() {
              {"tls", impl.mTls.has_value()}});
     impl.Accept();
     impl.AcceptAdmin();
+    impl.mAdminThread = std::thread([&impl] { impl.mAdminContext.run(); });
     impl.ScheduleTick();
     impl.mContext.run();
+    impl.mAdminContext.stop();
+    impl.mAdminThread.join();
     LogLine("info", "stopped", {{"connections", impl.mSessions.size()}});
 }
 

@@ -141,6 +141,30 @@ std::vector<std::string> CallNamesIn(const std::vector<Json>& frames) {
     return names;
 }
 
+// A metric's value as the admin port shows it now; -1 when it is not there.
+double MetricValue(const ServerProcess& server, const std::string& name) {
+    const std::string metrics = server.AdminGet("/metrics");
+    const std::size_t at = metrics.find("\n" + name + " ");
+    return at == std::string::npos ? -1.0 : std::stod(metrics.substr(at + name.size() + 2));
+}
+
+// Retries a client until the server admits it: it frees a place once a socket is gone, a moment after the
+// client saw the close.
+std::unique_ptr<RawWebSocket> ConnectedOnceAdmitted(const ServerProcess& server) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto client = std::make_unique<RawWebSocket>(server.Port());
+        if (client->Handshake()) {
+            client->SendText(Json{{"op", "connect"}, {"version", kVersion}}.dump());
+            if (client->ReceiveTextWith("joinedLobby", kWait)) {
+                return client;
+            }
+        }
+        usleep(50 * 1000);
+    }
+    ADD_FAILURE() << "no client was admitted";
+    return nullptr;
+}
+
 TEST(RoomServerTest, StartsOnFreePortsServesHealthAndMetricsAndStopsOnSigterm) {
     ServerProcess server({"--drain-timeout", "1"});
     ASSERT_TRUE(server.IsListening());
@@ -256,6 +280,26 @@ TEST(RoomServerTest, TheLobbyAndRandomJoinKeepToTheGameVersionAndTheFilter) {
     EXPECT_EQ(joined["room"], name);
     EXPECT_EQ(joined["actor"], 2);
     EXPECT_EQ(joined["state"]["master"], 1);
+}
+
+// A call is encoded once for all its members; rooms of two game versions may share a name and their
+// streams' numbers, and each still hears only its own calls.
+TEST(RoomServerTest, SameNamedRoomsOfTwoVersionsEachHearTheirOwnCalls) {
+    ServerProcess server;
+    ASSERT_TRUE(server.IsListening());
+    std::vector<std::unique_ptr<RawWebSocket>> members;
+    for (const char* version : {kVersion, "Vantora_v1.2"}) {
+        members.push_back(Connected(server, version));
+        Create(*members.back(), "same", 2);
+        members.push_back(Connected(server, version));
+        Join(*members.back(), "same");
+    }
+    members[0]->SendText(Call("OnNew", Json::array({1})));
+    members[2]->SendText(Call("OnOld", Json::array({2})));
+    for (std::size_t m = 0; m < members.size(); ++m) {
+        const Json call = Parse(members[m]->ReceiveTextWith("\"call\"", kWait));
+        EXPECT_EQ(call["name"], m < 2 ? "OnNew" : "OnOld") << m;
+    }
 }
 
 TEST(RoomServerTest, MalformedRequestsGetAnErrorAndTheServerAndOtherRoomsGoOn) {
@@ -581,6 +625,11 @@ TEST(RoomServerTest, SigtermTellsClientsClosesTheirConnectionsAndExits) {
     }
     EXPECT_EQ(server.WaitForExit(kWait), 0);
     EXPECT_TRUE(server.WaitForLogLine("\"draining\"", kWait));
+    // Each connection's log line says why the server closed it.
+    for (int k = 0; k < 2; ++k) {
+        const Json closed = Parse(server.WaitForLogLine("\"connection_closed\"", kWait));
+        EXPECT_EQ(closed.value("reason", ""), "closed by the server: the server is shutting down");
+    }
     EXPECT_TRUE(server.WaitForLogLine("\"stopped\"", kWait));
 }
 
@@ -709,6 +758,126 @@ TEST(RoomServerTest, AMatchPastTheRoomLogBoundSaysSoOnceAndItsDroppedMembersLeav
         server.LogLines().begin(), server.LogLines().end(),
         [](const std::string& line) { return line.find("room_log_full") != std::string::npos; });
     EXPECT_EQ(logged, 1);
+}
+
+// A process out of descriptors neither spins on its accept nor floods its log, and the sockets it holds
+// before their upgrade count toward --max-connections, so that within the descriptors it never runs out.
+TEST(RoomServerTest, ADescriptorShortageIsWaitedOutAndSocketsCountFromTheirAccept) {
+    struct Case {
+        const char* mLabel;
+        const char* mMaxConnections;
+        bool mRunsOut;
+    };
+    for (const Case& c : {Case{"more connections allowed than descriptors", "1000", true},
+                          Case{"fewer connections allowed than descriptors", "20", false}}) {
+        SCOPED_TRACE(c.mLabel);
+        ServerProcess server(
+            {"--max-connections", c.mMaxConnections, "--max-connections-per-address", "1000"});
+        ASSERT_TRUE(server.IsListening());
+        ASSERT_TRUE(server.LimitDescriptors(96));
+        {
+            // Silent sockets, well over the descriptors, held a moment.
+            std::vector<std::unique_ptr<RawWebSocket>> silent;
+            for (int k = 0; k < 160; ++k) {
+                silent.push_back(std::make_unique<RawWebSocket>(server.Port()));
+                ASSERT_TRUE(silent.back()->IsOpen());
+            }
+            usleep(1500 * 1000);
+        }
+        auto client = ConnectedOnceAdmitted(server);
+        ASSERT_TRUE(client);
+        ASSERT_TRUE(server.WaitForLogLine("\"connection_opened\"", kWait));
+        const auto& lines = server.LogLines();
+        const auto failureLines = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("\"accept_failed\"") != std::string::npos;
+        });
+        const double failures = MetricValue(server, "vantora_accept_failures_total");
+        if (c.mRunsOut) {
+            EXPECT_GT(failures, 0.0);
+            // One line a second at most, over the second and a half of shortage and the recovery.
+            EXPECT_LE(failureLines, 4);
+        } else {
+            EXPECT_EQ(failures, 0.0);
+            EXPECT_EQ(failureLines, 0);
+            EXPECT_TRUE(MetricsShow(server, "vantora_refused_frames_total{reason=\"server_full\"}"));
+        }
+    }
+}
+
+// Upgraded sockets that only answer pings, or connected clients that never join a room, keep no slot.
+TEST(RoomServerTest, ConnectionsThatNeverConnectOrNeverJoinAreClosedAndLetOthersIn) {
+    ServerProcess server({"--max-connections", "4", "--connect-timeout", "1", "--lobby-timeout", "1"});
+    ASSERT_TRUE(server.IsListening());
+    RoomOfTwo playing = MakeRoomOfTwo(server, "A");
+    std::vector<std::unique_ptr<RawWebSocket>> squatters;
+    for (int k = 0; k < 2; ++k) {
+        squatters.push_back(std::make_unique<RawWebSocket>(server.Port()));
+        ASSERT_TRUE(squatters.back()->Handshake());
+    }
+    RawWebSocket turnedAway(server.Port());
+    ASSERT_TRUE(turnedAway.Handshake());
+    EXPECT_EQ(Parse(turnedAway.ReceiveTextWith("\"error\"", kWait))["code"], "server_full");
+
+    // WaitForClose answers the server's pings on the way, as a squatter would.
+    for (auto& squatter : squatters) {
+        EXPECT_EQ(squatter->WaitForClose(kWait), 1008);
+    }
+    auto idler = ConnectedOnceAdmitted(server);
+    ASSERT_TRUE(idler);
+    EXPECT_EQ(idler->WaitForClose(kWait), 1008);
+    EXPECT_TRUE(MetricsShow(server, "vantora_refused_frames_total{reason=\"connect_deadline\"} 2"));
+    EXPECT_TRUE(MetricsShow(server, "vantora_refused_frames_total{reason=\"lobby_deadline\"} 1"));
+    // The room's members have been connected longer than both deadlines: in a room, they stay.
+    ExpectRoomWorks(*playing.mHost, *playing.mGuest, "A");
+}
+
+TEST(RoomServerTest, OneAddressHoldsAtMostItsShareOfConnectionsCountedBeforeTheUpgrade) {
+    ServerProcess server({"--max-connections-per-address", "2"});
+    ASSERT_TRUE(server.IsListening());
+    auto upgraded = Connected(server);
+    RawWebSocket silent(server.Port());
+    RawWebSocket third(server.Port());
+    EXPECT_FALSE(third.Handshake());
+    EXPECT_TRUE(MetricsShow(server, "vantora_refused_frames_total{reason=\"address_limit\"} 1"));
+    silent.Vanish();
+    EXPECT_TRUE(ConnectedOnceAdmitted(server));
+}
+
+// Over the memory of all send queues the client with the longest queue goes first; a reader that keeps
+// up stays, and so does its room.
+TEST(RoomServerTest, WhenTheSendMemoryIsFullTheSlowestReaderIsDroppedFirst) {
+    ServerProcess server({"--max-send-queue-total-bytes", "262144", "--max-send-queue-bytes", "16777216",
+                          "--max-rate", "100000", "--rate-burst", "100000"});
+    ASSERT_TRUE(server.IsListening());
+    auto sender = Connected(server);
+    auto slow = Connected(server, kVersion, 4096);
+    auto reader = Connected(server);
+    Create(*sender, "A", 3);
+    Join(*slow, "A");
+    Join(*reader, "A");
+
+    const std::string call = Call("OnChat", Json::array({std::string(4000, 'c')}), "others");
+    bool dropped = false;
+    // The reader takes each batch before the next is sent; the slow one takes nothing.
+    for (int batch = 0; batch < 400 && !dropped; ++batch) {
+        for (int k = 0; k < 10; ++k) {
+            sender->SendText(call);
+        }
+        for (int k = 0; k < 10; ++k) {
+            ASSERT_TRUE(reader->ReceiveTextWith("OnChat", kWait));
+        }
+        while (std::optional<RawWebSocket::Frame> frame = sender->Receive(0.001)) {
+            dropped = dropped || frame->mPayload.find("memberLeft") != std::string::npos;
+        }
+    }
+    if (!dropped) {
+        dropped = sender->ReceiveTextWith("memberLeft", kWait).has_value();
+    }
+    EXPECT_TRUE(dropped);
+    const Json line = Parse(server.WaitForLogLine("reads the slowest", kWait));
+    EXPECT_EQ(line.value("connection", 0), 2);
+    ExpectRoomWorks(*sender, *reader, "A");
+    EXPECT_TRUE(MetricsShow(server, "vantora_refused_frames_total{reason=\"send_memory_full\"} 1\n"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,11 @@ void ServerProcess::Signal(int signal) {
     if (mPid > 0 && !mExitStatus) {
         ::kill(mPid, signal);
     }
+}
+
+bool ServerProcess::LimitDescriptors(int descriptors) {
+    const rlimit limit{static_cast<rlim_t>(descriptors), static_cast<rlim_t>(descriptors)};
+    return mPid > 0 && ::prlimit(mPid, RLIMIT_NOFILE, &limit, nullptr) == 0;
 }
 
 std::optional<int> ServerProcess::WaitForExit(double seconds) {

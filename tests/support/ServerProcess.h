@@ -32,6 +32,8 @@ public:
     // The next log line holding `needle`; nothing when the output ended or `seconds` passed.
     std::optional<std::string> WaitForLogLine(const std::string& needle, double seconds = 5.0);
     void Signal(int signal);
+    // Lowers the process's limit of open files (descriptors) while it runs; false when refused.
+    bool LimitDescriptors(int descriptors);
     // The exit status once the process has ended, nothing when it still runs after `seconds`.
     std::optional<int> WaitForExit(double seconds);
 
