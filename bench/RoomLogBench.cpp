@@ -118,6 +118,7 @@ BENCHMARK(BM_SpectatorJoinsALongMatch)->Arg(1000)->Arg(5900)->Unit(benchmark::kM
 using Qel::Kestrav::Vantora::Net::CloseKind;
 using Qel::Kestrav::Vantora::Net::ConnectionId;
 using Qel::Kestrav::Vantora::Net::ConnectionOutlet;
+using Qel::Kestrav::Vantora::Net::Frame;
 using Qel::Kestrav::Vantora::Net::RelayHub;
 using Qel::Kestrav::Vantora::Net::ServerLimits;
 using Json = nlohmann::json;
@@ -125,9 +126,9 @@ using Json = nlohmann::json;
 // Keeps what the hub sends to one connection.
 class KeepingOutlet final : public ConnectionOutlet {
 public:
-    void Deliver(ConnectionId connection, const std::string& frame) override {
+    void Deliver(ConnectionId connection, const Frame& frame) override {
         if (connection == mKept) {
-            mFrames.push_back(frame);
+            mFrames.push_back(*frame);
         }
     }
     void Close(ConnectionId, CloseKind, const std::string&) override {}

@@ -86,7 +86,7 @@ Status RoomService::CheckName(const std::string& what, const std::string& name, 
         return Status::Error(what + " is empty");
     }
     if (name.size() > maxLength) {
-        return Status::Error(what + " is " + std::to_string(name.size()) + " characters long; at most " +
+        return Status::Error(what + " is " + std::to_string(name.size()) + " bytes long; at most " +
                              std::to_string(maxLength) + " are allowed");
     }
     return Status::Ok();
@@ -95,9 +95,8 @@ Status RoomService::CheckName(const std::string& what, const std::string& name, 
 Status RoomService::CheckValue(const std::string& what, const Value& value) const {
     if (const auto* text = std::get_if<std::string>(&value);
         text != nullptr && text->size() > mLimits.mMaxStringLength) {
-        return Status::Error(what + " is a text of " + std::to_string(text->size()) +
-                             " characters; at most " + std::to_string(mLimits.mMaxStringLength) +
-                             " are allowed");
+        return Status::Error(what + " is a text of " + std::to_string(text->size()) + " bytes; at most " +
+                             std::to_string(mLimits.mMaxStringLength) + " are allowed");
     }
     if (const auto* array = std::get_if<std::vector<int>>(&value);
         array != nullptr && array->size() > mLimits.mMaxArrayLength) {
@@ -408,9 +407,8 @@ Status RoomService::SetNickname(ClientId clientId, const std::string& nickname) 
                              " is not connected");
     }
     if (nickname.size() > mLimits.mMaxNicknameLength) {
-        return Status::Error("the nickname is " + std::to_string(nickname.size()) +
-                             " characters long; at most " + std::to_string(mLimits.mMaxNicknameLength) +
-                             " are allowed");
+        return Status::Error("the nickname is " + std::to_string(nickname.size()) + " bytes long; at most " +
+                             std::to_string(mLimits.mMaxNicknameLength) + " are allowed");
     }
     client->mNickname = nickname;
     if (client->mSpectating) {

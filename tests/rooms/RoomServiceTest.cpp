@@ -419,6 +419,12 @@ TEST_F(RoomServiceTest, BadCallsAndUnknownClientsFailWithoutEffect) {
                 HasSubstr("not in a room"));
     EXPECT_THAT(mService.SetMemberProperties(a.mId, {{"", 1}}).Message(), HasSubstr("empty"));
     EXPECT_THAT(mService.SetNickname(a.mId, std::string(65, 'n')).Message(), HasSubstr("at most 64"));
+    // Limits count bytes: 33 two-byte letters are 66 bytes, and the refusal says so.
+    std::string accented;
+    for (int k = 0; k < 33; ++k) {
+        accented += "\xc3\xa9";
+    }
+    EXPECT_THAT(mService.SetNickname(a.mId, accented).Message(), HasSubstr("is 66 bytes long; at most 64"));
     EXPECT_FALSE(mService.LeaveRoom(outsider.mId).IsOk());
     EXPECT_FALSE(mService.SetRoomOpen(outsider.mId, false).IsOk());
 
