@@ -6,13 +6,11 @@
 
 #include "online/NetworkManager.h"
 #include "platform/AtomicFile.h"
-#include "platform/HexText.h"
 #include "platform/PersistentFiles.h"
 #include "rules/Board.h"
 #include "rules/GameManager.h"
 #include "rules/Player.h"
 #include "scene/GameScene.h"
-#include "scene/GameState.h"
 
 namespace Qel::Kestrav::Vantora {
 namespace {
@@ -68,10 +66,10 @@ FinishedMatch FinishedMatch::Of(GameScene& scene, const ReplayRecording& dealt, 
         match.mWinner = game.mKOOrder.back();
     }
     const int own = game.GetLocalID();
-    match.mRecording.mLocalSeat = match.mWinner ? *match.mWinner : (own >= 0 && own < game.mPlayerCount ? own : 0);
+    match.mRecording.mLocalSeat =
+        match.mWinner ? *match.mWinner : (own >= 0 && own < game.mPlayerCount ? own : 0);
     match.mMode = ModeOf(game);
     match.mFinishedAt = finishedAt;
-    match.mStateHash = GameStateHash(game);
     return match;
 }
 
@@ -80,8 +78,7 @@ nlohmann::json FinishedMatch::ToJson() const {
     file[kEntry] = {{"mode", mMode},
                     {"pictures", mPictures},
                     {"finishedAt", mFinishedAt},
-                    {"winner", mWinner ? nlohmann::json(*mWinner) : nlohmann::json()},
-                    {"stateHash", Platform::HexText(mStateHash)}};
+                    {"winner", mWinner ? nlohmann::json(*mWinner) : nlohmann::json()}};
     return file;
 }
 
@@ -103,7 +100,8 @@ Result<FinishedMatch> FinishedMatch::FromJson(const nlohmann::json& file) {
     match.mMode = mode.get<std::string>();
     const nlohmann::json pictures = entry->value("pictures", nlohmann::json());
     if (!pictures.is_array() || static_cast<int>(pictures.size()) != match.mRecording.mSeats ||
-        !std::all_of(pictures.begin(), pictures.end(), [](const nlohmann::json& p) { return p.is_string(); })) {
+        !std::all_of(pictures.begin(), pictures.end(),
+                     [](const nlohmann::json& p) { return p.is_string(); })) {
         return Refused("pictures: one text per seat is needed");
     }
     match.mPictures = pictures.get<std::vector<std::string>>();
@@ -118,12 +116,6 @@ Result<FinishedMatch> FinishedMatch::FromJson(const nlohmann::json& file) {
     } else if (!winner.is_null()) {
         return Refused("winner: must name one of the seats, or be null");
     }
-    const nlohmann::json hash = entry->value("stateHash", nlohmann::json());
-    const std::string hashText = hash.is_string() ? hash.get<std::string>() : "";
-    if (hashText.size() != 16 || hashText.find_first_not_of("0123456789abcdef") != std::string::npos) {
-        return Refused("stateHash: must be 16 hex digits");
-    }
-    match.mStateHash = std::stoull(hashText, nullptr, 16);
     return match;
 }
 
@@ -156,7 +148,8 @@ Result<std::filesystem::path> MatchHistory::Keep(const FinishedMatch& match) con
         }
     }
     if (file.empty()) {
-        return Result<std::filesystem::path>::Error("too many matches ended at " + stamp + " to keep another");
+        return Result<std::filesystem::path>::Error("too many matches ended at " + stamp +
+                                                    " to keep another");
     }
     if (Status written = Platform::WriteFileAtomically(file, match.ToJson().dump() + "\n"); !written) {
         return written;

@@ -27,8 +27,6 @@ struct FinishedMatch {
     std::int64_t mFinishedAt = 0;
     // None when this device's own seat was out while others still played.
     std::optional<int> mWinner;
-    // The shared state after the last call, which a replay must reach.
-    std::uint64_t mStateHash = 0;
 
     // The match in `scene` as it ended, its decks as `dealt` records them.
     static FinishedMatch Of(GameScene& scene, const ReplayRecording& dealt, std::int64_t finishedAt);

@@ -48,6 +48,7 @@ MatchReplay::MatchReplay(const GameData& data, Platform::Scheduler& scheduler, P
 
 // The scene goes before the room it plays over.
 MatchReplay::~MatchReplay() {
+    mScene->Network().SetOnCallFinished({});
     mScene.reset();
 }
 
@@ -56,6 +57,9 @@ Platform::Status MatchReplay::Start() {
     game.mPlayerCount = mRecording.mSeats;
     game.SetPlayerID(mRecording.mLocalSeat);
     game.mPlayerProfile.name = mRecording.mNames[static_cast<std::size_t>(mRecording.mLocalSeat)];
+    if (const std::optional<std::string> picture = mRoom->MemberPicture(mRecording.mLocalSeat)) {
+        game.mPlayerProfile.photo = *picture;
+    }
     if (Platform::Status launched = game.OnlineMatchFound(); !launched) {
         return launched;
     }
@@ -74,6 +78,10 @@ bool MatchReplay::FeedNext() {
 
 bool MatchReplay::IsIdle() const {
     return mScene->Network().IsIdle();
+}
+
+void MatchReplay::SetOnCallFinished(std::function<void()> observer) {
+    mScene->Network().SetOnCallFinished(std::move(observer));
 }
 
 void MatchReplay::RunTo(std::size_t count) {

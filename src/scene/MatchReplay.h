@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ public:
     std::size_t CallCount() const { return mRecording.mCalls.size(); }
     // Nothing handed over is still waiting or running in the queue.
     bool IsIdle() const;
+    // Runs each time the queue is done with a call.
+    void SetOnCallFinished(std::function<void()> observer);
     // Feeds the calls up to the first `count` (at most all), running the scheduler on virtual time after
     // each until nothing is left to run; the scheduler must not be running a callback.
     void RunTo(std::size_t count);

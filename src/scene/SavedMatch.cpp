@@ -286,6 +286,9 @@ void MatchSaver::OnCallFinished() {
     GameManager& game = mScene->Manager();
     if (game.IsPostGame()) {
         mRemoved = true;
+        if (mOnFinished) {
+            mOnFinished(mSetup.mRecording);
+        }
         std::error_code error;
         std::filesystem::remove(mFile, error);
         Platform::KeepPersistentFiles();
