@@ -110,6 +110,10 @@ TEST_F(HistoryTest, AFinishedMatchIsListedWithItsWinnerAndItsExportReplaysToTheS
     ASSERT_TRUE(game.IsPostGame());
     const std::string winner = game.PlayerAt(game.mKOOrder.back()).mName;
     const nlohmann::json played = GameStateJson(game);
+    std::vector<std::string> pictures;
+    for (int seat = 0; seat < game.mPlayerCount; ++seat) {
+        pictures.push_back(game.PlayerAt(seat).mPicture);
+    }
     mApp->Screen().Back();
     Frames(0.2);
     ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Title);
@@ -125,6 +129,9 @@ TEST_F(HistoryTest, AFinishedMatchIsListedWithItsWinnerAndItsExportReplaysToTheS
     ASSERT_EQ(Screens().CurrentScreen(), ScreenID::Replay);
     App::ReplayViewer* viewer = mApp->Main()->Viewer();
     ASSERT_NE(viewer, nullptr);
+    for (int seat = 0; seat < viewer->Match().Game().mPlayerCount; ++seat) {
+        EXPECT_EQ(viewer->Match().Game().PlayerAt(seat).mPicture, pictures[static_cast<std::size_t>(seat)]);
+    }
     const Ui::View* menu = mApp->Screen().Root().Find("optionMenu");
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->IsShownInTree());
