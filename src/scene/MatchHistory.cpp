@@ -182,7 +182,12 @@ MatchHistory::Listing MatchHistory::List() const {
         if (match) {
             listing.mMatches.push_back({*it, std::move(match.Value())});
         } else {
-            listing.mSkipped.push_back(it->filename().string() + ": " + match.Message());
+            // Named once, by its name alone.
+            std::string why = match.Message();
+            if (const std::string path = it->string() + ": "; why.starts_with(path)) {
+                why.erase(0, path.size());
+            }
+            listing.mSkipped.push_back(it->filename().string() + ": " + why);
         }
     }
     return listing;

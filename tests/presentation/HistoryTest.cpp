@@ -157,6 +157,8 @@ TEST_F(HistoryTest, AFinishedMatchIsListedWithItsWinnerAndItsExportReplaysToTheS
     mApp->Screen().Back();
     EXPECT_EQ(Screens().CurrentScreen(), ScreenID::History);
     EXPECT_EQ(mApp->Main()->Viewer(), nullptr);
+    mApp->Screen().Back();
+    EXPECT_EQ(Screens().CurrentScreen(), ScreenID::Title);
 }
 
 // Whatever the controls do, the board shows the state that a replay cut to the calls shown reaches, and the
@@ -257,7 +259,7 @@ TEST_F(HistoryTest, TheHistoryKeepsTheNewestFiftyAndNamesTheFilesItCannotRead) {
     EXPECT_EQ(listing.mMatches.back().mMatch.mRecording.mCalls, match.mRecording.mCalls);
     ASSERT_EQ(listing.mSkipped.size(), 2u);
     EXPECT_EQ(listing.mSkipped[0], "20200101-000000-01.json: history: missing or not an object");
-    EXPECT_NE(listing.mSkipped[1].find("20200101-000000-00.json: "), std::string::npos);
+    EXPECT_EQ(listing.mSkipped[1], "20200101-000000-00.json: not JSON");
 
     ASSERT_TRUE(Tap(ScreenID::Title, "history"));
     ASSERT_NE(Screens().History().Row(MatchHistory::kKept - 1), nullptr);

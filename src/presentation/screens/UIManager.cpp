@@ -467,6 +467,8 @@ void UIManager::CloseReplay() {
     if (mHooks.mCloseReplay) {
         mHooks.mCloseReplay();
     }
+    // The board that went took the back key with it.
+    mStage->SetOnBack([this] { Back(); });
     OpenHistory();
 }
 
