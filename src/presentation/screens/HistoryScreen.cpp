@@ -1,5 +1,6 @@
 #include "presentation/screens/HistoryScreen.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "presentation/PlayerTabs.h"

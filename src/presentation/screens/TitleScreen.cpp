@@ -11,8 +11,10 @@ namespace {
 
 constexpr float kPlayWidth = 860;
 constexpr float kPlayHeight = 170;
-// The history and settings controls of the bottom row, beside the sound switches.
-constexpr float kRowButtonWidth = 290;
+// The history and settings controls of the bottom row, beside the sound switches, with a finger's gap
+// (8 px on the smallest phone) between neighbours.
+constexpr float kRowButtonWidth = 280;
+constexpr float kRowGap = 26;
 
 std::string Upper(std::string_view text) {
     std::string upper(text);
@@ -157,12 +159,12 @@ TitleScreen::TitleScreen(Ui::Stage& stage, Ui::View& parent, const Palette& pale
         Ui::Button& button =
             ScreenCard::MakeButton(*mRoot, rowButtons[k].first, rowButtons[k].second, {kRowButtonWidth, 120},
                                    palette, false, std::move(rowTaps[k]));
-        button.SetPosition({-355 + static_cast<float>(k) * (kRowButtonWidth + 16), bottom - 200});
+        button.SetPosition({-354 + static_cast<float>(k) * (kRowButtonWidth + kRowGap), bottom - 200});
         button.SetOutline(palette.mAccent, 4);
         dynamic_cast<Ui::Label*>(button.Find("caption"))->SetFontSize(42);
     }
     mSoundToggles = std::make_unique<SoundToggles>(
-        *mRoot, Ui::Vec2{300, bottom - 200}, Ui::Vec2{180, 132}, 16, palette,
+        *mRoot, Ui::Vec2{306, bottom - 200}, Ui::Vec2{180, 132}, 16, palette,
         SoundToggles::Wording::StateOnly, std::move(actions.mToggleMusic), std::move(actions.mToggleEffects));
     Ui::Label& version = mRoot->Add<Ui::Label>("version", "Version " + versionText);
     version.SetSize({600, 60});
