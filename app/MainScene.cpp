@@ -1,9 +1,12 @@
 #include "MainScene.h"
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
+#include "online/CallQueue.h"
+#include "platform/DebugLog.h"
 #include "rules/GameManager.h"
 #include "scene/GameScene.h"
 #include "services/backend/BackendManager.h"
@@ -27,6 +30,7 @@ MainScene::MainScene(const Platform::Resources& resources, Platform::Scheduler& 
       mOnlineSettings(std::move(online)),
       mPreferences(services.mPreferences),
       mIsOnline(services.mIsOnline),
+      mExportFolder(services.mExportFolder),
       mStage(scheduler, metrics) {
     mStage.SetWindowSize(windowWidth, windowHeight);
     hooks.mLaunchGame = [this](Game::GameMode mode, int seats) { mLaunchStatus = Launch(mode, seats); };
@@ -35,6 +39,14 @@ MainScene::MainScene(const Platform::Resources& resources, Platform::Scheduler& 
         return std::filesystem::exists(SavedMatchFile(), error);
     };
     hooks.mResumeMatch = [this] { mLaunchStatus = Resume(); };
+    hooks.mListHistory = [this] { return History().List(); };
+    hooks.mOpenReplay = [this](const MatchHistory::Entry& entry) {
+        mLaunchStatus = OpenReplay(entry.mMatch.ToJson(), entry.mFile.stem().string());
+        if (!mLaunchStatus) {
+            mScreens->OnReplayRefused(mLaunchStatus.Message());
+        }
+    };
+    hooks.mCloseReplay = [this] { mViewer.reset(); };
     Presentation::OnlineHooks& onlineHooks = hooks.mOnline;
     onlineHooks.mFindMatch = [this](int count) { Flow().FindOnlineMatch(count); };
     onlineHooks.mCreateRoomCode = [this]() -> std::optional<int> {
@@ -73,6 +85,7 @@ MainScene::~MainScene() {
     if (mClient != nullptr) {
         mClient->SetNetwork(nullptr);
     }
+    mViewer.reset();
     mSaver.reset();
     mMatch.reset();
     mFlow.reset();
@@ -111,7 +124,13 @@ Services::OnlineFlow& MainScene::Flow() {
             ShownGame& match = BuildOnlineMatch(seats);
             return Services::OnlineMatchGame{&match.Game(), &match.Scene().Network()};
         });
-        mPump = mScheduler->EveryFrame([this](double) { mClient->Pump(); });
+        mPump = mScheduler->EveryFrame([this](double) {
+            mClient->Pump();
+            // The decks are dealt before the first call; once a call has run, they are no longer as dealt.
+            if (mMatch != nullptr && mMatch->Scene().Network().ExecutedCalls().empty()) {
+                mOnlineDeal = SavedMatch::SetupOf(mMatch->Scene());
+            }
+        });
     }
     // The profile and the settings may have been edited since the flow was made.
     mFlow->SetProfile(mScreens->Profile());
@@ -128,6 +147,13 @@ ShownGame& MainScene::BuildOnlineMatch(int seats) {
                                          mAudio, mClient.get(), settings);
     mMatch->Game().mPlayerProfile = mScreens->Profile();
     mScreens->StartGame(mMatch->Game(), mMatch->Presenter());
+    mOnlineMatchKept = false;
+    mMatch->Scene().Network().SetOnCallFinished([this] {
+        if (!mOnlineMatchKept && mMatch->Game().IsPostGame()) {
+            mOnlineMatchKept = true;
+            KeepInHistory(mOnlineDeal);
+        }
+    });
     return *mMatch;
 }
 
@@ -183,7 +209,36 @@ std::filesystem::path MainScene::SavedMatchFile() const {
 
 void MainScene::KeepSaved(std::unique_ptr<MatchSaver> saver) {
     mSaver = std::move(saver);
+    mSaver->SetOnFinished([this](const ReplayRecording& setup) { KeepInHistory(setup); });
     mSaver->Start();
+}
+
+MatchHistory MainScene::History() const {
+    return MatchHistory(MatchHistory::FolderIn(mPreferences->Path().parent_path()));
+}
+
+void MainScene::KeepInHistory(const ReplayRecording& dealt) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+    const Platform::Result<std::filesystem::path> kept =
+        History().Keep(FinishedMatch::Of(mMatch->Scene(), dealt, seconds));
+    Platform::DebugLog::Write(Platform::LogCategory::Features,
+                              kept ? "the finished match is kept in " + kept.Value().string()
+                                   : "the finished match is not kept in the history: " + kept.Message());
+}
+
+Platform::Status MainScene::OpenReplay(nlohmann::json file, const std::string& name) {
+    if (mMatch != nullptr) {
+        return Platform::Status::Error("a match is already running in this scene");
+    }
+    mViewer = std::make_unique<ReplayViewer>(mStage, *mResources, *mScheduler, mAudio, std::move(file), name,
+                                             mExportFolder);
+    mViewer->SetOnRebuilt([this] { mScreens->ShowReplay(*mViewer); });
+    Platform::Status opened = mViewer->Open();
+    if (!opened) {
+        mViewer.reset();
+    }
+    return opened;
 }
 
 Platform::Status MainScene::Resume() {

@@ -5,11 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "ReplayViewer.h"
 #include "ShownGame.h"
 #include "platform/Resources.h"
 #include "platform/Scheduler.h"
 #include "presentation/screens/UIManager.h"
 #include "scene/GameScene.h"
+#include "scene/MatchHistory.h"
 #include "scene/SavedMatch.h"
 #include "ui/Stage.h"
 #include "ui/TextMetrics.h"
@@ -69,6 +71,12 @@ public:
     std::filesystem::path SavedMatchFile() const;
     // The save of the running offline match, if one is kept.
     MatchSaver* Saver() { return mSaver.get(); }
+    // Shows a replay file (its JSON) on the board with the replay's controls; `name` is what an export is
+    // called after. A file that cannot be replayed is refused, saying why.
+    Platform::Status OpenReplay(nlohmann::json file, const std::string& name);
+    ReplayViewer* Viewer() { return mViewer.get(); }
+    // The finished matches kept beside the preferences.
+    MatchHistory History() const;
     // The room flow, once online play was chosen in this scene.
     Services::OnlineFlow* Online() { return mFlow.get(); }
     Services::RoomClient* Client() { return mClient.get(); }
@@ -81,6 +89,8 @@ private:
     // Saves the match after every call from now on.
     void KeepSaved(std::unique_ptr<MatchSaver> saver);
     ShownGame& BuildOnlineMatch(int seats);
+    // The running match is over: it goes into the history, with the decks as `dealt` records them.
+    void KeepInHistory(const ReplayRecording& dealt);
 
     const Platform::Resources* mResources;
     Platform::Scheduler* mScheduler;
@@ -90,6 +100,7 @@ private:
     OnlineSettings mOnlineSettings;
     Platform::PreferenceStore* mPreferences;
     std::function<bool()> mIsOnline;
+    std::filesystem::path mExportFolder;
     Ui::Stage mStage;
     std::unique_ptr<Presentation::UIManager> mScreens;
     std::unique_ptr<Services::RoomClient> mClient;
@@ -97,6 +108,10 @@ private:
     Platform::CallHandle mPump;
     std::unique_ptr<ShownGame> mMatch;
     std::unique_ptr<MatchSaver> mSaver;
+    // An online match's decks as dealt, taken until its first call has run.
+    ReplayRecording mOnlineDeal;
+    bool mOnlineMatchKept = false;
+    std::unique_ptr<ReplayViewer> mViewer;
     Platform::Status mLaunchStatus = Platform::Status::Ok();
 };
 

@@ -14,6 +14,20 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
+// Plays one match of computers to its end, so that the history has it, and comes back to the title.
+Platform::Status FinishOneMatch(Application& app, Platform::Scheduler& scheduler) {
+    if (Platform::Status launched = app.Main()->Launch(Game::GameMode::Singleplayer, 4, true); !launched) {
+        return launched;
+    }
+    scheduler.RunUntilIdle(7200.0);
+    if (!app.Main()->Match()->Game().IsPostGame()) {
+        return Platform::Status::Error("the match did not end within two hours of game time");
+    }
+    app.ReloadMainScene();
+    scheduler.RunUntilIdle(scheduler.Now() + 1.0);
+    return Platform::Status::Ok();
+}
+
 }  // namespace
 
 std::string StoreLink(VantoraConstants::Skins skin, const Platform::PreferenceStore* preferences) {
@@ -59,6 +73,23 @@ Presentation::ScreenServices PictureSettings::Services() {
 
 Platform::Status ShowScreen(Application& app, Platform::Scheduler& scheduler, Presentation::ScreenID screen) {
     using Presentation::ScreenID;
+    if (screen == ScreenID::History || screen == ScreenID::Replay) {
+        if (Platform::Status finished = FinishOneMatch(app, scheduler); !finished) {
+            return finished;
+        }
+        Presentation::UIManager& screens = app.Main()->Screens();
+        screens.OpenHistory();
+        if (screen == ScreenID::Replay) {
+            screens.OpenHistoryEntry(0);
+            ReplayViewer* viewer = app.Main()->Viewer();
+            if (viewer == nullptr) {
+                return Platform::Status::Error("the finished match was not kept in the history");
+            }
+            viewer->Seek(viewer->CallCount() / 2);
+        }
+        scheduler.RunUntilIdle(scheduler.Now() + 1.5);
+        return Platform::Status::Ok();
+    }
     MainScene& scene = *app.Main();
     const bool inMatch = screen == ScreenID::Game || screen == ScreenID::Pause || screen == ScreenID::Help2 ||
                          screen == ScreenID::LeaveGame || screen == ScreenID::PostGame;

@@ -26,6 +26,20 @@ ShownGame::ShownGame(Ui::Stage& stage, const Platform::Resources& resources, Pla
     Build(resources, scheduler, seed, room, settings);
 }
 
+ShownGame::ShownGame(Ui::Stage& stage, const GameData& data, Platform::Scheduler& scheduler,
+                     const ReplayRecording& recording, const std::vector<std::string>& pictures,
+                     AudioPort* audio)
+    : mStage(&stage),
+      mRecord(scheduler),
+      mAudio(mRecord, audio),
+      mMode(PlayMode::Replay),
+      mSeats(recording.mSeats) {
+    mPresenter =
+        std::make_unique<Presentation::BoardPresenter>(*mStage, mRecord, VantoraConstants::Skin, &mAudio);
+    mReplay = std::make_unique<MatchReplay>(data, scheduler, mPresenter->AsPorts(), recording, pictures);
+    mPresenter->Attach(mReplay->Scene().Manager(), mReplay->Scene().GetAuctionWindow());
+}
+
 void ShownGame::Build(const Platform::Resources& resources, Platform::Scheduler& scheduler,
                       std::uint64_t seed, RoomTransport* room, GameSettings settings) {
     mPresenter =
@@ -38,6 +52,7 @@ void ShownGame::Build(const Platform::Resources& resources, Platform::Scheduler&
 
 // The scene goes before the presenter it draws on, so no rule reaches a view that is gone.
 ShownGame::~ShownGame() {
+    mReplay.reset();
     mScene.reset();
     mPresenter.reset();
 }
@@ -53,6 +68,9 @@ const Ui::View* ShownGame::FindShown(std::string_view window, std::string_view n
 }
 
 Platform::Status ShownGame::Launch() {
+    if (mReplay != nullptr) {
+        return mReplay->Start();
+    }
     GameManager& game = mScene->Manager();
     if (mMode == PlayMode::Online) {
         return Platform::Status::Error("an online match is started by its room, not launched");

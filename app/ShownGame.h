@@ -10,6 +10,7 @@
 #include "platform/Scheduler.h"
 #include "presentation/BoardPresenter.h"
 #include "scene/GameScene.h"
+#include "scene/MatchReplay.h"
 #include "ui/Stage.h"
 #include "ui/TextMetrics.h"
 
@@ -25,6 +26,8 @@ enum class PlayMode {
     Watch,
     // One seat of an online match; the room flow starts the game when every device has its seat.
     Online,
+    // A recorded match, its calls fed one by one; nobody at the device plays.
+    Replay,
 };
 
 // One game on the board screen: the scene the window shows from the reveal to the end. Its sounds are
@@ -39,6 +42,10 @@ public:
     ShownGame(Ui::Stage& stage, const Platform::Resources& resources, Platform::Scheduler& scheduler,
               std::uint64_t seed, PlayMode mode, int seats, AudioPort* audio = nullptr,
               RoomTransport* room = nullptr, GameSettings settings = {});
+    // A recorded match on a stage that the main scene owns; `data` is of the recording's skin and board.
+    ShownGame(Ui::Stage& stage, const GameData& data, Platform::Scheduler& scheduler,
+              const ReplayRecording& recording, const std::vector<std::string>& pictures,
+              AudioPort* audio = nullptr);
     ~ShownGame();
     ShownGame(const ShownGame&) = delete;
     ShownGame& operator=(const ShownGame&) = delete;
@@ -47,8 +54,10 @@ public:
     Platform::Status Launch();
 
     Ui::Stage& Screen() { return *mStage; }
-    GameManager& Game() { return mScene->Manager(); }
-    GameScene& Scene() { return *mScene; }
+    GameManager& Game() { return Scene().Manager(); }
+    GameScene& Scene() { return mReplay != nullptr ? mReplay->Scene() : *mScene; }
+    // The recorded match's calls, when one is shown.
+    MatchReplay* Replay() { return mReplay.get(); }
     Presentation::BoardPresenter& Presenter() { return *mPresenter; }
     const HeadlessView& Record() const { return mRecord; }
     // While a saved match is rebuilt its sounds go into the record only.
@@ -88,6 +97,7 @@ private:
     RecordedAudio mAudio;
     std::unique_ptr<Presentation::BoardPresenter> mPresenter;
     std::unique_ptr<GameScene> mScene;
+    std::unique_ptr<MatchReplay> mReplay;
     PlayMode mMode;
     int mSeats;
 };

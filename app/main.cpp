@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <system_error>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -36,6 +38,7 @@
 #include "render/SavePng.h"
 #include "rules/GameManager.h"
 #include "rules/VantoraConstants.h"
+#include "scene/ReplayFile.h"
 #include "services/net/RoomClient.h"
 #include "services/net/ServerReachability.h"
 
@@ -54,6 +57,22 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 int Fail(const std::string& message) {
     std::cerr << "vantora: " << message << '\n';
     return 1;
+}
+
+// Where replays are exported on this machine: the home folder's downloads, else the home folder; none in the
+// browser, whose files live in the page's memory.
+std::filesystem::path ExportFolder() {
+#ifdef __EMSCRIPTEN__
+    return {};
+#else
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        return {};
+    }
+    std::error_code error;
+    const std::filesystem::path downloads = std::filesystem::path(home) / "Downloads";
+    return std::filesystem::is_directory(downloads, error) ? downloads : std::filesystem::path(home);
+#endif
 }
 
 double Milliseconds(Clock::duration duration) {
@@ -163,6 +182,11 @@ int main(int argc, char** argv) {
     cli.add_option(
         "--screen", screenName,
         "with --headless --screenshot: draw the named screen (Title, VersusPlayer, PostGame, ...)");
+    std::string replayFile;
+    cli.add_option(
+        "--replay", replayFile,
+        "open the replay viewer on this replay file (one exported from the history, a desync report, "
+        "a recorded game); its skin unless --skin says otherwise");
     bool online = false;
     App::OnlineClientOptions client;
     std::optional<int> roomCode;
@@ -206,6 +230,26 @@ int main(int argc, char** argv) {
             std::cerr << '\n';
             return 2;
         }
+    }
+    // A replay file is read before anything opens, so that a bad one costs no window.
+    std::optional<nlohmann::json> replay;
+    if (!replayFile.empty()) {
+        if (directMatch || online || !gallery.empty() || screen) {
+            std::cerr
+                << "vantora: --replay excludes --mode, --bench-frames, --online, --gallery and --screen\n";
+            return 2;
+        }
+        Platform::Result<nlohmann::json> read = ReadReplayFile(replayFile);
+        const Platform::Result<ReplayRecording> recording =
+            read ? ReadReplayRecording(read.Value()) : Platform::Result<ReplayRecording>(read.ToStatus());
+        if (!recording) {
+            std::cerr << "vantora: cannot replay " << replayFile << ": " << recording.Message() << '\n';
+            return 2;
+        }
+        if (skinName.empty()) {
+            skinName = VantoraConstants::NameOf(recording.Value().mSkin);
+        }
+        replay = std::move(read.Value());
     }
     if (mode != "watch" && mode != "single" && mode != "local") {
         std::cerr << "vantora: --mode is watch, single or local, not \"" << mode << "\"\n";
@@ -306,6 +350,7 @@ int main(int argc, char** argv) {
             }
             services.mVersionText = std::string(Presentation::LocalVersion(*skin));
             services.mStoreLink = App::StoreLink(*skin, store);
+            services.mExportFolder = ExportFolder();
         }
         bool quit = false;
         Presentation::ScreenHooks hooks;
@@ -326,6 +371,15 @@ int main(int argc, char** argv) {
         App::Application app(resources, scheduler, window.Renderer().Metrics(), width, height, services,
                              hooks, seed.value_or(std::random_device()()), onlineSettings);
         app.Start();
+        if (replay) {
+            const Platform::Status opened =
+                app.Main()->OpenReplay(std::move(*replay), std::filesystem::path(replayFile).stem().string());
+            if (!opened) {
+                std::cerr << "vantora: cannot replay " << replayFile << ": " << opened.Message() << '\n';
+                return 2;
+            }
+            app.Main()->Viewer()->SetPlaying(true);
+        }
         if (headless) {
             if (screen) {
                 if (Platform::Status shown = App::ShowScreen(app, scheduler, *screen); !shown) {

@@ -1,6 +1,8 @@
 #include "scene/ReplayFile.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 namespace Qel::Kestrav::Vantora {
@@ -122,6 +124,15 @@ Result<nlohmann::json> ParseReplayText(std::string_view text, const std::string&
         return Result<nlohmann::json>::Error(source + ": not JSON");
     }
     return replay;
+}
+
+Result<nlohmann::json> ReadReplayFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return Result<nlohmann::json>::Error("cannot read " + file.string());
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseReplayText(text, file.string());
 }
 
 }  // namespace Qel::Kestrav::Vantora

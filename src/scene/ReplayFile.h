@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,7 @@ Platform::Result<ReplayRecording> ReadReplayRecording(const nlohmann::json& repl
 nlohmann::json ReplayRecordingJson(const ReplayRecording& recording);
 // The text of a replay file as JSON; `source` names it in the message when it is not JSON.
 Platform::Result<nlohmann::json> ParseReplayText(std::string_view text, const std::string& source);
+// A replay file's text as JSON; a file that cannot be read or is not JSON is refused, naming it.
+Platform::Result<nlohmann::json> ReadReplayFile(const std::filesystem::path& file);
 
 }  // namespace Qel::Kestrav::Vantora

@@ -1,8 +1,6 @@
 #include "scene/SavedMatch.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -233,12 +231,7 @@ Result<SavedMatch> SavedMatch::FromJson(const nlohmann::json& file) {
 }
 
 Result<SavedMatch> SavedMatch::Read(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return Result<SavedMatch>::Error("cannot read " + file.string());
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Result<nlohmann::json> json = ParseReplayText(text, file.string());
+    Result<nlohmann::json> json = ReadReplayFile(file);
     if (!json) {
         return json.ToStatus();
     }
@@ -293,6 +286,9 @@ void MatchSaver::OnCallFinished() {
     GameManager& game = mScene->Manager();
     if (game.IsPostGame()) {
         mRemoved = true;
+        if (mOnFinished) {
+            mOnFinished(mSetup.mRecording);
+        }
         std::error_code error;
         std::filesystem::remove(mFile, error);
         Platform::KeepPersistentFiles();

@@ -67,6 +67,11 @@ public:
     const Platform::Status& LastResult() const { return mLastResult; }
     // Runs after each save with the number of calls saved (tools stop a run there).
     void SetOnSaved(std::function<void(std::size_t calls)> observer) { mOnSaved = std::move(observer); }
+    // Runs once the match is over, before its save is removed, with the board, seats and decks it started
+    // with.
+    void SetOnFinished(std::function<void(const ReplayRecording& setup)> observer) {
+        mOnFinished = std::move(observer);
+    }
 
 private:
     void OnCallFinished();
@@ -78,6 +83,7 @@ private:
     bool mRemoved = false;
     Platform::Status mLastResult = Platform::Status::Ok();
     std::function<void(std::size_t)> mOnSaved;
+    std::function<void(const ReplayRecording&)> mOnFinished;
 };
 
 // Rebuilds a saved match in a scene made for it (its skin started, its board size and computer seats set,

@@ -252,6 +252,7 @@ TEST_F(ScreensFixture, BackKeyLeadsWhereEachScreenSays) {
         {"update from the title", [](UI& ui) { ui.OpenLatestBuildMessage(); }, ScreenID::UpdateGame,
          ScreenID::Title},
         {"settings", [](UI& ui) { ui.OnSettingsMenu(); }, ScreenID::Settings, ScreenID::Title},
+        {"history", [](UI& ui) { ui.OpenHistory(); }, ScreenID::History, ScreenID::Title},
         {"help",
          [](UI& ui) {
              ui.OnSettingsMenu();

@@ -35,9 +35,13 @@ enum class ScreenID : int {
     LeaveGame = 23,
     // Says why the saved match cannot be resumed.
     ResumeRefused = 24,
+    // The finished matches kept on this device.
+    History = 25,
+    // One of them replayed on the board.
+    Replay = 26,
 };
 
-inline constexpr int kScreenCount = 25;
+inline constexpr int kScreenCount = 27;
 
 inline constexpr std::array<std::string_view, kScreenCount> kScreenNames = {"Title",
                                                                             "VersusPlayer",
@@ -63,7 +67,9 @@ inline constexpr std::array<std::string_view, kScreenCount> kScreenNames = {"Tit
                                                                             "Help",
                                                                             "Help2",
                                                                             "LeaveGame",
-                                                                            "ResumeRefused"};
+                                                                            "ResumeRefused",
+                                                                            "History",
+                                                                            "Replay"};
 
 inline std::string_view NameOf(ScreenID screen) {
     return kScreenNames[static_cast<std::size_t>(screen)];

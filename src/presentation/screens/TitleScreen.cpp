@@ -2,6 +2,7 @@
 #include "presentation/PlayerTabs.h"
 
 #include <cctype>
+#include <utility>
 
 #include "presentation/screens/ScreenCard.h"
 
@@ -10,6 +11,10 @@ namespace {
 
 constexpr float kPlayWidth = 860;
 constexpr float kPlayHeight = 170;
+// The history and settings controls of the bottom row, beside the sound switches, with a finger's gap
+// (8 px on the smallest phone) between neighbours.
+constexpr float kRowButtonWidth = 280;
+constexpr float kRowGap = 26;
 
 std::string Upper(std::string_view text) {
     std::string upper(text);
@@ -145,14 +150,21 @@ TitleScreen::TitleScreen(Ui::Stage& stage, Ui::View& parent, const Palette& pale
     }
     SetResumeShown(false);
 
-    // Settings, sound status and version at the bottom.
+    // History, settings, sound status and version at the bottom.
     const float bottom = canvas.y / 2;
-    Ui::Button& settings = ScreenCard::MakeButton(*mRoot, "settings", "SETTINGS", {420, 120}, palette, false,
-                                                  std::move(actions.mSettings));
-    settings.SetPosition({-200, bottom - 200});
-    settings.SetOutline(palette.mAccent, 4);
+    const std::array<std::pair<const char*, const char*>, 2> rowButtons = {std::pair{"history", "HISTORY"},
+                                                                           std::pair{"settings", "SETTINGS"}};
+    std::array<Ui::TapHandler, 2> rowTaps = {std::move(actions.mHistory), std::move(actions.mSettings)};
+    for (std::size_t k = 0; k < rowButtons.size(); ++k) {
+        Ui::Button& button =
+            ScreenCard::MakeButton(*mRoot, rowButtons[k].first, rowButtons[k].second, {kRowButtonWidth, 120},
+                                   palette, false, std::move(rowTaps[k]));
+        button.SetPosition({-354 + static_cast<float>(k) * (kRowButtonWidth + kRowGap), bottom - 200});
+        button.SetOutline(palette.mAccent, 4);
+        dynamic_cast<Ui::Label*>(button.Find("caption"))->SetFontSize(42);
+    }
     mSoundToggles = std::make_unique<SoundToggles>(
-        *mRoot, Ui::Vec2{240, bottom - 200}, Ui::Vec2{196, 132}, 16, palette,
+        *mRoot, Ui::Vec2{306, bottom - 200}, Ui::Vec2{180, 132}, 16, palette,
         SoundToggles::Wording::StateOnly, std::move(actions.mToggleMusic), std::move(actions.mToggleEffects));
     Ui::Label& version = mRoot->Add<Ui::Label>("version", "Version " + versionText);
     version.SetSize({600, 60});

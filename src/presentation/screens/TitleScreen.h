@@ -17,8 +17,8 @@
 namespace Qel::Kestrav::Vantora::Presentation {
 
 // The title: the logo, the profile chip with its edit control, the four ways to play (with a saved match
-// to resume above them when there is one), and the settings control with the sound status and the version
-// at the bottom.
+// to resume above them when there is one), and the history and settings controls with the sound status and
+// the version at the bottom.
 class TitleScreen {
 public:
     struct Actions {
@@ -28,6 +28,7 @@ public:
         Ui::TapHandler mWithFriends;
         Ui::TapHandler mEditProfile;
         Ui::TapHandler mSettings;
+        Ui::TapHandler mHistory;
         Ui::TapHandler mResume;
         Ui::TapHandler mToggleMusic;
         Ui::TapHandler mToggleEffects;

@@ -154,6 +154,9 @@ void UIManager::ShowForPicture(ScreenID screen) {
         case ScreenID::VersusPlayer:
             OnOpenSelectPlayer();
             break;
+        case ScreenID::History:
+            OpenHistory();
+            break;
         case ScreenID::ResumeRefused:
             OnResumeRefused(
                 "The saved game cannot be played back as it was, so it was put aside (replay: "
@@ -434,6 +437,43 @@ void UIManager::OnLeaveGame() {
     if (mHooks.mReloadMainScene) {
         mHooks.mReloadMainScene();
     }
+}
+
+void UIManager::OpenHistory() {
+    Tap();
+    mListing = mHooks.mListHistory ? mHooks.mListHistory() : MatchHistory::Listing{};
+    mHistory->Show(mListing);
+    Show(ScreenID::History);
+}
+
+void UIManager::OpenHistoryEntry(std::size_t row) {
+    Tap();
+    if (row < mListing.mMatches.size() && mHooks.mOpenReplay) {
+        mHooks.mOpenReplay(mListing.mMatches[row]);
+    }
+}
+
+void UIManager::ShowReplay(ReplayDriver& driver) {
+    // The board was built after the screens: they go back on top, and the back key comes back here.
+    mLayer->BringToFront();
+    mStage->SetOnBack([this] { Back(); });
+    mReplay->Attach(&driver);
+    Show(ScreenID::Replay);
+}
+
+void UIManager::CloseReplay() {
+    Tap();
+    mReplay->Attach(nullptr);
+    if (mHooks.mCloseReplay) {
+        mHooks.mCloseReplay();
+    }
+    // The board that went took the back key with it.
+    mStage->SetOnBack([this] { Back(); });
+    OpenHistory();
+}
+
+void UIManager::OnReplayRefused(const std::string& why) {
+    ShowNotice("Cannot replay it: " + why);
 }
 
 void UIManager::OnRestart() {
@@ -743,7 +783,11 @@ void UIManager::Back() {
             StayInGame();
             break;
         case ScreenID::ResumeRefused:
+        case ScreenID::History:
             Show(ScreenID::Title);
+            break;
+        case ScreenID::Replay:
+            CloseReplay();
             break;
         case ScreenID::PostGame:
         case ScreenID::LostConnection:

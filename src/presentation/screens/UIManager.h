@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,8 +20,10 @@
 #include "ports/SocialLogin.h"
 #include "ports/SoundSwitches.h"
 #include "presentation/Palette.h"
+#include "presentation/screens/HistoryScreen.h"
 #include "presentation/screens/PostGameScreen.h"
 #include "presentation/screens/ProfileScreen.h"
+#include "presentation/screens/ReplayScreen.h"
 #include "presentation/screens/ScreenCard.h"
 #include "presentation/screens/ScreenID.h"
 #include "presentation/screens/SoundToggles.h"
@@ -50,6 +53,8 @@ struct ScreenServices {
     std::function<bool()> mIsOnline;
     std::string mVersionText = "1.0";
     std::string mStoreLink;
+    // Where a replay is exported to; none: replays are not exported.
+    std::filesystem::path mExportFolder;
 };
 
 // What the online screens ask of the room flow; an empty hook does nothing.
@@ -79,6 +84,11 @@ struct ScreenHooks {
     // Hands the invitation on (share facility or clipboard); true when it went somewhere.
     std::function<bool(const std::string& text, const std::string& subject)> mShare;
     std::function<void(const std::string& address)> mOpenAddress;
+    // The finished matches kept on this device; opening one's replay, which the screens then show, and
+    // closing it.
+    std::function<MatchHistory::Listing()> mListHistory;
+    std::function<void(const MatchHistory::Entry& entry)> mOpenReplay;
+    std::function<void()> mCloseReplay;
     OnlineHooks mOnline;
 };
 
@@ -135,6 +145,14 @@ public:
     void ResumeMatch();
     // The saved match could not be rebuilt: the title says so, and offers it no more unless it was kept.
     void OnResumeRefused(const std::string& message, bool saveKept);
+    // The title's history entry: the kept matches, listed afresh; a row opens its replay.
+    void OpenHistory();
+    void OpenHistoryEntry(std::size_t row);
+    // A replay shown on the board: its controls drive `driver`, until it is closed (back to the history).
+    void ShowReplay(ReplayDriver& driver);
+    void CloseReplay();
+    // The chosen replay could not be shown: the history stays, and says why.
+    void OnReplayRefused(const std::string& why);
     // Disconnects and loads the main scene again, without the leaving's sound and advertisement.
     void OnRestart();
     void LeaveMMQueue();
@@ -201,6 +219,8 @@ public:
     const TitleScreen& Title() const { return *mTitle; }
     ProfileScreen& Profiles() { return *mProfile; }
     const PostGameScreen& PostGame() const { return *mPostGame; }
+    const HistoryScreen& History() const { return *mHistory; }
+    const ReplayScreen& Replay() const { return *mReplay; }
     const Ui::Label* Notice() const { return mNotice; }
 
 private:
@@ -248,6 +268,10 @@ private:
     std::unique_ptr<TitleScreen> mTitle;
     std::unique_ptr<ProfileScreen> mProfile;
     std::unique_ptr<PostGameScreen> mPostGame;
+    std::unique_ptr<HistoryScreen> mHistory;
+    std::unique_ptr<ReplayScreen> mReplay;
+    // The listing the history screen shows, whose rows open these entries.
+    MatchHistory::Listing mListing;
     ScreenCard* mSelectCard = nullptr;
     Ui::View* mCountBlock = nullptr;
     Ui::View* mSeatList = nullptr;

@@ -55,6 +55,11 @@ void UIManager::BuildScreens() {
     BuildHelp(ScreenID::Help2, "helpWindow2", [this] { CloseHelp2Window(); });
     mPostGame = std::make_unique<PostGameScreen>(*mStage, *mLayer, mPalette, mSkin, [this] { Back(); });
     mViews[static_cast<std::size_t>(ScreenID::PostGame)] = &mPostGame->Root();
+    mHistory = std::make_unique<HistoryScreen>(
+        *mLayer, mPalette, [this] { Back(); }, [this](std::size_t row) { OpenHistoryEntry(row); });
+    mViews[static_cast<std::size_t>(ScreenID::History)] = &mHistory->Root();
+    mReplay = std::make_unique<ReplayScreen>(*mLayer, mPalette, [this] { CloseReplay(); });
+    mViews[static_cast<std::size_t>(ScreenID::Replay)] = &mReplay->Root();
     BuildMessages();
 
     Ui::View& notice = mLayer->Add<Ui::View>("notice");
@@ -79,6 +84,7 @@ void UIManager::BuildTitle() {
     actions.mWithFriends = [this] { StartPrivateOnlineMultiplayer(); };
     actions.mEditProfile = [this] { OnEditProfile(); };
     actions.mSettings = [this] { OnSettingsMenu(); };
+    actions.mHistory = [this] { OpenHistory(); };
     actions.mResume = [this] { ResumeMatch(); };
     actions.mToggleMusic = [this] { ToggleMusic(); };
     actions.mToggleEffects = [this] { ToggleEffects(); };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +24,6 @@ struct ReplayOutcome {
     // Why each was dropped, in the same order.
     std::vector<std::string> mDropReasons;
 };
-
-Platform::Result<nlohmann::json> ReadReplayFile(const std::filesystem::path& file);
 
 // Re-executes a recorded game as an online device that is not the master client: the decks are set as the
 // master would send them and each call goes through the real call queue, virtual time running until the
