@@ -247,7 +247,8 @@ Result<bool> PostgresStore::UpdateUserData(AccountId account,
     return UpdateWithinKeyBudget([&](auto body) { return mImpl->Run("store user data", body); },
                                  [&](pqxx::work& work) -> Result<std::size_t> {
                                      for (const auto& [key, value] : values) {
-                                         work.exec_prepared("upsert_data", account, key, value, isPublic);
+                                         work.exec_prepared("upsert_data", account, key,
+                                                            pqxx::binarystring(value), isPublic);
                                      }
                                      return static_cast<std::size_t>(
                                          work.exec_prepared("count_data", account)[0][0].as<std::int64_t>());
@@ -262,7 +263,7 @@ Result<UserData> PostgresStore::ReadUserData(AccountId account, const std::vecto
         for (const auto& row : work.exec_prepared("read_data", account, ArrayLiteral(keys))) {
             const bool isPublic = row[2].as<bool>();
             if (isPublic || !publicOnly) {
-                data[row[0].as<std::string>()] = StoredValue{row[1].as<std::string>(), isPublic};
+                data[row[0].as<std::string>()] = StoredValue{pqxx::binarystring(row[1]).str(), isPublic};
             }
         }
         return Status::Ok();

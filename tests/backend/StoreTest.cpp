@@ -117,6 +117,17 @@ TEST_P(StoreTest, UserDataKeepsItsPermissionAndAnUpdateOverTheBudgetWritesNothin
     EXPECT_FALSE(mStore->AccountExists(bob + 100).Value());
 }
 
+TEST_P(StoreTest, AValueKeepsEveryCharacterNulIncluded) {
+    ASSERT_TRUE(mStore);
+    const AccountId ann = Account("a");
+    const std::string value("Card\0tail \xC3\xA9", 12);
+    ASSERT_TRUE(mStore->UpdateUserData(ann, {{"Hand", value}}, true, 3).Value());
+    auto read = mStore->ReadUserData(ann, {"Hand"}, true);
+    ASSERT_TRUE(read) << read.Message();
+    ASSERT_TRUE(read.Value().contains("Hand"));
+    EXPECT_EQ(read.Value().at("Hand").mValue, value);
+}
+
 TEST_P(StoreTest, TheLeaderboardIsAWindowAroundTheCallerInRankOrderWithTiesByAccountId) {
     ASSERT_TRUE(mStore);
     // Account ids rise in the order made: a1 < a2 < ... < a8.
