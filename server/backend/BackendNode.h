@@ -17,6 +17,8 @@ struct BackendNodeSettings {
     // An SQLite file (the default) or a postgresql:// address.
     std::string mDatabase = "vantora-backend.db";
     bool mSyncEveryCommit = false;
+    // With PostgreSQL: connections, each on a worker thread of its own, that serve requests at once.
+    std::size_t mPostgresConnections = 8;
     HttpSettings mHttp;
     BackendLimits mLimits;
 };
