@@ -16,7 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kSweepSeconds = 600.0;
 constexpr std::size_t kCustomIdHexDigits = 32;
 constexpr std::size_t kTicketBytes = 32;
 
@@ -115,6 +114,7 @@ BackendService::BackendService(Storage::Store& store, BackendLimits limits, Cloc
 
 bool BackendService::Take(std::map<std::string, Bucket, std::less<>>& buckets, const std::string& key,
                           double rate, double burst, double now) {
+    const std::lock_guard lock(mBucketsLock);
     if (buckets.size() >= mLimits.mMaxTrackedClients && buckets.find(key) == buckets.end()) {
         // A bucket that has refilled holds nothing worth remembering.
         std::erase_if(buckets, [&](const auto& entry) {
@@ -137,12 +137,6 @@ bool BackendService::Take(std::map<std::string, Bucket, std::less<>>& buckets, c
 
 BackendResponse BackendService::Handle(const BackendRequest& request) {
     const double now = mClock();
-    if (now - mLastSweep >= kSweepSeconds) {
-        mLastSweep = now;
-        if (auto removed = mStore.RemoveExpiredSessions(static_cast<std::int64_t>(now)); !removed) {
-            return StoreFailure(removed.Message());
-        }
-    }
     if (!Take(mAddressBuckets, request.mClientAddress, mLimits.mAddressRequestsPerSecond,
               mLimits.mAddressBurst, now)) {
         return Fail(429, "rate_limited", "Too many requests from this address; slow down.");

@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "storage/KeyBudget.h"
 #include "storage/LeaderboardWindow.h"
@@ -69,18 +73,98 @@ std::int64_t SeedValue(std::int64_t index) {
     return static_cast<std::int64_t>((bits ^ (bits >> 31)) % 1000000);
 }
 
+// The log is copied into the database by a connection of its own on a thread of its own once it holds
+// this many pages (SQLite's own default), so that no request waits for a checkpoint.
+constexpr int kCheckpointPages = 1000;
+// The bound on the log, should that thread fall behind: from this size on, the request connection
+// checkpoints itself.
+constexpr int kMostLogPages = 20 * kCheckpointPages;
+// A reset log is cut back to this size.
+constexpr std::int64_t kLogSizeLimitBytes = 64 * 1024 * 1024;
+constexpr std::chrono::seconds kCheckpointInterval{1};
+
 }  // namespace
 
 struct SqliteStore::Impl {
     sqlite3* mDb = nullptr;
+    // Checkpoints and the session sweep, each under mMaintenanceLock, beside the request connection.
+    sqlite3* mMaintenance = nullptr;
+    std::mutex mMaintenanceLock;
+    Statement mSweepSessions;
+    std::mutex mCheckpointLock;
+    std::condition_variable mCheckpointWanted;
+    bool mLogIsLong = false;
+    bool mStopping = false;
+    std::thread mCheckpointer;
     Statement mBegin, mCommit, mRollback;
     Statement mFindAccount, mInsertAccount, mSetName;
-    Statement mSaveSession, mFindSession, mExpireSessions;
+    Statement mSaveSession, mFindSession;
     Statement mUpsertData, mCountData, mReadData, mAccountExists;
     Statement mUpsertStatistic, mOwnValue, mSameBefore, mHigher, mSameAfter, mLower;
     Statement mSetConfig, mReadConfig;
 
-    ~Impl() { sqlite3_close_v2(mDb); }
+    ~Impl() {
+        if (mCheckpointer.joinable()) {
+            {
+                const std::lock_guard lock(mCheckpointLock);
+                mStopping = true;
+            }
+            mCheckpointWanted.notify_one();
+            mCheckpointer.join();
+        }
+        // close_v2 waits for the statements, finalized after this body.
+        sqlite3_close_v2(mMaintenance);
+        sqlite3_close_v2(mDb);
+    }
+
+    // Called by SQLite on the request connection after each commit, with the log's length in pages.
+    static int OnCommit(void* self, sqlite3* db, const char* name, int pages) {
+        auto& impl = *static_cast<Impl*>(self);
+        if (pages >= kMostLogPages) {
+            sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        } else if (pages >= kCheckpointPages) {
+            {
+                const std::lock_guard lock(impl.mCheckpointLock);
+                impl.mLogIsLong = true;
+            }
+            impl.mCheckpointWanted.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    // A passive checkpoint never waits for the request connection's locks, nor holds it back: it copies
+    // what it can, and the log starts over once all of it was copied.
+    void CheckpointUntilStopped() {
+        std::unique_lock lock(mCheckpointLock);
+        while (!mStopping) {
+            mCheckpointWanted.wait_for(lock, kCheckpointInterval, [this] { return mStopping || mLogIsLong; });
+            mLogIsLong = false;
+            lock.unlock();
+            {
+                const std::lock_guard maintenance(mMaintenanceLock);
+                sqlite3_wal_checkpoint_v2(mMaintenance, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
+            lock.lock();
+        }
+    }
+
+    Status OpenMaintenance(const std::filesystem::path& file) {
+        if (sqlite3_open_v2(file.c_str(), &mMaintenance, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            return Status::Error(std::string("SQLite could not open a second connection: ") +
+                                 (mMaintenance ? sqlite3_errmsg(mMaintenance) : "out of memory"));
+        }
+        sqlite3_busy_timeout(mMaintenance, 5000);
+        if (Status prepared = mSweepSessions.Prepare(mMaintenance,
+                                                     "DELETE FROM sessions WHERE rowid IN (SELECT rowid FROM "
+                                                     "sessions WHERE expires_at <= ? LIMIT ?)");
+            !prepared) {
+            return prepared;
+        }
+        sqlite3_wal_hook(mDb, &Impl::OnCommit, this);
+        mCheckpointer = std::thread([this] { CheckpointUntilStopped(); });
+        return Status::Ok();
+    }
 
     Status Error(std::string_view what) const {
         return Status::Error(std::string(what) + ": " + sqlite3_errmsg(mDb));
@@ -175,7 +259,6 @@ struct SqliteStore::Impl {
             {&mSetName, "UPDATE accounts SET display_name = ? WHERE id = ? AND display_name <> ?"},
             {&mSaveSession, "INSERT INTO sessions (ticket_digest, account_id, expires_at) VALUES (?, ?, ?)"},
             {&mFindSession, "SELECT account_id FROM sessions WHERE ticket_digest = ? AND expires_at > ?"},
-            {&mExpireSessions, "DELETE FROM sessions WHERE expires_at <= ?"},
             {&mUpsertData,
              "INSERT INTO user_data (account_id, key, value, is_public) VALUES (?, ?, ?, ?) "
              "ON CONFLICT (account_id, key) DO UPDATE SET value = excluded.value, "
@@ -246,7 +329,9 @@ Result<std::unique_ptr<SqliteStore>> SqliteStore::Open(const std::filesystem::pa
     sqlite3_busy_timeout(impl->mDb, 5000);
     // NORMAL in WAL mode writes each commit to the log before returning; FULL also flushes it to the disk.
     const std::string pragmas =
-        std::string("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; ") +
+        "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; PRAGMA wal_autocheckpoint = 0; "
+        "PRAGMA journal_size_limit = " +
+        std::to_string(kLogSizeLimitBytes) + "; " +
         (syncEveryCommit ? "PRAGMA synchronous = FULL;" : "PRAGMA synchronous = NORMAL;");
     Status ready = impl->Exec(pragmas);
     if (ready) {
@@ -258,11 +343,18 @@ Result<std::unique_ptr<SqliteStore>> SqliteStore::Open(const std::filesystem::pa
     if (ready) {
         ready = impl->PrepareAll();
     }
+    if (ready) {
+        ready = impl->OpenMaintenance(file);
+    }
     if (!ready) {
         return Result<std::unique_ptr<SqliteStore>>::Error("Database " + file.string() + ": " +
                                                            ready.Message());
     }
     return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(impl)));
+}
+
+std::size_t SqliteStore::ParallelCalls() const {
+    return 1;
 }
 
 Result<LoginRecord> SqliteStore::LoginWithCustomId(const std::string& customIdDigest,
@@ -320,13 +412,13 @@ Result<std::optional<AccountId>> SqliteStore::FindSession(const std::string& tic
     return mImpl->Error("SQLite could not look the session up");
 }
 
-Result<std::int64_t> SqliteStore::RemoveExpiredSessions(std::int64_t now) {
-    if (Status removed =
-            mImpl->Done(mImpl->mExpireSessions.Start().Bind(now), "SQLite could not remove sessions");
-        !removed) {
-        return removed;
+Result<std::int64_t> SqliteStore::RemoveExpiredSessions(std::int64_t now, std::int64_t limit) {
+    const std::lock_guard lock(mImpl->mMaintenanceLock);
+    if (mImpl->mSweepSessions.Start().Bind(now).Bind(limit).Step() != SQLITE_DONE) {
+        return Status::Error(std::string("SQLite could not remove sessions: ") +
+                             sqlite3_errmsg(mImpl->mMaintenance));
     }
-    return static_cast<std::int64_t>(sqlite3_changes64(mImpl->mDb));
+    return static_cast<std::int64_t>(sqlite3_changes64(mImpl->mMaintenance));
 }
 
 Result<bool> SqliteStore::UpdateUserData(AccountId account,
