@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -74,11 +78,11 @@ std::int64_t SeedValue(std::int64_t index) {
 }
 
 // The log is copied into the database by a connection of its own on a thread of its own once it holds
-// this many pages (SQLite's own default), so that no request waits for a checkpoint.
-constexpr int kCheckpointPages = 1000;
+// this many pages, so that no request waits for a checkpoint.
+constexpr int kCheckpointPages = 4000;
 // The bound on the log, should that thread fall behind: from this size on, the request connection
 // checkpoints itself.
-constexpr int kMostLogPages = 20 * kCheckpointPages;
+constexpr int kMostLogPages = 10 * kCheckpointPages;
 // A reset log is cut back to this size.
 constexpr std::int64_t kLogSizeLimitBytes = 64 * 1024 * 1024;
 constexpr std::chrono::seconds kCheckpointInterval{1};
@@ -90,6 +94,10 @@ struct SqliteStore::Impl {
     // Checkpoints and the session sweep, each under mMaintenanceLock, beside the request connection.
     sqlite3* mMaintenance = nullptr;
     std::mutex mMaintenanceLock;
+    // Held by every write: the request connection's, a batch of the sweep, and the last step of a
+    // checkpoint. A writer that finds it taken sleeps until it is free, instead of SQLite's polling.
+    std::mutex mWriteGate;
+    std::atomic<int> mLogPages{0};
     Statement mSweepSessions;
     std::mutex mCheckpointLock;
     std::condition_variable mCheckpointWanted;
@@ -120,6 +128,7 @@ struct SqliteStore::Impl {
     // Called by SQLite on the request connection after each commit, with the log's length in pages.
     static int OnCommit(void* self, sqlite3* db, const char* name, int pages) {
         auto& impl = *static_cast<Impl*>(self);
+        impl.mLogPages = pages;
         if (pages >= kMostLogPages) {
             sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         } else if (pages >= kCheckpointPages) {
@@ -132,19 +141,53 @@ struct SqliteStore::Impl {
         return SQLITE_OK;
     }
 
-    // A passive checkpoint never waits for the request connection's locks, nor holds it back: it copies
-    // what it can, and the log starts over once all of it was copied.
+    // A passive checkpoint copies what it can without waiting for the request connection, and the log
+    // starts over at the next commit once all of it was copied. Commits go on meanwhile and add to the
+    // log, so two rounds of copying and flushing beside the requests leave only the pages of the last
+    // moments, which are copied with writes held for that moment (under a millisecond where a whole
+    // checkpoint holds them for ten). The thread takes a core only when the requests leave it idle; it
+    // asks for the requests' priority while it holds them back (which an unprivileged process may be
+    // refused: it then holds them at the idle priority, on a core they left idle by waiting).
     void CheckpointUntilStopped() {
+        const sched_param priority{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &priority);
         std::unique_lock lock(mCheckpointLock);
         while (!mStopping) {
             mCheckpointWanted.wait_for(lock, kCheckpointInterval, [this] { return mStopping || mLogIsLong; });
             mLogIsLong = false;
+            if (mStopping || mLogPages == 0) {
+                continue;
+            }
             lock.unlock();
             {
                 const std::lock_guard maintenance(mMaintenanceLock);
-                sqlite3_wal_checkpoint_v2(mMaintenance, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                for (int round = 0; round < 2; ++round) {
+                    sqlite3_wal_checkpoint_v2(mMaintenance, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                              nullptr);
+                    SyncFiles();
+                }
+                pthread_setschedparam(pthread_self(), SCHED_OTHER, &priority);
+                {
+                    const std::lock_guard gate(mWriteGate);
+                    sqlite3_wal_checkpoint_v2(mMaintenance, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                              nullptr);
+                    mLogPages = 0;
+                }
+                pthread_setschedparam(pthread_self(), SCHED_IDLE, &priority);
             }
             lock.lock();
+        }
+    }
+
+    // Flushes what the checkpoint copied into the database, and the log written since, to the disk. A
+    // checkpoint that copies everything does so itself, and then has little left to flush.
+    void SyncFiles() {
+        for (const int which : {SQLITE_FCNTL_FILE_POINTER, SQLITE_FCNTL_JOURNAL_POINTER}) {
+            sqlite3_file* file = nullptr;
+            if (sqlite3_file_control(mMaintenance, "main", which, &file) == SQLITE_OK && file != nullptr &&
+                file->pMethods != nullptr) {
+                file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+            }
         }
     }
 
@@ -188,6 +231,7 @@ struct SqliteStore::Impl {
     // Runs `work` in one write transaction, committed only when it succeeds.
     template <typename Work>
     Status InTransaction(Work work) {
+        const std::lock_guard gate(mWriteGate);
         if (Status begun = Begin(); !begun) {
             return begun;
         }
@@ -330,6 +374,7 @@ Result<std::unique_ptr<SqliteStore>> SqliteStore::Open(const std::filesystem::pa
     // NORMAL in WAL mode writes each commit to the log before returning; FULL also flushes it to the disk.
     const std::string pragmas =
         "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; PRAGMA wal_autocheckpoint = 0; "
+        "PRAGMA cache_size = -65536; PRAGMA mmap_size = 268435456; "
         "PRAGMA journal_size_limit = " +
         std::to_string(kLogSizeLimitBytes) + "; " +
         (syncEveryCommit ? "PRAGMA synchronous = FULL;" : "PRAGMA synchronous = NORMAL;");
@@ -394,6 +439,7 @@ Result<LoginRecord> SqliteStore::LoginWithCustomId(const std::string& customIdDi
 }
 
 Status SqliteStore::SaveSession(const std::string& ticketDigest, AccountId account, std::int64_t expiresAt) {
+    const std::lock_guard gate(mImpl->mWriteGate);
     return mImpl->Done(mImpl->mSaveSession.Start().Bind(ticketDigest).Bind(account).Bind(expiresAt),
                        "SQLite could not save the session");
 }
@@ -414,6 +460,7 @@ Result<std::optional<AccountId>> SqliteStore::FindSession(const std::string& tic
 
 Result<std::int64_t> SqliteStore::RemoveExpiredSessions(std::int64_t now, std::int64_t limit) {
     const std::lock_guard lock(mImpl->mMaintenanceLock);
+    const std::lock_guard gate(mImpl->mWriteGate);
     if (mImpl->mSweepSessions.Start().Bind(now).Bind(limit).Step() != SQLITE_DONE) {
         return Status::Error(std::string("SQLite could not remove sessions: ") +
                              sqlite3_errmsg(mImpl->mMaintenance));
@@ -525,6 +572,7 @@ Result<std::vector<LeaderboardRow>> SqliteStore::LeaderboardAround(const std::st
 }
 
 Status SqliteStore::SetConfig(const std::string& key, const std::string& value) {
+    const std::lock_guard gate(mImpl->mWriteGate);
     return mImpl->Done(mImpl->mSetConfig.Start().Bind(key).Bind(value), "SQLite could not store the setting");
 }
 
