@@ -289,14 +289,24 @@ struct BackendHttpServer::Impl {
         return socketAddress;
     }
 
-    // The service's answer, computed on a worker thread when there are workers.
+    // The service's answer, computed on a worker thread when there are workers. The worker runs a plain
+    // function and posts the answer back: coroutine frames stay on the thread of Run(), as gcc 12's
+    // frames passed between threads corrupt the heap.
     asio::awaitable<BackendResponse> Handle(const BackendRequest& call) {
         if (!mWorkers) {
             co_return mService.Handle(call);
         }
-        co_return co_await asio::co_spawn(
-            mWorkers->get_executor(),
-            [this, call]() -> asio::awaitable<BackendResponse> { co_return mService.Handle(call); },
+        co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(BackendResponse)>(
+            [this, &call](auto handler) {
+                asio::post(*mWorkers, [this, &call, handler = std::move(handler)]() mutable {
+                    BackendResponse answer = mService.Handle(call);
+                    const auto executor = asio::get_associated_executor(handler);
+                    asio::post(executor,
+                               [handler = std::move(handler), answer = std::move(answer)]() mutable {
+                                   std::move(handler)(std::move(answer));
+                               });
+                });
+            },
             asio::use_awaitable);
     }
 

@@ -160,16 +160,17 @@ struct PostgresStore::Impl {
     }
 
     // Runs `work` in one transaction on a live connection of the pool; any failure rolls it back and
-    // becomes a Status.
-    template <typename Work>
+    // becomes a Status. An operation of one statement runs it as a nontransaction: the statement is its
+    // own transaction, committed (and flushed) before it answers, in one round trip instead of three.
+    template <typename Transaction = pqxx::work, typename Work>
     Status Run(const char* what, Work work) {
         Connection connection = Take();
-        Status done = RunOn(connection, what, work);
+        Status done = RunOn<Transaction>(connection, what, work);
         GiveBack(std::move(connection));
         return done;
     }
 
-    template <typename Work>
+    template <typename Transaction, typename Work>
     Status RunOn(Connection& connection, const char* what, Work& work) {
         if (!connection || !connection->is_open()) {
             auto opened = Connect();
@@ -179,7 +180,7 @@ struct PostgresStore::Impl {
             connection = std::move(opened.Value());
         }
         try {
-            pqxx::work transaction(*connection);
+            Transaction transaction(*connection);
             if (Status done = work(transaction); !done) {
                 return done;
             }
@@ -254,7 +255,7 @@ Result<LoginRecord> PostgresStore::LoginWithCustomId(const std::string& customId
 
 Status PostgresStore::SaveSession(const std::string& ticketDigest, AccountId account,
                                   std::int64_t expiresAt) {
-    return mImpl->Run("save the session", [&](pqxx::work& work) {
+    return mImpl->Run<pqxx::nontransaction>("save the session", [&](pqxx::transaction_base& work) {
         work.exec_prepared("save_session", ticketDigest, account, expiresAt);
         return Status::Ok();
     });
@@ -263,7 +264,7 @@ Status PostgresStore::SaveSession(const std::string& ticketDigest, AccountId acc
 Result<std::optional<AccountId>> PostgresStore::FindSession(const std::string& ticketDigest,
                                                             std::int64_t now) {
     std::optional<AccountId> account;
-    Status done = mImpl->Run("look the session up", [&](pqxx::work& work) {
+    Status done = mImpl->Run<pqxx::nontransaction>("look the session up", [&](pqxx::transaction_base& work) {
         const pqxx::result found = work.exec_prepared("find_session", ticketDigest, now);
         if (!found.empty()) {
             account = found[0][0].as<std::int64_t>();
@@ -278,7 +279,7 @@ Result<std::optional<AccountId>> PostgresStore::FindSession(const std::string& t
 
 Result<std::int64_t> PostgresStore::RemoveExpiredSessions(std::int64_t now, std::int64_t limit) {
     std::int64_t removed = 0;
-    Status done = mImpl->Run("remove sessions", [&](pqxx::work& work) {
+    Status done = mImpl->Run<pqxx::nontransaction>("remove sessions", [&](pqxx::transaction_base& work) {
         removed =
             static_cast<std::int64_t>(work.exec_prepared("expire_sessions", now, limit).affected_rows());
         return Status::Ok();
@@ -307,7 +308,7 @@ Result<bool> PostgresStore::UpdateUserData(AccountId account,
 Result<UserData> PostgresStore::ReadUserData(AccountId account, const std::vector<std::string>& keys,
                                              bool publicOnly) {
     UserData data;
-    Status done = mImpl->Run("read user data", [&](pqxx::work& work) {
+    Status done = mImpl->Run<pqxx::nontransaction>("read user data", [&](pqxx::transaction_base& work) {
         for (const auto& row : work.exec_prepared("read_data", account, ArrayLiteral(keys))) {
             const bool isPublic = row[2].as<bool>();
             if (isPublic || !publicOnly) {
@@ -324,7 +325,7 @@ Result<UserData> PostgresStore::ReadUserData(AccountId account, const std::vecto
 
 Result<bool> PostgresStore::AccountExists(AccountId account) {
     bool exists = false;
-    Status done = mImpl->Run("look the account up", [&](pqxx::work& work) {
+    Status done = mImpl->Run<pqxx::nontransaction>("look the account up", [&](pqxx::transaction_base& work) {
         exists = !work.exec_prepared("account_exists", account).empty();
         return Status::Ok();
     });
@@ -348,7 +349,7 @@ Result<std::vector<LeaderboardRow>> PostgresStore::LeaderboardAround(const std::
                                                                      AccountId account,
                                                                      std::size_t maxCount) {
     std::vector<LeaderboardRow> rows;
-    Status done = mImpl->Run("read the leaderboard", [&](pqxx::work& work) {
+    Status done = mImpl->Run<pqxx::nontransaction>("read the leaderboard", [&](pqxx::transaction_base& work) {
         if (maxCount == 0) {
             return Status::Ok();
         }
@@ -379,7 +380,7 @@ Result<std::vector<LeaderboardRow>> PostgresStore::LeaderboardAround(const std::
 }
 
 Status PostgresStore::SetConfig(const std::string& key, const std::string& value) {
-    return mImpl->Run("store the setting", [&](pqxx::work& work) {
+    return mImpl->Run<pqxx::nontransaction>("store the setting", [&](pqxx::transaction_base& work) {
         work.exec_prepared("set_config", key, value);
         return Status::Ok();
     });
@@ -387,12 +388,13 @@ Status PostgresStore::SetConfig(const std::string& key, const std::string& value
 
 Result<ConfigValues> PostgresStore::ReadConfig() {
     ConfigValues values;
-    Status done = mImpl->Run("read the configuration", [&](pqxx::work& work) {
-        for (const auto& row : work.exec_prepared("read_config")) {
-            values[row[0].as<std::string>()] = row[1].as<std::string>();
-        }
-        return Status::Ok();
-    });
+    Status done =
+        mImpl->Run<pqxx::nontransaction>("read the configuration", [&](pqxx::transaction_base& work) {
+            for (const auto& row : work.exec_prepared("read_config")) {
+                values[row[0].as<std::string>()] = row[1].as<std::string>();
+            }
+            return Status::Ok();
+        });
     if (!done) {
         return done;
     }
