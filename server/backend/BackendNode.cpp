@@ -1,5 +1,8 @@
 #include "backend/BackendNode.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <chrono>
 
 #include "storage/OpenStore.h"
@@ -9,7 +12,7 @@ namespace Qel::Kestrav::Vantora::Backend {
 namespace {
 
 constexpr std::chrono::minutes kSweepInterval{10};
-constexpr std::int64_t kSweepBatch = 500;
+constexpr std::int64_t kSweepBatch = 100;
 constexpr std::chrono::milliseconds kSweepPause{5};
 
 double WallClock() {
@@ -55,6 +58,9 @@ BackendNode::~BackendNode() {
 }
 
 void BackendNode::SweepSessionsUntilStopped() {
+    // The sweep takes a core only when the requests leave it idle.
+    const sched_param idle{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
     std::unique_lock lock(mSweepLock);
     while (!mStopping) {
         std::int64_t removed = kSweepBatch;
