@@ -1,11 +1,9 @@
 #include "backend/BackendNode.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <chrono>
 
 #include "storage/OpenStore.h"
+#include "storage/ThreadPriority.h"
 
 namespace Qel::Kestrav::Vantora::Backend {
 
@@ -58,9 +56,7 @@ BackendNode::~BackendNode() {
 }
 
 void BackendNode::SweepSessionsUntilStopped() {
-    // The sweep takes a core only when the requests leave it idle.
-    const sched_param idle{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+    Storage::LowerToIdlePriority();
     std::unique_lock lock(mSweepLock);
     while (!mStopping) {
         std::int64_t removed = kSweepBatch;

@@ -2,9 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +13,7 @@
 #include "storage/KeyBudget.h"
 #include "storage/LeaderboardWindow.h"
 #include "storage/Migrations.h"
+#include "storage/ThreadPriority.h"
 
 namespace Qel::Kestrav::Vantora::Storage {
 
@@ -144,13 +142,10 @@ struct SqliteStore::Impl {
     // A passive checkpoint copies what it can without waiting for the request connection, and the log
     // starts over at the next commit once all of it was copied. Commits go on meanwhile and add to the
     // log, so two rounds of copying and flushing beside the requests leave only the pages of the last
-    // moments, which are copied with writes held for that moment (under a millisecond where a whole
-    // checkpoint holds them for ten). The thread takes a core only when the requests leave it idle; it
-    // asks for the requests' priority while it holds them back (which an unprivileged process may be
-    // refused: it then holds them at the idle priority, on a core they left idle by waiting).
+    // moments, which are copied with writes held for that moment (about a millisecond where a whole
+    // checkpoint holds them for ten).
     void CheckpointUntilStopped() {
-        const sched_param priority{};
-        pthread_setschedparam(pthread_self(), SCHED_IDLE, &priority);
+        LowerToIdlePriority();
         std::unique_lock lock(mCheckpointLock);
         while (!mStopping) {
             mCheckpointWanted.wait_for(lock, kCheckpointInterval, [this] { return mStopping || mLogIsLong; });
@@ -166,14 +161,10 @@ struct SqliteStore::Impl {
                                               nullptr);
                     SyncFiles();
                 }
-                pthread_setschedparam(pthread_self(), SCHED_OTHER, &priority);
-                {
-                    const std::lock_guard gate(mWriteGate);
-                    sqlite3_wal_checkpoint_v2(mMaintenance, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                              nullptr);
-                    mLogPages = 0;
-                }
-                pthread_setschedparam(pthread_self(), SCHED_IDLE, &priority);
+                const NormalPriority holdingWritesBack;
+                const std::lock_guard gate(mWriteGate);
+                sqlite3_wal_checkpoint_v2(mMaintenance, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                mLogPages = 0;
             }
             lock.lock();
         }
@@ -460,6 +451,7 @@ Result<std::optional<AccountId>> SqliteStore::FindSession(const std::string& tic
 
 Result<std::int64_t> SqliteStore::RemoveExpiredSessions(std::int64_t now, std::int64_t limit) {
     const std::lock_guard lock(mImpl->mMaintenanceLock);
+    const NormalPriority holdingWritesBack;
     const std::lock_guard gate(mImpl->mWriteGate);
     if (mImpl->mSweepSessions.Start().Bind(now).Bind(limit).Step() != SQLITE_DONE) {
         return Status::Error(std::string("SQLite could not remove sessions: ") +
