@@ -90,7 +90,8 @@ struct BackendHttpServer::Impl {
         }
     }
 
-    // One accepted connection's share of the limits, given back when its coroutine ends.
+    // One accepted connection's share of the limits, given back when its coroutine ends (or is destroyed
+    // with the io_context).
     class Slot {
     public:
         Slot(Impl& impl, std::string address, bool counted)
@@ -170,11 +171,15 @@ struct BackendHttpServer::Impl {
             }
         }
         socket.set_option(tcp::no_delay(true), error);
-        asio::co_spawn(mContext, Serve(std::move(socket), std::move(address), viaProxy), asio::detached);
+        // The slot is taken now, before the next accept is weighed against the limits.
+        auto slot = std::make_unique<Slot>(*this, address, !viaProxy);
+        asio::co_spawn(mContext, Serve(std::move(socket), std::move(slot), std::move(address), viaProxy),
+                       asio::detached);
     }
 
-    asio::awaitable<void> Serve(tcp::socket socket, std::string address, bool viaProxy) {
-        const Slot slot(*this, address, !viaProxy);
+    // The slot lives in the coroutine's frame, as long as the connection.
+    asio::awaitable<void> Serve(tcp::socket socket, [[maybe_unused]] std::unique_ptr<Slot> slot,
+                                std::string address, bool viaProxy) {
         beast::error_code error;
         if (!mTls) {
             beast::tcp_stream stream(std::move(socket));
