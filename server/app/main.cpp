@@ -156,6 +156,32 @@ int main(int argc, char** argv) {
         ->envname("VANTORA_BACKEND_ADDRESS_RATE")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
+    cli.add_option("--backend-max-connections", backendSettings.mHttp.mMaxConnections,
+                   "backend connections open at once")
+        ->envname("VANTORA_BACKEND_MAX_CONNECTIONS")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    cli.add_option("--backend-max-connections-per-address", backendSettings.mHttp.mMaxConnectionsPerAddress,
+                   "backend connections one client address may hold at once (a trusted proxy: no limit)")
+        ->envname("VANTORA_BACKEND_MAX_CONNECTIONS_PER_ADDRESS")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    cli.add_option("--backend-request-timeout", backendSettings.mHttp.mRequestTimeoutSeconds,
+                   "seconds a backend request's header and body may take to arrive after its first byte")
+        ->envname("VANTORA_BACKEND_REQUEST_TIMEOUT")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    cli.add_option("--backend-trusted-proxy", backendSettings.mHttp.mTrustedProxies,
+                   "an IP address of a proxy (a TLS terminator) whose X-Forwarded-For names the client, for "
+                   "the address budgets")
+        ->envname("VANTORA_BACKEND_TRUSTED_PROXY")
+        ->delimiter(',');
+    cli.add_option(
+           "--backend-workers", backendSettings.mPostgresConnections,
+           "PostgreSQL connections, each with a thread of its own, that serve backend requests at once")
+        ->envname("VANTORA_BACKEND_WORKERS")
+        ->check(CLI::Range(1, 256))
+        ->capture_default_str();
     cli.add_option(
            "--web-origin", backendSettings.mHttp.mCrossOrigin.mOrigins,
            "an origin, https://HOST[:PORT], whose pages may call the backend (the page behind a proxy); "
@@ -227,6 +253,9 @@ int main(int argc, char** argv) {
         if (!settings.mWebRoot.empty()) {
             backendSettings.mHttp.mCrossOrigin.mPagePort = server.Port();
         }
+        // The backend's port speaks TLS with the room port's certificate.
+        backendSettings.mHttp.mTlsCertificateFile = settings.mTlsCertificateFile;
+        backendSettings.mHttp.mTlsKeyFile = settings.mTlsKeyFile;
         auto started = Backend::BackendNode::Start(backendSettings);
         if (!started) {
             Net::LogLine("error", "backend_start_failed", {{"message", started.Message()}});

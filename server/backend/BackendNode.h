@@ -1,7 +1,9 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -17,6 +19,8 @@ struct BackendNodeSettings {
     // An SQLite file (the default) or a postgresql:// address.
     std::string mDatabase = "vantora-backend.db";
     bool mSyncEveryCommit = false;
+    // With PostgreSQL: connections, each on a worker thread of its own, that serve requests at once.
+    std::size_t mPostgresConnections = 8;
     HttpSettings mHttp;
     BackendLimits mLimits;
 };
@@ -36,10 +40,18 @@ public:
 private:
     BackendNode() = default;
 
+    // At start and then every few minutes, expired sessions go in small batches, with pauses between
+    // them that let requests at the store: never a request's wait.
+    void SweepSessionsUntilStopped();
+
     std::unique_ptr<Storage::Store> mStore;
     std::unique_ptr<BackendService> mService;
     std::unique_ptr<BackendHttpServer> mServer;
     std::thread mThread;
+    std::mutex mSweepLock;
+    std::condition_variable mSweepStop;
+    bool mStopping = false;
+    std::thread mSweeper;
 };
 
 // `vantora-server config set KEY VALUE`: publishes one setting of the title's remote configuration.

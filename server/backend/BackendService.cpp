@@ -16,7 +16,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr double kSweepSeconds = 600.0;
 constexpr std::size_t kCustomIdHexDigits = 32;
 constexpr std::size_t kTicketBytes = 32;
 
@@ -81,8 +80,31 @@ std::optional<Storage::AccountId> ParseAccountId(const json& value) {
     return id;
 }
 
+// Keys and names are text the stores compare and index; a NUL in one would be cut short by PostgreSQL,
+// so both stores refuse it alike. Values may hold any character.
+bool HasNul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+}
+
 bool NameFits(const std::string& text, std::size_t maxBytes) {
-    return !text.empty() && text.size() <= maxBytes;
+    return !text.empty() && text.size() <= maxBytes && !HasNul(text);
+}
+
+// A whole number within [low, high]. The range is checked on the number as parsed, before any conversion:
+// a large unsigned value would otherwise wrap into range.
+std::optional<std::int64_t> WholeNumber(const json& value, std::int64_t low, std::int64_t high) {
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (high < 0 || number > static_cast<std::uint64_t>(high) ||
+            static_cast<std::int64_t>(number) < low) {
+            return std::nullopt;
+        }
+        return static_cast<std::int64_t>(number);
+    }
+    if (!value.is_number_integer() || value.get<std::int64_t>() < low || value.get<std::int64_t>() > high) {
+        return std::nullopt;
+    }
+    return value.get<std::int64_t>();
 }
 
 }  // namespace
@@ -92,6 +114,7 @@ BackendService::BackendService(Storage::Store& store, BackendLimits limits, Cloc
 
 bool BackendService::Take(std::map<std::string, Bucket, std::less<>>& buckets, const std::string& key,
                           double rate, double burst, double now) {
+    const std::lock_guard lock(mBucketsLock);
     if (buckets.size() >= mLimits.mMaxTrackedClients && buckets.find(key) == buckets.end()) {
         // A bucket that has refilled holds nothing worth remembering.
         std::erase_if(buckets, [&](const auto& entry) {
@@ -114,12 +137,6 @@ bool BackendService::Take(std::map<std::string, Bucket, std::less<>>& buckets, c
 
 BackendResponse BackendService::Handle(const BackendRequest& request) {
     const double now = mClock();
-    if (now - mLastSweep >= kSweepSeconds) {
-        mLastSweep = now;
-        if (auto removed = mStore.RemoveExpiredSessions(static_cast<std::int64_t>(now)); !removed) {
-            return StoreFailure(removed.Message());
-        }
-    }
     if (!Take(mAddressBuckets, request.mClientAddress, mLimits.mAddressRequestsPerSecond,
               mLimits.mAddressBurst, now)) {
         return Fail(429, "rate_limited", "Too many requests from this address; slow down.");
@@ -185,10 +202,11 @@ BackendResponse BackendService::Login(const std::string& body, double now) {
     }
     std::string displayName;
     if (const auto name = parsed->find("displayName"); name != parsed->end()) {
-        if (!name->is_string() || name->get_ref<const std::string&>().size() > mLimits.mMaxDisplayNameBytes) {
+        if (!name->is_string() || name->get_ref<const std::string&>().size() > mLimits.mMaxDisplayNameBytes ||
+            HasNul(name->get_ref<const std::string&>())) {
             return Fail(400, "bad_request",
                         "\"displayName\" must be a string of at most " +
-                            std::to_string(mLimits.mMaxDisplayNameBytes) + " bytes.");
+                            std::to_string(mLimits.mMaxDisplayNameBytes) + " bytes without NUL characters.");
         }
         displayName = name->get<std::string>();
     }
@@ -233,8 +251,8 @@ BackendResponse BackendService::UpdateUserData(Storage::AccountId caller, const 
             value.get_ref<const std::string&>().size() > mLimits.mMaxValueBytes) {
             return Fail(400, "bad_request",
                         "Keys are 1 to " + std::to_string(mLimits.mMaxKeyBytes) +
-                            " bytes, values strings of at most " + std::to_string(mLimits.mMaxValueBytes) +
-                            " bytes.");
+                            " bytes without NUL characters, values strings of at most " +
+                            std::to_string(mLimits.mMaxValueBytes) + " bytes.");
         }
         values.emplace_back(key, value.get<std::string>());
     }
@@ -266,7 +284,8 @@ BackendResponse BackendService::ReadUserData(Storage::AccountId caller, const st
     for (const json& key : keys) {
         if (!key.is_string() || !NameFits(key.get<std::string>(), mLimits.mMaxKeyBytes)) {
             return Fail(400, "bad_request",
-                        "Every key is a string of 1 to " + std::to_string(mLimits.mMaxKeyBytes) + " bytes.");
+                        "Every key is a string of 1 to " + std::to_string(mLimits.mMaxKeyBytes) +
+                            " bytes without NUL characters.");
         }
         wanted.push_back(key.get<std::string>());
     }
@@ -303,14 +322,14 @@ BackendResponse BackendService::UpdateStatistics(Storage::AccountId caller, cons
     std::vector<std::pair<std::string, std::int64_t>> values;
     for (const auto& [name, value] : statistics.items()) {
         // Whole numbers in the 32-bit range, the type the game keeps its statistic in.
-        if (!NameFits(name, mLimits.mMaxStatisticNameBytes) || !value.is_number_integer() ||
-            value.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
-            value.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()) {
+        const std::optional<std::int64_t> number = WholeNumber(
+            value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+        if (!NameFits(name, mLimits.mMaxStatisticNameBytes) || !number) {
             return Fail(400, "bad_request",
                         "Statistic names are 1 to " + std::to_string(mLimits.mMaxStatisticNameBytes) +
-                            " bytes, values 32-bit whole numbers.");
+                            " bytes without NUL characters, values 32-bit whole numbers.");
         }
-        values.emplace_back(name, value.get<std::int64_t>());
+        values.emplace_back(name, *number);
     }
     if (Platform::Status stored = mStore.UpdateStatistics(caller, values); !stored) {
         return StoreFailure(stored.Message());
@@ -321,16 +340,17 @@ BackendResponse BackendService::UpdateStatistics(Storage::AccountId caller, cons
 BackendResponse BackendService::LeaderboardAround(Storage::AccountId caller, const std::string& body) {
     const std::optional<json> parsed = ParseObject(body);
     const json statistic = parsed ? parsed->value("statistic", json()) : json();
-    const json maxCount = parsed ? parsed->value("maxCount", json()) : json();
+    const std::optional<std::int64_t> maxCount =
+        WholeNumber(parsed ? parsed->value("maxCount", json()) : json(), 1,
+                    static_cast<std::int64_t>(mLimits.mMaxLeaderboardCount));
     if (!statistic.is_string() || !NameFits(statistic.get<std::string>(), mLimits.mMaxStatisticNameBytes) ||
-        !maxCount.is_number_integer() || maxCount.get<std::int64_t>() < 1 ||
-        maxCount.get<std::int64_t>() > static_cast<std::int64_t>(mLimits.mMaxLeaderboardCount)) {
+        !maxCount) {
         return Fail(400, "bad_request",
                     "The body must be {\"statistic\": NAME, \"maxCount\": 1 to " +
                         std::to_string(mLimits.mMaxLeaderboardCount) + "}.");
     }
-    auto rows = mStore.LeaderboardAround(statistic.get<std::string>(), caller,
-                                         static_cast<std::size_t>(maxCount.get<std::int64_t>()));
+    auto rows =
+        mStore.LeaderboardAround(statistic.get<std::string>(), caller, static_cast<std::size_t>(*maxCount));
     if (!rows) {
         return StoreFailure(rows.Message());
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "backend/BackendLimits.h"
@@ -28,7 +29,8 @@ struct BackendResponse {
 };
 
 // The backend's operations over JSON, without I/O: it checks every request (session, sizes, rates,
-// ownership) before it reaches the store. docs/protocol.md describes the requests.
+// ownership) before it reaches the store. docs/protocol.md describes the requests. Handle() may be
+// called from as many threads at once as the store serves calls in parallel.
 class BackendService {
 public:
     // Seconds since the epoch; the server passes the wall clock, tests their own.
@@ -58,9 +60,10 @@ private:
     Storage::Store& mStore;
     BackendLimits mLimits;
     Clock mClock;
+    // Handle() may run on several threads at once.
+    std::mutex mBucketsLock;
     std::map<std::string, Bucket, std::less<>> mAddressBuckets;
     std::map<std::string, Bucket, std::less<>> mAccountBuckets;
-    double mLastSweep = 0.0;
 };
 
 }  // namespace Qel::Kestrav::Vantora::Backend

@@ -64,6 +64,10 @@ CREATE TABLE title_config (
     key TEXT PRIMARY KEY,
     value TEXT NOT NULL);
 )sql"},
+    // A PostgreSQL text cannot hold NUL, which a JSON string value may: values are kept as their UTF-8 bytes.
+    {2, R"sql(
+ALTER TABLE user_data ALTER COLUMN value TYPE BYTEA USING convert_to(value, 'UTF8');
+)sql"},
 };
 
 }  // namespace

@@ -23,9 +23,10 @@ Platform::Result<std::unique_ptr<Store>> AsStore(Platform::Result<std::unique_pt
 
 }  // namespace
 
-Platform::Result<std::unique_ptr<Store>> OpenStore(const std::string& database, bool syncEveryCommit) {
+Platform::Result<std::unique_ptr<Store>> OpenStore(const std::string& database, bool syncEveryCommit,
+                                                   std::size_t postgresConnections) {
     if (StartsWith(database, "postgresql://") || StartsWith(database, "postgres://")) {
-        return AsStore(PostgresStore::Open(database));
+        return AsStore(PostgresStore::Open(database, postgresConnections));
     }
     std::string_view file = database;
     if (StartsWith(file, "sqlite:")) {

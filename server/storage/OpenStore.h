@@ -10,6 +10,8 @@ namespace Qel::Kestrav::Vantora::Storage {
 
 // The store a database setting names: "postgresql://..." (or "postgres://...") for PostgreSQL, otherwise
 // an SQLite file ("sqlite:PATH" or a bare PATH). The schema is brought up to date before it returns.
-Platform::Result<std::unique_ptr<Store>> OpenStore(const std::string& database, bool syncEveryCommit = false);
+// PostgreSQL opens `postgresConnections` connections, served at once.
+Platform::Result<std::unique_ptr<Store>> OpenStore(const std::string& database, bool syncEveryCommit = false,
+                                                   std::size_t postgresConnections = 1);
 
 }  // namespace Qel::Kestrav::Vantora::Storage

@@ -1,8 +1,11 @@
 #include "storage/PostgresStore.h"
 
+#include <condition_variable>
 #include <ctime>
 #include <exception>
+#include <mutex>
 #include <pqxx/pqxx>
+#include <vector>
 
 #include "storage/KeyBudget.h"
 #include "storage/LeaderboardWindow.h"
@@ -24,7 +27,9 @@ constexpr std::pair<const char*, const char*> kStatements[] = {
     {"set_name", "UPDATE accounts SET display_name = $1 WHERE id = $2 AND display_name <> $1"},
     {"save_session", "INSERT INTO sessions (ticket_digest, account_id, expires_at) VALUES ($1, $2, $3)"},
     {"find_session", "SELECT account_id FROM sessions WHERE ticket_digest = $1 AND expires_at > $2"},
-    {"expire_sessions", "DELETE FROM sessions WHERE expires_at <= $1"},
+    {"expire_sessions",
+     "DELETE FROM sessions WHERE ticket_digest IN "
+     "(SELECT ticket_digest FROM sessions WHERE expires_at <= $1 LIMIT $2)"},
     {"upsert_data",
      "INSERT INTO user_data (account_id, key, value, is_public) VALUES ($1, $2, $3, $4) "
      "ON CONFLICT (account_id, key) DO UPDATE SET value = excluded.value, is_public = excluded.is_public"},
@@ -86,36 +91,42 @@ std::string ArrayLiteral(const std::vector<std::string>& items) {
 }  // namespace
 
 struct PostgresStore::Impl {
-    std::string mUrl;
-    std::unique_ptr<pqxx::connection> mConnection;
+    using Connection = std::unique_ptr<pqxx::connection>;
 
-    Status Connect() {
+    std::string mUrl;
+    std::size_t mConnections = 1;
+    // The pool: a call takes a connection (waiting while all are busy) and gives it back. A lost one comes
+    // back empty and is opened again by the next call that takes it.
+    std::mutex mLock;
+    std::condition_variable mReturned;
+    std::vector<Connection> mIdle;
+
+    Result<Connection> Connect() const {
         try {
-            mConnection = std::make_unique<pqxx::connection>(mUrl);
+            auto connection = std::make_unique<pqxx::connection>(mUrl);
             // Every read here is a short index walk. With a generic plan's unknown LIMIT the planner
             // otherwise starts parallel workers, whose start-up alone costs ten milliseconds.
-            pqxx::nontransaction(*mConnection).exec("SET max_parallel_workers_per_gather = 0");
+            pqxx::nontransaction(*connection).exec("SET max_parallel_workers_per_gather = 0");
             for (const auto& [name, sql] : kStatements) {
-                mConnection->prepare(name, sql);
+                connection->prepare(name, sql);
             }
-            return Status::Ok();
+            return connection;
         } catch (const std::exception& failure) {
-            mConnection.reset();
-            return Status::Error(std::string("Cannot connect to PostgreSQL: ") + failure.what());
+            return Result<Connection>::Error(std::string("Cannot connect to PostgreSQL: ") + failure.what());
         }
     }
 
-    Status Migrate() {
+    Status Migrate(pqxx::connection& connection) {
         try {
             {
-                pqxx::work work(*mConnection);
+                pqxx::work work(connection);
                 // Nodes starting together take turns, so each step runs once.
                 work.exec("SELECT pg_advisory_xact_lock(7770001)");
                 work.exec("CREATE TABLE IF NOT EXISTS schema_migrations (version BIGINT PRIMARY KEY)");
                 work.commit();
             }
             for (const Migration& migration : PostgresMigrations()) {
-                pqxx::work work(*mConnection);
+                pqxx::work work(connection);
                 work.exec("SELECT pg_advisory_xact_lock(7770001)");
                 if (!work.exec_params("SELECT 1 FROM schema_migrations WHERE version = $1",
                                       migration.mVersion)
@@ -132,23 +143,51 @@ struct PostgresStore::Impl {
         }
     }
 
-    // Runs `work` in one transaction on a live connection; any failure rolls it back and becomes a Status.
-    template <typename Work>
+    Connection Take() {
+        std::unique_lock lock(mLock);
+        mReturned.wait(lock, [this] { return !mIdle.empty(); });
+        Connection connection = std::move(mIdle.back());
+        mIdle.pop_back();
+        return connection;
+    }
+
+    void GiveBack(Connection connection) {
+        {
+            const std::lock_guard lock(mLock);
+            mIdle.push_back(std::move(connection));
+        }
+        mReturned.notify_one();
+    }
+
+    // Runs `work` in one transaction on a live connection of the pool; any failure rolls it back and
+    // becomes a Status. An operation of one statement runs it as a nontransaction: the statement is its
+    // own transaction, committed (and flushed) before it answers, in one round trip instead of three.
+    template <typename Transaction = pqxx::work, typename Work>
     Status Run(const char* what, Work work) {
-        if (!mConnection || !mConnection->is_open()) {
-            if (Status connected = Connect(); !connected) {
-                return connected;
+        Connection connection = Take();
+        Status done = RunOn<Transaction>(connection, what, work);
+        GiveBack(std::move(connection));
+        return done;
+    }
+
+    template <typename Transaction, typename Work>
+    Status RunOn(Connection& connection, const char* what, Work& work) {
+        if (!connection || !connection->is_open()) {
+            auto opened = Connect();
+            if (!opened) {
+                return opened.ToStatus();
             }
+            connection = std::move(opened.Value());
         }
         try {
-            pqxx::work transaction(*mConnection);
+            Transaction transaction(*connection);
             if (Status done = work(transaction); !done) {
                 return done;
             }
             transaction.commit();
             return Status::Ok();
         } catch (const pqxx::broken_connection& failure) {
-            mConnection.reset();
+            connection.reset();
             return Status::Error(std::string("PostgreSQL connection lost while trying to ") + what + ": " +
                                  failure.what());
         } catch (const std::exception& failure) {
@@ -160,22 +199,31 @@ struct PostgresStore::Impl {
 PostgresStore::PostgresStore(std::unique_ptr<Impl> impl) : mImpl(std::move(impl)) {}
 PostgresStore::~PostgresStore() = default;
 
-Result<std::unique_ptr<PostgresStore>> PostgresStore::Open(const std::string& url) {
+Result<std::unique_ptr<PostgresStore>> PostgresStore::Open(const std::string& url, std::size_t connections) {
     auto impl = std::make_unique<Impl>();
     impl->mUrl = url;
+    impl->mConnections = std::max<std::size_t>(1, connections);
     try {
-        impl->mConnection = std::make_unique<pqxx::connection>(url);
+        pqxx::connection migrating(url);
+        if (Status migrated = impl->Migrate(migrating); !migrated) {
+            return migrated;
+        }
     } catch (const std::exception& failure) {
         return Result<std::unique_ptr<PostgresStore>>::Error(std::string("Cannot connect to PostgreSQL: ") +
                                                              failure.what());
     }
-    if (Status migrated = impl->Migrate(); !migrated) {
-        return migrated;
-    }
-    if (Status connected = impl->Connect(); !connected) {
-        return connected;
+    for (std::size_t k = 0; k < impl->mConnections; ++k) {
+        auto connection = impl->Connect();
+        if (!connection) {
+            return connection.ToStatus();
+        }
+        impl->mIdle.push_back(std::move(connection.Value()));
     }
     return std::unique_ptr<PostgresStore>(new PostgresStore(std::move(impl)));
+}
+
+std::size_t PostgresStore::ParallelCalls() const {
+    return mImpl->mConnections;
 }
 
 Result<LoginRecord> PostgresStore::LoginWithCustomId(const std::string& customIdDigest,
@@ -207,7 +255,7 @@ Result<LoginRecord> PostgresStore::LoginWithCustomId(const std::string& customId
 
 Status PostgresStore::SaveSession(const std::string& ticketDigest, AccountId account,
                                   std::int64_t expiresAt) {
-    return mImpl->Run("save the session", [&](pqxx::work& work) {
+    return mImpl->Run<pqxx::nontransaction>("save the session", [&](pqxx::transaction_base& work) {
         work.exec_prepared("save_session", ticketDigest, account, expiresAt);
         return Status::Ok();
     });
@@ -216,7 +264,7 @@ Status PostgresStore::SaveSession(const std::string& ticketDigest, AccountId acc
 Result<std::optional<AccountId>> PostgresStore::FindSession(const std::string& ticketDigest,
                                                             std::int64_t now) {
     std::optional<AccountId> account;
-    Status done = mImpl->Run("look the session up", [&](pqxx::work& work) {
+    Status done = mImpl->Run<pqxx::nontransaction>("look the session up", [&](pqxx::transaction_base& work) {
         const pqxx::result found = work.exec_prepared("find_session", ticketDigest, now);
         if (!found.empty()) {
             account = found[0][0].as<std::int64_t>();
@@ -229,10 +277,11 @@ Result<std::optional<AccountId>> PostgresStore::FindSession(const std::string& t
     return account;
 }
 
-Result<std::int64_t> PostgresStore::RemoveExpiredSessions(std::int64_t now) {
+Result<std::int64_t> PostgresStore::RemoveExpiredSessions(std::int64_t now, std::int64_t limit) {
     std::int64_t removed = 0;
-    Status done = mImpl->Run("remove sessions", [&](pqxx::work& work) {
-        removed = static_cast<std::int64_t>(work.exec_prepared("expire_sessions", now).affected_rows());
+    Status done = mImpl->Run<pqxx::nontransaction>("remove sessions", [&](pqxx::transaction_base& work) {
+        removed =
+            static_cast<std::int64_t>(work.exec_prepared("expire_sessions", now, limit).affected_rows());
         return Status::Ok();
     });
     if (!done) {
@@ -247,7 +296,8 @@ Result<bool> PostgresStore::UpdateUserData(AccountId account,
     return UpdateWithinKeyBudget([&](auto body) { return mImpl->Run("store user data", body); },
                                  [&](pqxx::work& work) -> Result<std::size_t> {
                                      for (const auto& [key, value] : values) {
-                                         work.exec_prepared("upsert_data", account, key, value, isPublic);
+                                         work.exec_prepared("upsert_data", account, key,
+                                                            pqxx::binarystring(value), isPublic);
                                      }
                                      return static_cast<std::size_t>(
                                          work.exec_prepared("count_data", account)[0][0].as<std::int64_t>());
@@ -258,11 +308,11 @@ Result<bool> PostgresStore::UpdateUserData(AccountId account,
 Result<UserData> PostgresStore::ReadUserData(AccountId account, const std::vector<std::string>& keys,
                                              bool publicOnly) {
     UserData data;
-    Status done = mImpl->Run("read user data", [&](pqxx::work& work) {
+    Status done = mImpl->Run<pqxx::nontransaction>("read user data", [&](pqxx::transaction_base& work) {
         for (const auto& row : work.exec_prepared("read_data", account, ArrayLiteral(keys))) {
             const bool isPublic = row[2].as<bool>();
             if (isPublic || !publicOnly) {
-                data[row[0].as<std::string>()] = StoredValue{row[1].as<std::string>(), isPublic};
+                data[row[0].as<std::string>()] = StoredValue{pqxx::binarystring(row[1]).str(), isPublic};
             }
         }
         return Status::Ok();
@@ -275,7 +325,7 @@ Result<UserData> PostgresStore::ReadUserData(AccountId account, const std::vecto
 
 Result<bool> PostgresStore::AccountExists(AccountId account) {
     bool exists = false;
-    Status done = mImpl->Run("look the account up", [&](pqxx::work& work) {
+    Status done = mImpl->Run<pqxx::nontransaction>("look the account up", [&](pqxx::transaction_base& work) {
         exists = !work.exec_prepared("account_exists", account).empty();
         return Status::Ok();
     });
@@ -299,7 +349,7 @@ Result<std::vector<LeaderboardRow>> PostgresStore::LeaderboardAround(const std::
                                                                      AccountId account,
                                                                      std::size_t maxCount) {
     std::vector<LeaderboardRow> rows;
-    Status done = mImpl->Run("read the leaderboard", [&](pqxx::work& work) {
+    Status done = mImpl->Run<pqxx::nontransaction>("read the leaderboard", [&](pqxx::transaction_base& work) {
         if (maxCount == 0) {
             return Status::Ok();
         }
@@ -330,7 +380,7 @@ Result<std::vector<LeaderboardRow>> PostgresStore::LeaderboardAround(const std::
 }
 
 Status PostgresStore::SetConfig(const std::string& key, const std::string& value) {
-    return mImpl->Run("store the setting", [&](pqxx::work& work) {
+    return mImpl->Run<pqxx::nontransaction>("store the setting", [&](pqxx::transaction_base& work) {
         work.exec_prepared("set_config", key, value);
         return Status::Ok();
     });
@@ -338,12 +388,13 @@ Status PostgresStore::SetConfig(const std::string& key, const std::string& value
 
 Result<ConfigValues> PostgresStore::ReadConfig() {
     ConfigValues values;
-    Status done = mImpl->Run("read the configuration", [&](pqxx::work& work) {
-        for (const auto& row : work.exec_prepared("read_config")) {
-            values[row[0].as<std::string>()] = row[1].as<std::string>();
-        }
-        return Status::Ok();
-    });
+    Status done =
+        mImpl->Run<pqxx::nontransaction>("read the configuration", [&](pqxx::transaction_base& work) {
+            for (const auto& row : work.exec_prepared("read_config")) {
+                values[row[0].as<std::string>()] = row[1].as<std::string>();
+            }
+            return Status::Ok();
+        });
     if (!done) {
         return done;
     }

@@ -2,12 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "storage/KeyBudget.h"
 #include "storage/LeaderboardWindow.h"
 #include "storage/Migrations.h"
+#include "storage/ThreadPriority.h"
 
 namespace Qel::Kestrav::Vantora::Storage {
 
@@ -69,18 +75,130 @@ std::int64_t SeedValue(std::int64_t index) {
     return static_cast<std::int64_t>((bits ^ (bits >> 31)) % 1000000);
 }
 
+// The log is copied into the database by a connection of its own on a thread of its own once it holds
+// this many pages, so that no request waits for a checkpoint.
+constexpr int kCheckpointPages = 4000;
+// The bound on the log, should that thread fall behind: from this size on, the request connection
+// checkpoints itself.
+constexpr int kMostLogPages = 10 * kCheckpointPages;
+// A reset log is cut back to this size.
+constexpr std::int64_t kLogSizeLimitBytes = 64 * 1024 * 1024;
+constexpr std::chrono::seconds kCheckpointInterval{1};
+
 }  // namespace
 
 struct SqliteStore::Impl {
     sqlite3* mDb = nullptr;
+    // Checkpoints and the session sweep, each under mMaintenanceLock, beside the request connection.
+    sqlite3* mMaintenance = nullptr;
+    std::mutex mMaintenanceLock;
+    // Held by every write: the request connection's, a batch of the sweep, and the last step of a
+    // checkpoint. A writer that finds it taken sleeps until it is free, instead of SQLite's polling.
+    std::mutex mWriteGate;
+    std::atomic<int> mLogPages{0};
+    Statement mSweepSessions;
+    std::mutex mCheckpointLock;
+    std::condition_variable mCheckpointWanted;
+    bool mLogIsLong = false;
+    bool mStopping = false;
+    std::thread mCheckpointer;
     Statement mBegin, mCommit, mRollback;
     Statement mFindAccount, mInsertAccount, mSetName;
-    Statement mSaveSession, mFindSession, mExpireSessions;
+    Statement mSaveSession, mFindSession;
     Statement mUpsertData, mCountData, mReadData, mAccountExists;
     Statement mUpsertStatistic, mOwnValue, mSameBefore, mHigher, mSameAfter, mLower;
     Statement mSetConfig, mReadConfig;
 
-    ~Impl() { sqlite3_close_v2(mDb); }
+    ~Impl() {
+        if (mCheckpointer.joinable()) {
+            {
+                const std::lock_guard lock(mCheckpointLock);
+                mStopping = true;
+            }
+            mCheckpointWanted.notify_one();
+            mCheckpointer.join();
+        }
+        // close_v2 waits for the statements, finalized after this body.
+        sqlite3_close_v2(mMaintenance);
+        sqlite3_close_v2(mDb);
+    }
+
+    // Called by SQLite on the request connection after each commit, with the log's length in pages.
+    static int OnCommit(void* self, sqlite3* db, const char* name, int pages) {
+        auto& impl = *static_cast<Impl*>(self);
+        impl.mLogPages = pages;
+        if (pages >= kMostLogPages) {
+            sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        } else if (pages >= kCheckpointPages) {
+            {
+                const std::lock_guard lock(impl.mCheckpointLock);
+                impl.mLogIsLong = true;
+            }
+            impl.mCheckpointWanted.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    // A passive checkpoint copies what it can without waiting for the request connection, and the log
+    // starts over at the next commit once all of it was copied. Commits go on meanwhile and add to the
+    // log, so two rounds of copying and flushing beside the requests leave only the pages of the last
+    // moments, which are copied with writes held for that moment (about a millisecond where a whole
+    // checkpoint holds them for ten).
+    void CheckpointUntilStopped() {
+        LowerToIdlePriority();
+        std::unique_lock lock(mCheckpointLock);
+        while (!mStopping) {
+            mCheckpointWanted.wait_for(lock, kCheckpointInterval, [this] { return mStopping || mLogIsLong; });
+            mLogIsLong = false;
+            if (mStopping || mLogPages == 0) {
+                continue;
+            }
+            lock.unlock();
+            {
+                const std::lock_guard maintenance(mMaintenanceLock);
+                for (int round = 0; round < 2; ++round) {
+                    sqlite3_wal_checkpoint_v2(mMaintenance, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                              nullptr);
+                    SyncFiles();
+                }
+                const NormalPriority holdingWritesBack;
+                const std::lock_guard gate(mWriteGate);
+                sqlite3_wal_checkpoint_v2(mMaintenance, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+                mLogPages = 0;
+            }
+            lock.lock();
+        }
+    }
+
+    // Flushes what the checkpoint copied into the database, and the log written since, to the disk. A
+    // checkpoint that copies everything does so itself, and then has little left to flush.
+    void SyncFiles() {
+        for (const int which : {SQLITE_FCNTL_FILE_POINTER, SQLITE_FCNTL_JOURNAL_POINTER}) {
+            sqlite3_file* file = nullptr;
+            if (sqlite3_file_control(mMaintenance, "main", which, &file) == SQLITE_OK && file != nullptr &&
+                file->pMethods != nullptr) {
+                file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+            }
+        }
+    }
+
+    Status OpenMaintenance(const std::filesystem::path& file) {
+        if (sqlite3_open_v2(file.c_str(), &mMaintenance, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            return Status::Error(std::string("SQLite could not open a second connection: ") +
+                                 (mMaintenance ? sqlite3_errmsg(mMaintenance) : "out of memory"));
+        }
+        sqlite3_busy_timeout(mMaintenance, 5000);
+        if (Status prepared = mSweepSessions.Prepare(mMaintenance,
+                                                     "DELETE FROM sessions WHERE rowid IN (SELECT rowid FROM "
+                                                     "sessions WHERE expires_at <= ? LIMIT ?)");
+            !prepared) {
+            return prepared;
+        }
+        sqlite3_wal_hook(mDb, &Impl::OnCommit, this);
+        mCheckpointer = std::thread([this] { CheckpointUntilStopped(); });
+        return Status::Ok();
+    }
 
     Status Error(std::string_view what) const {
         return Status::Error(std::string(what) + ": " + sqlite3_errmsg(mDb));
@@ -104,6 +222,7 @@ struct SqliteStore::Impl {
     // Runs `work` in one write transaction, committed only when it succeeds.
     template <typename Work>
     Status InTransaction(Work work) {
+        const std::lock_guard gate(mWriteGate);
         if (Status begun = Begin(); !begun) {
             return begun;
         }
@@ -175,7 +294,6 @@ struct SqliteStore::Impl {
             {&mSetName, "UPDATE accounts SET display_name = ? WHERE id = ? AND display_name <> ?"},
             {&mSaveSession, "INSERT INTO sessions (ticket_digest, account_id, expires_at) VALUES (?, ?, ?)"},
             {&mFindSession, "SELECT account_id FROM sessions WHERE ticket_digest = ? AND expires_at > ?"},
-            {&mExpireSessions, "DELETE FROM sessions WHERE expires_at <= ?"},
             {&mUpsertData,
              "INSERT INTO user_data (account_id, key, value, is_public) VALUES (?, ?, ?, ?) "
              "ON CONFLICT (account_id, key) DO UPDATE SET value = excluded.value, "
@@ -246,7 +364,10 @@ Result<std::unique_ptr<SqliteStore>> SqliteStore::Open(const std::filesystem::pa
     sqlite3_busy_timeout(impl->mDb, 5000);
     // NORMAL in WAL mode writes each commit to the log before returning; FULL also flushes it to the disk.
     const std::string pragmas =
-        std::string("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; ") +
+        "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; PRAGMA wal_autocheckpoint = 0; "
+        "PRAGMA cache_size = -65536; PRAGMA mmap_size = 268435456; "
+        "PRAGMA journal_size_limit = " +
+        std::to_string(kLogSizeLimitBytes) + "; " +
         (syncEveryCommit ? "PRAGMA synchronous = FULL;" : "PRAGMA synchronous = NORMAL;");
     Status ready = impl->Exec(pragmas);
     if (ready) {
@@ -258,11 +379,18 @@ Result<std::unique_ptr<SqliteStore>> SqliteStore::Open(const std::filesystem::pa
     if (ready) {
         ready = impl->PrepareAll();
     }
+    if (ready) {
+        ready = impl->OpenMaintenance(file);
+    }
     if (!ready) {
         return Result<std::unique_ptr<SqliteStore>>::Error("Database " + file.string() + ": " +
                                                            ready.Message());
     }
     return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(impl)));
+}
+
+std::size_t SqliteStore::ParallelCalls() const {
+    return 1;
 }
 
 Result<LoginRecord> SqliteStore::LoginWithCustomId(const std::string& customIdDigest,
@@ -302,6 +430,7 @@ Result<LoginRecord> SqliteStore::LoginWithCustomId(const std::string& customIdDi
 }
 
 Status SqliteStore::SaveSession(const std::string& ticketDigest, AccountId account, std::int64_t expiresAt) {
+    const std::lock_guard gate(mImpl->mWriteGate);
     return mImpl->Done(mImpl->mSaveSession.Start().Bind(ticketDigest).Bind(account).Bind(expiresAt),
                        "SQLite could not save the session");
 }
@@ -320,13 +449,15 @@ Result<std::optional<AccountId>> SqliteStore::FindSession(const std::string& tic
     return mImpl->Error("SQLite could not look the session up");
 }
 
-Result<std::int64_t> SqliteStore::RemoveExpiredSessions(std::int64_t now) {
-    if (Status removed =
-            mImpl->Done(mImpl->mExpireSessions.Start().Bind(now), "SQLite could not remove sessions");
-        !removed) {
-        return removed;
+Result<std::int64_t> SqliteStore::RemoveExpiredSessions(std::int64_t now, std::int64_t limit) {
+    const std::lock_guard lock(mImpl->mMaintenanceLock);
+    const NormalPriority holdingWritesBack;
+    const std::lock_guard gate(mImpl->mWriteGate);
+    if (mImpl->mSweepSessions.Start().Bind(now).Bind(limit).Step() != SQLITE_DONE) {
+        return Status::Error(std::string("SQLite could not remove sessions: ") +
+                             sqlite3_errmsg(mImpl->mMaintenance));
     }
-    return static_cast<std::int64_t>(sqlite3_changes64(mImpl->mDb));
+    return static_cast<std::int64_t>(sqlite3_changes64(mImpl->mMaintenance));
 }
 
 Result<bool> SqliteStore::UpdateUserData(AccountId account,
@@ -433,6 +564,7 @@ Result<std::vector<LeaderboardRow>> SqliteStore::LeaderboardAround(const std::st
 }
 
 Status SqliteStore::SetConfig(const std::string& key, const std::string& value) {
+    const std::lock_guard gate(mImpl->mWriteGate);
     return mImpl->Done(mImpl->mSetConfig.Start().Bind(key).Bind(value), "SQLite could not store the setting");
 }
 

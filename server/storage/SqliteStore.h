@@ -18,13 +18,14 @@ public:
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
+    std::size_t ParallelCalls() const override;
     Platform::Result<LoginRecord> LoginWithCustomId(const std::string& customIdDigest,
                                                     const std::string& displayName) override;
     Platform::Status SaveSession(const std::string& ticketDigest, AccountId account,
                                  std::int64_t expiresAt) override;
     Platform::Result<std::optional<AccountId>> FindSession(const std::string& ticketDigest,
                                                            std::int64_t now) override;
-    Platform::Result<std::int64_t> RemoveExpiredSessions(std::int64_t now) override;
+    Platform::Result<std::int64_t> RemoveExpiredSessions(std::int64_t now, std::int64_t limit) override;
     Platform::Result<bool> UpdateUserData(AccountId account,
                                           const std::vector<std::pair<std::string, std::string>>& values,
                                           bool isPublic, std::size_t maxKeys) override;

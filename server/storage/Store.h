@@ -34,10 +34,13 @@ using ConfigValues = std::map<std::string, std::string, std::less<>>;
 
 // The backend's durable state: accounts, sessions, user data, statistics and the title's configuration.
 // Every operation is one transaction that has reached the database's log when it returns Ok. Values are
-// bound to prepared statements, never spliced into SQL.
+// bound to prepared statements, never spliced into SQL. Operations may be called from ParallelCalls()
+// threads at once (one: a single thread at a time).
 class Store {
 public:
     virtual ~Store() = default;
+
+    virtual std::size_t ParallelCalls() const = 0;
 
     // The account of a custom identifier's digest, made when none exists. The display name is set when
     // not empty.
@@ -48,8 +51,9 @@ public:
     // The account of a session that has not expired by `now` (seconds since the epoch).
     virtual Platform::Result<std::optional<AccountId>> FindSession(const std::string& ticketDigest,
                                                                    std::int64_t now) = 0;
-    // Removes sessions that expired before `now`; returns how many went.
-    virtual Platform::Result<std::int64_t> RemoveExpiredSessions(std::int64_t now) = 0;
+    // Removes up to `limit` sessions that expired by `now`; returns how many went. Small batches keep
+    // each short, and it may be called on a thread of its own beside the other operations.
+    virtual Platform::Result<std::int64_t> RemoveExpiredSessions(std::int64_t now, std::int64_t limit) = 0;
 
     // Sets the keys with one permission; false, and nothing written, when the account would then hold
     // more than `maxKeys` keys.

@@ -13,6 +13,7 @@
 #include "platform/TemporaryDirectory.h"
 #include "support/PlainHttp.h"
 #include "support/ServerProcess.h"
+#include "support/ThrowawayPostgres.h"
 
 namespace Qel::Kestrav::Vantora {
 namespace {
@@ -22,16 +23,10 @@ using Testing::PlainHttpExchange;
 using Testing::PlainHttpPost;
 using Testing::ServerProcess;
 
-std::vector<std::string> BackendArguments(const std::filesystem::path& database) {
+std::vector<std::string> BackendArguments(const std::string& database) {
     // The budgets guard against abuse; here one trusted client writes as fast as it can.
-    return {"--backend-listen",
-            "127.0.0.1:0",
-            "--database",
-            database.string(),
-            "--backend-max-rate",
-            "1000000",
-            "--backend-address-rate",
-            "1000000"};
+    return {"--backend-listen",       "127.0.0.1:0", "--database", database, "--backend-max-rate", "1000000",
+            "--backend-address-rate", "1000000"};
 }
 
 std::string CustomId(int player) {
@@ -49,9 +44,23 @@ struct Acknowledged {
     std::map<int, int> mInFlight;
 };
 
-TEST(BackendProcessTest, EveryAcknowledgedWriteSurvivesAKillAndARestartOnTheSameFile) {
-    Platform::TemporaryDirectory directory;
-    const std::filesystem::path database = directory.Path() / "backend.db";
+// The same kill against each store: an SQLite file, and PostgreSQL served by the pool's workers.
+class BackendKillTest : public ::testing::TestWithParam<std::string> {
+protected:
+    std::string Database() {
+        if (GetParam() != "postgresql") {
+            return (mDirectory.Path() / "backend.db").string();
+        }
+        static Testing::ThrowawayPostgres cluster;
+        EXPECT_TRUE(cluster.IsRunning()) << cluster.Problem();
+        return cluster.NewDatabaseUrl();
+    }
+
+    Platform::TemporaryDirectory mDirectory;
+};
+
+TEST_P(BackendKillTest, EveryAcknowledgedWriteSurvivesAKillAndARestartOnTheSameStore) {
+    const std::string database = Database();
     Acknowledged seen;
     std::atomic<int> answered{0};
     {
@@ -129,9 +138,12 @@ TEST(BackendProcessTest, EveryAcknowledgedWriteSurvivesAKillAndARestartOnTheSame
     EXPECT_FALSE(json::parse(again.mBody)["created"].get<bool>());
 }
 
+INSTANTIATE_TEST_SUITE_P(Stores, BackendKillTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& store) { return store.param; });
+
 TEST(BackendProcessTest, OversizedRequestsGetA413OnARealSocket) {
     Platform::TemporaryDirectory directory;
-    ServerProcess server(BackendArguments(directory.Path() / "backend.db"));
+    ServerProcess server(BackendArguments((directory.Path() / "backend.db").string()));
     ASSERT_TRUE(server.IsListening());
     const std::uint16_t port = server.BackendPort();
     ASSERT_NE(port, 0);

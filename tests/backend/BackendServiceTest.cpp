@@ -100,6 +100,47 @@ TEST_F(BackendServiceTest, RequestsThatBreakARuleAreRefusedBeforeTheyReachTheSto
          {{"statistics", {{"highscore", 1LL << 40}}}},
          ann.mTicket,
          400},
+        {"statistic past 64 bits, which would wrap to -1",
+         "/v1/statistics/update",
+         {{"statistics", {{"highscore", 18446744073709551615ULL}}}},
+         ann.mTicket,
+         400},
+        {"statistic past 32 bits, unsigned",
+         "/v1/statistics/update",
+         {{"statistics", {{"highscore", 4294967297ULL}}}},
+         ann.mTicket,
+         400},
+        {"leaderboard count that would wrap",
+         "/v1/leaderboard/around",
+         {{"statistic", "highscore"}, {"maxCount", 18446744073709551615ULL}},
+         ann.mTicket,
+         400},
+        // PostgreSQL ends a text at NUL, so keys and names holding one are refused on every store.
+        {"display name with NUL",
+         "/v1/login",
+         {{"customId", kAnnId}, {"displayName", std::string("Ann\0ie", 6)}},
+         "",
+         400},
+        {"key with NUL",
+         "/v1/user-data/update",
+         {{"data", {{std::string("Card\0tail", 9), "v"}}}},
+         ann.mTicket,
+         400},
+        {"read of a key with NUL",
+         "/v1/user-data/read",
+         {{"accountId", ann.mAccount}, {"keys", {std::string("Card\0tail", 9)}}},
+         ann.mTicket,
+         400},
+        {"statistic name with NUL",
+         "/v1/statistics/update",
+         {{"statistics", {{std::string("high\0score", 10), 1}}}},
+         ann.mTicket,
+         400},
+        {"leaderboard of a name with NUL",
+         "/v1/leaderboard/around",
+         {{"statistic", std::string("high\0score", 10)}, {"maxCount", 5}},
+         ann.mTicket,
+         400},
         {"leaderboard of none",
          "/v1/leaderboard/around",
          {{"statistic", "highscore"}, {"maxCount", 0}},
@@ -122,7 +163,8 @@ TEST_F(BackendServiceTest, RequestsThatBreakARuleAreRefusedBeforeTheyReachTheSto
          400},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Call(c.mPath, c.mBody, c.mTicket).mStatus, c.mStatus) << c.mWhat;
+        const Backend::BackendResponse answer = Call(c.mPath, c.mBody, c.mTicket);
+        EXPECT_EQ(answer.mStatus, c.mStatus) << c.mWhat << ": " << answer.mBody;
     }
     const std::string huge(mLimits.mMaxBodyBytes + 1, ' ');
     EXPECT_EQ(mService->Handle({"POST", "/v1/login", "", huge, "10.0.0.1"}).mStatus, 413);

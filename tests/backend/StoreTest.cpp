@@ -71,7 +71,10 @@ TEST_P(StoreTest, ALoginMakesAnAccountOnceAndKeepsItsLatestDisplayName) {
 TEST_P(StoreTest, ASessionCountsUntilItExpiresAndThenIsSwept) {
     ASSERT_TRUE(mStore);
     const AccountId ann = Account("a");
-    ASSERT_TRUE(mStore->SaveSession("ticket", ann, 1000));
+    for (const auto& [ticket, expiresAt] : std::vector<std::pair<std::string, std::int64_t>>{
+             {"ticket", 1000}, {"second", 1000}, {"third", 900}, {"later", 5000}}) {
+        ASSERT_TRUE(mStore->SaveSession(ticket, ann, expiresAt));
+    }
     struct Case {
         std::string mTicket;
         std::int64_t mNow;
@@ -86,10 +89,14 @@ TEST_P(StoreTest, ASessionCountsUntilItExpiresAndThenIsSwept) {
             EXPECT_EQ(*found.Value(), ann);
         }
     }
-    auto removed = mStore->RemoveExpiredSessions(1000);
-    ASSERT_TRUE(removed);
-    EXPECT_EQ(removed.Value(), 1);
+    // The sweep goes in batches of at most the limit, and leaves the sessions still valid.
+    for (const std::int64_t expected : {2, 1, 0}) {
+        auto removed = mStore->RemoveExpiredSessions(1000, 2);
+        ASSERT_TRUE(removed) << removed.Message();
+        EXPECT_EQ(removed.Value(), expected);
+    }
     EXPECT_FALSE(mStore->FindSession("ticket", 0).Value().has_value());
+    EXPECT_TRUE(mStore->FindSession("later", 1000).Value().has_value());
 }
 
 TEST_P(StoreTest, UserDataKeepsItsPermissionAndAnUpdateOverTheBudgetWritesNothing) {
@@ -115,6 +122,17 @@ TEST_P(StoreTest, UserDataKeepsItsPermissionAndAnUpdateOverTheBudgetWritesNothin
     EXPECT_TRUE(mStore->ReadUserData(bob, {"Name"}, false).Value().empty());
     EXPECT_TRUE(mStore->AccountExists(bob).Value());
     EXPECT_FALSE(mStore->AccountExists(bob + 100).Value());
+}
+
+TEST_P(StoreTest, AValueKeepsEveryCharacterNulIncluded) {
+    ASSERT_TRUE(mStore);
+    const AccountId ann = Account("a");
+    const std::string value("Card\0tail \xC3\xA9", 12);
+    ASSERT_TRUE(mStore->UpdateUserData(ann, {{"Hand", value}}, true, 3).Value());
+    auto read = mStore->ReadUserData(ann, {"Hand"}, true);
+    ASSERT_TRUE(read) << read.Message();
+    ASSERT_TRUE(read.Value().contains("Hand"));
+    EXPECT_EQ(read.Value().at("Hand").mValue, value);
 }
 
 TEST_P(StoreTest, TheLeaderboardIsAWindowAroundTheCallerInRankOrderWithTiesByAccountId) {
