@@ -248,7 +248,8 @@ int main(int argc, char** argv) {
         Net::LogLine("error", "start_failed", {{"message", started.Message()}});
         return 1;
     }
-    std::unique_ptr<Backend::BackendNode> backend;
+    // Shared with the admin thread's metrics, which may still be read while the server goes.
+    std::shared_ptr<Backend::BackendNode> backend;
     if (!backendListen.empty()) {
         if (!settings.mWebRoot.empty()) {
             backendSettings.mHttp.mCrossOrigin.mPagePort = server.Port();
@@ -262,6 +263,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         backend = std::move(started.Value());
+        server.AddMetrics([backend] { return backend->MetricsText(); });
         Net::LogLine("info", "backend_listening", {{"port", backend->Port()}});
     }
     std::unique_ptr<Net::RedisDirectory> directory;

@@ -9,6 +9,7 @@
 #define BOOST_ASIO_HAS_STD_COROUTINE 1
 #endif
 #include <algorithm>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -73,7 +74,8 @@ struct BackendHttpServer::Impl {
     std::optional<ssl::context> mTls;
     std::size_t mConnections = 0;
     std::map<std::string, std::size_t, std::less<>> mConnectionsByAddress;
-    std::uint64_t mAcceptFailures = 0;
+    // Read from the admin thread for the metrics.
+    std::atomic<std::uint64_t> mAcceptFailures = 0;
     std::uint64_t mLoggedAcceptFailures = 0;
     std::optional<std::chrono::steady_clock::time_point> mLastAcceptLog;
     asio::io_context mContext{1};
@@ -125,11 +127,12 @@ struct BackendHttpServer::Impl {
         if (mLastAcceptLog && now - *mLastAcceptLog < kAcceptLogInterval) {
             return;
         }
+        const std::uint64_t failures = mAcceptFailures.load();
         LogLine("warn", "backend_accept_failed",
                 {{"error", error.message()},
-                 {"failures", mAcceptFailures - mLoggedAcceptFailures},
-                 {"failures_total", mAcceptFailures}});
-        mLoggedAcceptFailures = mAcceptFailures;
+                 {"failures", failures - mLoggedAcceptFailures},
+                 {"failures_total", failures}});
+        mLoggedAcceptFailures = failures;
         mLastAcceptLog = now;
     }
 
@@ -413,6 +416,10 @@ Platform::Status BackendHttpServer::Start() {
     }
     asio::co_spawn(mImpl->mContext, mImpl->Accept(), asio::detached);
     return Platform::Status::Ok();
+}
+
+std::uint64_t BackendHttpServer::AcceptFailures() const {
+    return mImpl->mAcceptFailures.load();
 }
 
 std::uint16_t BackendHttpServer::Port() const {

@@ -55,6 +55,8 @@ public:
     void Run();
     // Safe from any thread: Run() returns soon after.
     void Stop();
+    // Accepts that failed (out of descriptors or memory, among others); safe from any thread.
+    std::uint64_t AcceptFailures() const;
 
     struct Impl;
 

@@ -40,6 +40,13 @@ Platform::Result<std::unique_ptr<BackendNode>> BackendNode::Start(BackendNodeSet
     return node;
 }
 
+std::string BackendNode::MetricsText() const {
+    return "# HELP vantora_backend_accept_failures_total Backend accepts that failed (out of descriptors or "
+           "memory, among others).\n# TYPE vantora_backend_accept_failures_total counter\n"
+           "vantora_backend_accept_failures_total " +
+           std::to_string(mServer->AcceptFailures()) + "\n";
+}
+
 BackendNode::~BackendNode() {
     if (mSweeper.joinable()) {
         {

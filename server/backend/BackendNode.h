@@ -36,6 +36,8 @@ public:
     BackendNode& operator=(const BackendNode&) = delete;
 
     std::uint16_t Port() const { return mServer->Port(); }
+    // The backend's lines of GET /metrics; safe from any thread.
+    std::string MetricsText() const;
 
 private:
     BackendNode() = default;

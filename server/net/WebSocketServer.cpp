@@ -11,9 +11,11 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -224,6 +226,10 @@ struct WebSocketServer::Impl final : ConnectionOutlet {
                "Accepts that failed (out of descriptors or memory, among others).", mAcceptFailures.load());
         metric("vantora_send_queue_bytes", "gauge", "Bytes waiting in the send queues of every connection.",
                mQueuedBytesTotal.load());
+        const std::lock_guard lock(mExtraMetricsGuard);
+        for (const auto& extra : mExtraMetrics) {
+            text += extra();
+        }
         return text;
     }
 
@@ -309,6 +315,8 @@ struct WebSocketServer::Impl final : ConnectionOutlet {
     std::map<asio::ip::address, std::size_t> mAdmittedByAddress;
     std::atomic<std::size_t> mQueuedBytesTotal = 0;
     std::atomic<std::uint64_t> mAcceptFailures = 0;
+    mutable std::mutex mExtraMetricsGuard;
+    std::vector<std::function<std::string()>> mExtraMetrics;
     asio::io_context mContext{1};
     // Health and metrics on a thread of their own: they answer while the relay thread is saturated.
     asio::io_context mAdminContext{1};
@@ -819,6 +827,11 @@ std::uint16_t WebSocketServer::Port() const {
 std::uint16_t WebSocketServer::AdminPort() const {
     beast::error_code ec;
     return mImpl->mAdminAcceptor.local_endpoint(ec).port();
+}
+
+void WebSocketServer::AddMetrics(std::function<std::string()> metrics) {
+    const std::lock_guard lock(mImpl->mExtraMetricsGuard);
+    mImpl->mExtraMetrics.push_back(std::move(metrics));
 }
 
 void WebSocketServer::SetDirectory(RoomDirectory* directory) {

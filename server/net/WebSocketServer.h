@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,9 @@ public:
     std::uint16_t AdminPort() const;
     // The directory shared with the other nodes; it must outlive the server.
     void SetDirectory(RoomDirectory* directory);
+    // More lines for GET /metrics (the process's other services); called on the admin thread, so it must
+    // be safe there, and what it reads must outlive the server.
+    void AddMetrics(std::function<std::string()> metrics);
     // Serves until SIGTERM or SIGINT has drained the connections (or the drain time ran out).
     void Run();
 

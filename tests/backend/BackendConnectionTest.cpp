@@ -191,6 +191,12 @@ TEST(BackendConnectionTest, OutOfDescriptorsTheAcceptLoopBacksOffLogsRarelyAndRe
     EXPECT_GT(line["failures_total"].get<int>(), line["failures"].get<int>()) << *next;
     hogs.clear();
     EXPECT_EQ(LoginFrom(port, "127.0.0.3"), 200);
+    // The admin port counts them too.
+    const std::string metrics = server.AdminGet("/metrics");
+    const std::string name = "\nvantora_backend_accept_failures_total ";
+    const std::size_t at = metrics.find(name);
+    ASSERT_NE(at, std::string::npos) << metrics;
+    EXPECT_GE(std::stoll(metrics.substr(at + name.size())), line["failures_total"].get<long long>());
 }
 
 TEST(BackendConnectionTest, WithACertificateTheBackendPortSpeaksTlsOnly) {
