@@ -179,19 +179,32 @@ void AI::AIRedeemProperty() {
 }
 
 void AI::AIBuildHouse() {
-    std::vector<Card*> candidates;
-    mAIPlayer->VisitCompleteBuildableGroups([&](std::span<Card* const> groupCards) {
-        for (Card* card : groupCards) {
-            if (Player::IsHouseBuildSymmetricallyValid(*card, groupCards) &&
-                card->mProperty->mConstruction <= mAIPlayer->mMoney && !card->HasHotel()) {
-                candidates.push_back(card);
+    // The candidates are counted, one is drawn, and a second pass finds it: no list is built.
+    const auto visitCandidates = [this](const auto& visit) {
+        mAIPlayer->VisitCompleteBuildableGroups([&](std::span<Card* const> groupCards) {
+            for (Card* card : groupCards) {
+                if (Player::IsHouseBuildSymmetricallyValid(*card, groupCards) &&
+                    card->mProperty->mConstruction <= mAIPlayer->mMoney && !card->HasHotel() &&
+                    visit(*card)) {
+                    return true;
+                }
             }
-        }
+            return false;
+        });
+    };
+    int count = 0;
+    visitCandidates([&count](Card&) {
+        ++count;
         return false;
     });
-    if (!candidates.empty()) {
-        mGame->BuildHousesAndHotel(
-            *candidates[static_cast<std::size_t>(r.Next(0, static_cast<int>(candidates.size())))]->mTile);
+    if (count > 0) {
+        int drawn = r.Next(0, count);
+        Card* chosen = nullptr;
+        visitCandidates([&](Card& card) {
+            chosen = &card;
+            return drawn-- == 0;
+        });
+        mGame->BuildHousesAndHotel(*chosen->mTile);
     }
     OnPreRollDecisionsComplete();
 }

@@ -19,6 +19,8 @@ std::string ComposeLogText(Game::LogType logType, std::string_view name, std::st
 // a screen logs thousands and reads few.
 class EventLog {
 public:
+    // Room for the entries of a usual game from the start.
+    EventLog() { mEntries.reserve(kUsualEntries); }
     void Add(Game::LogType logType, std::string_view name, std::string_view text, int amount);
     std::size_t Size() const;
     // The log must not be empty.
@@ -35,6 +37,8 @@ private:
 
         std::string Text() const { return ComposeLogText(mLogType, mName, mText, mAmount); }
     };
+
+    static constexpr std::size_t kUsualEntries = 512;
 
     // Kept oldest first so that adding is an append.
     std::vector<Entry> mEntries;
