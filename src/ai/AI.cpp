@@ -41,11 +41,11 @@ bool BreaksUpGroup(const Player& decider, const Cards& asked) {
 
 }  // namespace
 
-template <typename Cards, typename Score>
-Card* AI::Best(const Cards& cards, Score score) {
+template <typename Cards, typename Keep, typename Score>
+Card* AI::Best(const Cards& cards, Keep keep, Score score) {
     Card* best = nullptr;
     for (Card* card : cards) {
-        if (best == nullptr || score(*card) > score(*best)) {
+        if (keep(*card) && (best == nullptr || score(*card) > score(*best))) {
             best = card;
         }
     }
@@ -130,40 +130,27 @@ void AI::OnRollDice() {
 void AI::RecoverMoney(DecisionComplete decisionComplete) {
     const std::vector<Card*>& owned = mAIPlayer->mOwnedCards;
     if (mAIPlayer->GetHotelCount() > 0) {
-        std::vector<Card*> hotels;
-        for (Card* card : owned) {
-            if (card->HasHotel()) {
-                hotels.push_back(card);
-            }
-        }
-        mGame->SellHousesAndHotel(
-            *Best(hotels, [](const Card& c) { return c.mProperty->mDemolition; })->mTile);
+        const auto hotel = [](const Card& c) { return c.HasHotel(); };
+        const auto demolition = [](const Card& c) { return c.mProperty->mDemolition; };
+        mGame->SellHousesAndHotel(*Best(owned, hotel, demolition)->mTile);
     } else if (mAIPlayer->GetHouseCount() > 0) {
         int most = 0;
         for (const Card* card : owned) {
             most = std::max(most, card->mTile->mHouses);
         }
-        std::vector<Card*> tallest;
-        for (Card* card : owned) {
-            if (card->mTile->mHouses == most) {
-                tallest.push_back(card);
-            }
-        }
-        mGame->SellHousesAndHotel(
-            *Best(tallest, [](const Card& c) { return c.mProperty->mConstruction; })->mTile);
+        const auto tallest = [most](const Card& c) { return c.mTile->mHouses == most; };
+        const auto construction = [](const Card& c) { return c.mProperty->mConstruction; };
+        mGame->SellHousesAndHotel(*Best(owned, tallest, construction)->mTile);
     } else {
-        std::vector<Card*> inPlay;
-        for (Card* card : owned) {
-            if (card->IsCardInPlay()) {
-                inPlay.push_back(card);
-            }
-        }
+        const auto inPlay = [](const Card& c) { return c.IsCardInPlay(); };
+        const auto buyout = [](const Card& c) { return c.mProperty->mBuyout; };
+        Card* const mortgaged = Best(owned, inPlay, buyout);
         // Only reached when the holdings cannot cover the debt after all; giving up beats waiting forever.
-        if (inPlay.empty()) {
+        if (mortgaged == nullptr) {
             DeclareBankruptcy();
             return;
         }
-        mGame->MortgageCard(*Best(inPlay, [](const Card& c) { return c.mProperty->mBuyout; })->mTile);
+        mGame->MortgageCard(*mortgaged->mTile);
     }
     RecoveredAmount(std::move(decisionComplete));
 }
@@ -192,19 +179,32 @@ void AI::AIRedeemProperty() {
 }
 
 void AI::AIBuildHouse() {
-    std::vector<Card*> candidates;
-    mAIPlayer->VisitCompleteBuildableGroups([&](const std::vector<Card*>& groupCards) {
-        for (Card* card : groupCards) {
-            if (Player::IsHouseBuildSymmetricallyValid(*card, groupCards) &&
-                card->mProperty->mConstruction <= mAIPlayer->mMoney && !card->HasHotel()) {
-                candidates.push_back(card);
+    // The candidates are counted, one is drawn, and a second pass finds it: no list is built.
+    const auto visitCandidates = [this](const auto& visit) {
+        mAIPlayer->VisitCompleteBuildableGroups([&](std::span<Card* const> groupCards) {
+            for (Card* card : groupCards) {
+                if (Player::IsHouseBuildSymmetricallyValid(*card, groupCards) &&
+                    card->mProperty->mConstruction <= mAIPlayer->mMoney && !card->HasHotel() &&
+                    visit(*card)) {
+                    return true;
+                }
             }
-        }
+            return false;
+        });
+    };
+    int count = 0;
+    visitCandidates([&count](Card&) {
+        ++count;
         return false;
     });
-    if (!candidates.empty()) {
-        mGame->BuildHousesAndHotel(
-            *candidates[static_cast<std::size_t>(r.Next(0, static_cast<int>(candidates.size())))]->mTile);
+    if (count > 0) {
+        int drawn = r.Next(0, count);
+        Card* chosen = nullptr;
+        visitCandidates([&](Card& card) {
+            chosen = &card;
+            return drawn-- == 0;
+        });
+        mGame->BuildHousesAndHotel(*chosen->mTile);
     }
     OnPreRollDecisionsComplete();
 }

@@ -97,9 +97,10 @@ private:
 
     // A decision step `seconds` from now at normal speed, taken only while this device still plays `seat`.
     void Later(double seconds, int seat, std::function<void()> step);
-    // The card among `cards` that scores highest, the first on ties; none when the list is empty.
-    template <typename Cards, typename Score>
-    static Card* Best(const Cards& cards, Score score);
+    // The card among `cards` that `keep` accepts and that scores highest, the first on ties; none when `keep`
+    // accepts none.
+    template <typename Cards, typename Keep, typename Score>
+    static Card* Best(const Cards& cards, Keep keep, Score score);
 };
 
 }  // namespace Qel::Kestrav::Vantora

@@ -89,6 +89,7 @@ public:
             mLogListener(text);
         }
     }
+    bool ShowsLogEntries() const override { return static_cast<bool>(mLogListener); }
     void OnChatMessage(int seat, const std::string&, const std::string& text, bool own) override {
         mChatLines.push_back(ChatLine{seat, text, own});
     }

@@ -32,7 +32,7 @@ public:
     struct Slot {
         std::uint32_t mGeneration = 0;
         Where mWhere = Where::Free;
-        std::variant<std::monostate, Action, FrameAction, SequenceState> mWork;
+        std::variant<std::monostate, ScheduledAction, FrameAction, SequenceState> mWork;
     };
 
     struct HeapEntry {
@@ -207,8 +207,8 @@ public:
     void Dispatch(std::uint32_t index) {
         Slot& slot = mSlots[index];
         slot.mWhere = Where::Running;
-        if (auto* action = std::get_if<Action>(&slot.mWork)) {
-            Action call = std::move(*action);
+        if (auto* action = std::get_if<ScheduledAction>(&slot.mWork)) {
+            ScheduledAction call = std::move(*action);
             Release(index);
             call();
             return;
@@ -401,6 +401,10 @@ CallHandle Scheduler::After(double seconds, Action action) {
     if (!action) {
         return {};
     }
+    return Delay(seconds, ScheduledAction(std::move(action)));
+}
+
+CallHandle Scheduler::Delay(double seconds, ScheduledAction action) {
     const std::uint32_t index = mCore->Allocate(std::move(action));
     mCore->WaitFor(index, CleanDelay(seconds));
     return CallHandle(mCore, index, mCore->mSlots[index].mGeneration);
@@ -410,7 +414,7 @@ CallHandle Scheduler::AtEndOfFrame(Action action) {
     if (!action) {
         return {};
     }
-    const std::uint32_t index = mCore->Allocate(std::move(action));
+    const std::uint32_t index = mCore->Allocate(ScheduledAction(std::move(action)));
     mCore->WaitForEndOfFrame(index);
     return CallHandle(mCore, index, mCore->mSlots[index].mGeneration);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -13,6 +16,86 @@ using Action = std::function<void()>;
 using FrameAction = std::function<void(double frameSeconds)>;
 
 class SchedulerCore;
+
+// A delayed call as the scheduler keeps it. A callable up to kInlineBytes lives inside it, so that most
+// waits of the game allocate nothing (a std::function keeps only 16 bytes inline); a larger one goes to the
+// heap. Move-only.
+class ScheduledAction {
+public:
+    static constexpr std::size_t kInlineBytes = 96;
+
+    ScheduledAction() = default;
+    template <class F>
+    requires(!std::is_same_v<std::decay_t<F>, ScheduledAction> &&
+             std::is_invocable_r_v<void, F&>) explicit ScheduledAction(F&& callable) {
+        using T = std::decay_t<F>;
+        if constexpr (kFitsInline<T>) {
+            ::new (static_cast<void*>(mStorage)) T(std::forward<F>(callable));
+            mOps = &kInlineOps<T>;
+        } else {
+            ::new (static_cast<void*>(mStorage)) T*(new T(std::forward<F>(callable)));
+            mOps = &kHeapOps<T>;
+        }
+    }
+    ScheduledAction(ScheduledAction&& other) noexcept { TakeFrom(other); }
+    ScheduledAction& operator=(ScheduledAction&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            TakeFrom(other);
+        }
+        return *this;
+    }
+    ScheduledAction(const ScheduledAction&) = delete;
+    ScheduledAction& operator=(const ScheduledAction&) = delete;
+    ~ScheduledAction() { Reset(); }
+
+    explicit operator bool() const { return mOps != nullptr; }
+    void operator()() { mOps->mCall(mStorage); }
+
+private:
+    struct Ops {
+        void (*mCall)(void* storage);
+        // Move-constructs into `to` and destroys what is left in `from`.
+        void (*mRelocate)(void* to, void* from) noexcept;
+        void (*mDestroy)(void* storage) noexcept;
+    };
+
+    template <class T>
+    static constexpr bool kFitsInline =
+        sizeof(T) <= kInlineBytes &&
+        alignof(T) <= alignof(std::max_align_t) && std::is_nothrow_move_constructible_v<T>;
+
+    template <class T>
+    static constexpr Ops kInlineOps{
+        [](void* storage) { (*std::launder(static_cast<T*>(storage)))(); },
+        [](void* to, void* from) noexcept {
+            T* source = std::launder(static_cast<T*>(from));
+            ::new (to) T(std::move(*source));
+            source->~T();
+        },
+        [](void* storage) noexcept { std::launder(static_cast<T*>(storage))->~T(); }};
+
+    template <class T>
+    static constexpr Ops kHeapOps{
+        [](void* storage) { (**std::launder(static_cast<T**>(storage)))(); },
+        [](void* to, void* from) noexcept { ::new (to) T*(*std::launder(static_cast<T**>(from))); },
+        [](void* storage) noexcept { delete *std::launder(static_cast<T**>(storage)); }};
+
+    void TakeFrom(ScheduledAction& other) noexcept {
+        if (other.mOps != nullptr) {
+            other.mOps->mRelocate(mStorage, other.mStorage);
+            mOps = std::exchange(other.mOps, nullptr);
+        }
+    }
+    void Reset() noexcept {
+        if (mOps != nullptr) {
+            std::exchange(mOps, nullptr)->mDestroy(mStorage);
+        }
+    }
+
+    alignas(std::max_align_t) std::byte mStorage[kInlineBytes];
+    const Ops* mOps = nullptr;
+};
 
 // Refers to one scheduled call, per-frame update or sequence. It does not keep the scheduler alive:
 // once the scheduler is gone the handle is simply not pending.
@@ -84,6 +167,12 @@ public:
     // comes due but stays pending until cancelled. An empty action is skipped (the handle is not pending).
     CallHandle After(double seconds, Action action);
     CallHandle AtEndOfFrame(Action action);
+    // The same for any callable, kept without a std::function around it.
+    template <class F>
+    requires(std::is_invocable_r_v<void, F&> && !std::is_same_v<std::decay_t<F>, Action>) CallHandle
+        After(double seconds, F&& action) {
+        return Delay(seconds, ScheduledAction(std::forward<F>(action)));
+    }
     CallHandle EveryFrame(FrameAction update);
     Platform::Sequence Sequence();
 
@@ -101,6 +190,8 @@ public:
     void AdvanceFrame(double frameSeconds);
 
 private:
+    CallHandle Delay(double seconds, ScheduledAction action);
+
     std::shared_ptr<SchedulerCore> mCore;
 };
 

@@ -115,6 +115,8 @@ public:
     virtual void SetPieceShown(const Piece& piece, bool shown) = 0;
 
     virtual void OnLogEntry(const std::string& text) = 0;
+    // A view that shows no log entries now spares the rules composing their texts.
+    virtual bool ShowsLogEntries() const { return true; }
     // A chat line arrived; `own` when this device's participant wrote it.
     virtual void OnChatMessage(int seat, const std::string& name, const std::string& text, bool own) = 0;
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <charconv>
+#include <iterator>
 #include <utility>
 
 #include "rules/SkinPlaces.h"
@@ -182,25 +183,33 @@ std::string ComposeLogText(Game::LogType logType, std::string_view name, std::st
     return composed;
 }
 
-void EventLog::Add(std::string text) {
-    mEntries.push_back(std::move(text));
+void EventLog::Add(Game::LogType logType, std::string_view name, std::string_view text, int amount) {
+    mEntries.push_back(Entry{logType, std::string(name), std::string(text), amount});
 }
 
 std::size_t EventLog::Size() const {
     return mEntries.size();
 }
 
-const std::string& EventLog::Newest() const {
+std::string EventLog::Newest() const {
     assert(!mEntries.empty());
-    return mEntries.back();
+    return mEntries.back().Text();
 }
 
 std::vector<std::string> EventLog::NewestFirst() const {
-    return {mEntries.rbegin(), mEntries.rend()};
+    std::vector<std::string> texts;
+    texts.reserve(mEntries.size());
+    std::transform(mEntries.rbegin(), mEntries.rend(), std::back_inserter(texts),
+                   [](const Entry& entry) { return entry.Text(); });
+    return texts;
 }
 
 std::vector<std::string> EventLog::OldestFirst() const {
-    return mEntries;
+    std::vector<std::string> texts;
+    texts.reserve(mEntries.size());
+    std::transform(mEntries.begin(), mEntries.end(), std::back_inserter(texts),
+                   [](const Entry& entry) { return entry.Text(); });
+    return texts;
 }
 
 }  // namespace Qel::Kestrav::Vantora

@@ -15,18 +15,33 @@ namespace Qel::Kestrav::Vantora {
 std::string ComposeLogText(Game::LogType logType, std::string_view name, std::string_view text, int amount);
 
 // The entries of one game; the screen lists the newest first. Entries are never removed during a game.
+// An entry keeps its parts and is composed into its text (ComposeLogText) only when read: a game without
+// a screen logs thousands and reads few.
 class EventLog {
 public:
-    void Add(std::string text);
+    // Room for the entries of a usual game from the start.
+    EventLog() { mEntries.reserve(kUsualEntries); }
+    void Add(Game::LogType logType, std::string_view name, std::string_view text, int amount);
     std::size_t Size() const;
-    // The log must not be empty; the reference is valid until the next Add.
-    const std::string& Newest() const;
+    // The log must not be empty.
+    std::string Newest() const;
     std::vector<std::string> NewestFirst() const;
     std::vector<std::string> OldestFirst() const;
 
 private:
+    struct Entry {
+        Game::LogType mLogType;
+        std::string mName;
+        std::string mText;
+        int mAmount;
+
+        std::string Text() const { return ComposeLogText(mLogType, mName, mText, mAmount); }
+    };
+
+    static constexpr std::size_t kUsualEntries = 512;
+
     // Kept oldest first so that adding is an append.
-    std::vector<std::string> mEntries;
+    std::vector<Entry> mEntries;
 };
 
 }  // namespace Qel::Kestrav::Vantora

@@ -68,8 +68,10 @@ void GameManager::AddNotification(NotificationType type, int player1, int player
 }
 
 void GameManager::LogEvent(Game::LogType logType, Game::Owner player, const std::string& text, int cost) {
-    mEventLog.Add(ComposeLogText(logType, PlayerAt(SeatOf(player)).mName, text, cost));
-    mPorts.mGameView->OnLogEntry(mEventLog.Newest());
+    mEventLog.Add(logType, PlayerAt(SeatOf(player)).mName, text, cost);
+    if (mPorts.mGameView->ShowsLogEntries()) {
+        mPorts.mGameView->OnLogEntry(mEventLog.Newest());
+    }
 }
 
 Platform::Random GameManager::NewRandom() {

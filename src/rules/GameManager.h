@@ -425,9 +425,10 @@ public:
     void OnTimeOut(bool isAfk, int seat, JobQueueComplete onJobComplete);
 
     // The scheduler outlives the scene, so work the game schedules is dropped once the game is gone. The
-    // action is taken as it comes, not as a std::function, so that it and the guard share one allocation.
+    // action is taken as it comes, not as a std::function, so that the scheduler keeps both without
+    // allocating.
     template <typename Action>
-    std::function<void()> Guard(Action action) const {
+    auto Guard(Action action) const {
         return [alive = std::weak_ptr<const bool>(mAlive), action = std::move(action)]() mutable {
             if (!alive.expired()) {
                 action();

@@ -72,7 +72,7 @@ bool Player::IsOwnerOfAllCardsInGroup(int cardInGroupCount, Game::Group group) c
     return inPlay == cardInGroupCount;
 }
 
-bool Player::IsHouseBuildSymmetricallyValid(const Card& card, const std::vector<Card*>& groupCards) {
+bool Player::IsHouseBuildSymmetricallyValid(const Card& card, std::span<Card* const> groupCards) {
     int minimum = 5;
     for (const Card* groupCard : groupCards) {
         if (BuildLevel(*groupCard) < minimum) {
@@ -82,7 +82,7 @@ bool Player::IsHouseBuildSymmetricallyValid(const Card& card, const std::vector<
     return card.mTile->mHouses == minimum;
 }
 
-bool Player::IsHouseSellSymmetricallyValid(const Card& card, const std::vector<Card*>& groupCards) {
+bool Player::IsHouseSellSymmetricallyValid(const Card& card, std::span<Card* const> groupCards) {
     int maximum = 0;
     for (const Card* groupCard : groupCards) {
         maximum = std::max(maximum, groupCard->mTile->mHouses);
@@ -102,18 +102,26 @@ bool Player::VisitCompleteBuildableGroups(const GroupVisit& visit) const {
             ++sizes[static_cast<std::size_t>(card->mTile->mGroup)];
         }
     }
-    std::vector<Card*> cards;
+    // A group is collected in place; one larger than any board has goes to the heap.
+    std::array<Card*, 8> groupCards{};
+    std::vector<Card*> largeGroupCards;
     for (int group = 0; group < Game::kColourGroupCount; ++group) {
-        if (sizes[static_cast<std::size_t>(group)] != mGame->mBoard->GetGroupCounts(group)) {
+        const int size = sizes[static_cast<std::size_t>(group)];
+        if (size != mGame->mBoard->GetGroupCounts(group)) {
             continue;
         }
-        cards.clear();
+        Card** cards = groupCards.data();
+        if (static_cast<std::size_t>(size) > groupCards.size()) {
+            largeGroupCards.resize(static_cast<std::size_t>(size));
+            cards = largeGroupCards.data();
+        }
+        std::size_t count = 0;
         for (Card* card : mOwnedCards) {
             if (static_cast<int>(card->mTile->mGroup) == group && buildable(*card)) {
-                cards.push_back(card);
+                cards[count++] = card;
             }
         }
-        if (visit(cards)) {
+        if (visit(std::span<Card* const>(cards, count))) {
             return true;
         }
     }
@@ -123,7 +131,7 @@ bool Player::VisitCompleteBuildableGroups(const GroupVisit& visit) const {
 void Player::LoadEligibleProperties(Game::IngameMode mode) const {
     switch (mode) {
         case Game::IngameMode::Build:
-            VisitCompleteBuildableGroups([](const std::vector<Card*>& groupCards) {
+            VisitCompleteBuildableGroups([](std::span<Card* const> groupCards) {
                 for (Card* card : groupCards) {
                     if (IsHouseBuildSymmetricallyValid(*card, groupCards) && !card->mTile->mHasHotel) {
                         card->mTile->ToggleEligibility(false);
@@ -191,7 +199,7 @@ bool Player::HasRedeemableProperties() const {
 }
 
 bool Player::IsBuildingHousesFeasible() const {
-    return VisitCompleteBuildableGroups([this](const std::vector<Card*>& groupCards) {
+    return VisitCompleteBuildableGroups([this](std::span<Card* const> groupCards) {
         return std::any_of(groupCards.begin(), groupCards.end(), [&](const Card* card) {
             return IsHouseBuildSymmetricallyValid(*card, groupCards) &&
                    mMoney >= card->mProperty->mConstruction;

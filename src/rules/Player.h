@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,8 @@ public:
 
     // Uncovers the tiles eligible for the mode; the caller has covered the whole board first.
     void LoadEligibleProperties(Game::IngameMode mode) const;
-    static bool IsHouseBuildSymmetricallyValid(const Card& card, const std::vector<Card*>& groupCards);
-    static bool IsHouseSellSymmetricallyValid(const Card& card, const std::vector<Card*>& groupCards);
+    static bool IsHouseBuildSymmetricallyValid(const Card& card, std::span<Card* const> groupCards);
+    static bool IsHouseSellSymmetricallyValid(const Card& card, std::span<Card* const> groupCards);
 
     bool CanRepayDebt(int overloadDebt) const;
     bool NeedsMoney() const { return mMoney < 100; }
@@ -43,7 +44,7 @@ public:
     bool IsBuildingHousesFeasible() const;
     // Hands `visit` each colour group owned whole with every card in play and none in trade, in group order,
     // the cards in owned order; stops at the first visit that returns true, and then returns true.
-    using GroupVisit = std::function<bool(const std::vector<Card*>& groupCards)>;
+    using GroupVisit = std::function<bool(std::span<Card* const> groupCards)>;
     bool VisitCompleteBuildableGroups(const GroupVisit& visit) const;
     bool IsGroupableCardsOwnedByOtherPlayers() const;
     std::vector<Card*> GetCardsNeededFromOtherPlayers() const;

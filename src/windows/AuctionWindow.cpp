@@ -42,7 +42,8 @@ void AuctionWindow::OnBidTurnStarted(const AuctionHouse& auction, bool controlsA
     const int bidder = auction.mCurrentBidSessionID;
     const Player& player = mGame->PlayerAt(bidder);
     HandleBidFoldButtons(auction, mGame->mLocalID);
-    mBidderIndicatorText = player.mName + " <size=20>is bidding...</size>";
+    // Written into the text's own storage, which every bid turn of the auction reuses.
+    mBidderIndicatorText.assign(player.mName).append(" <size=20>is bidding...</size>");
     mBidderIndicatorColour = player.mColor;
     mSlider.mMin = auction.mCurrentBidAmount;
     mSlider.mMax = player.mMoney;

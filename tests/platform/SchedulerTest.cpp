@@ -1,5 +1,6 @@
 #include "platform/Scheduler.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -243,6 +244,31 @@ TEST_F(SchedulerTest, CapturesDestroyedOnCancelMayUseTheScheduler) {
     ASSERT_EQ(mRuns.size(), 101U);
     EXPECT_EQ(mRuns.front(), std::make_pair(std::string("third"), 1.0));
     EXPECT_EQ(mRuns.back(), std::make_pair(std::string("cleanup"), 3.0));
+}
+
+// A callable is kept inside the scheduler when it is small and on the heap when not; either way it runs
+// once, and its captures are released once it ran or was cancelled, also across the slots' regrowth.
+template <std::size_t PaddingBytes>
+void ExpectRunsOnceAndReleasesCaptures() {
+    Scheduler scheduler;
+    auto token = std::make_shared<int>(0);
+    std::array<char, PaddingBytes> padding{};
+    CallHandle cancelled = scheduler.After(1.0, [token, padding] { *token += 100 + padding[0]; });
+    scheduler.After(1.0, [token, padding] { *token += 1 + padding[0]; });
+    for (int i = 0; i < 64; ++i) {
+        scheduler.After(2.0, [] {});
+    }
+    EXPECT_EQ(token.use_count(), 3);
+    cancelled.Cancel();
+    EXPECT_EQ(token.use_count(), 2);
+    scheduler.RunUntilIdle();
+    EXPECT_EQ(*token, 1);
+    EXPECT_EQ(token.use_count(), 1);
+}
+
+TEST(ScheduledActionTest, RunsOnceAndReleasesCapturesInlineOrOnTheHeap) {
+    ExpectRunsOnceAndReleasesCaptures<8>();
+    ExpectRunsOnceAndReleasesCaptures<ScheduledAction::kInlineBytes>();
 }
 
 TEST_F(SchedulerTest, ManyCancellationsKeepTheRestInOrder) {

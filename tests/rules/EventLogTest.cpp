@@ -199,12 +199,12 @@ TEST_F(EventLogTest, TheLogListsItsEntriesNewestFirstAndOldestFirst) {
     EXPECT_TRUE(log.NewestFirst().empty());
     EXPECT_TRUE(log.OldestFirst().empty());
 
-    log.Add(ComposeLogText(LogType::Roll, "Ann", "", 8));
+    log.Add(LogType::Roll, "Ann", "", 8);
     EXPECT_EQ(log.Size(), 1u);
     EXPECT_EQ(log.Newest(), "Ann rolled a 8.");
 
-    log.Add(ComposeLogText(LogType::BoughtCity, "Ann", "JAIPUR", 240));
-    log.Add(ComposeLogText(LogType::Roll, "Bo", "", 4));
+    log.Add(LogType::BoughtCity, "Ann", "JAIPUR", 240);
+    log.Add(LogType::Roll, "Bo", "", 4);
     EXPECT_EQ(log.Size(), 3u);
     EXPECT_EQ(log.Newest(), "Bo rolled a 4.");
     EXPECT_EQ(log.NewestFirst(),
@@ -215,9 +215,9 @@ TEST_F(EventLogTest, TheLogListsItsEntriesNewestFirstAndOldestFirst) {
 
 TEST_F(EventLogTest, EqualEntriesAreKeptAsSeparateEntries) {
     EventLog log;
-    log.Add("Ann rolled a 6(DOUBLE).");
-    log.Add("Ann rolled a 6(DOUBLE).");
-    log.Add("");
+    log.Add(LogType::RolledDouble, "Ann", "", 6);
+    log.Add(LogType::RolledDouble, "Ann", "", 6);
+    log.Add(LogType::SoldUtility, "Ann", "", 6);
     EXPECT_EQ(log.Size(), 3u);
     EXPECT_EQ(log.Newest(), "");
     EXPECT_EQ(log.OldestFirst(),
