@@ -17,6 +17,12 @@ namespace Qel::Kestrav::Vantora {
 
 namespace {
 
+// A tile the bank sells: a city, a station or a utility.
+bool IsDeedTile(Game::TileTypes type) {
+    return type == Game::TileTypes::City || type == Game::TileTypes::Station ||
+           type == Game::TileTypes::ElectricCompany || type == Game::TileTypes::Waterworks;
+}
+
 // The active seat sends the bank's tile it stands on to auction instead of buying it.
 Platform::Status StartAuction(GameManager& game, CallRun* run, TileNumber tile, SeatNumber id) {
     if (Platform::Status check = game.CheckAuctionSite(tile, id); !check || run == nullptr) {
@@ -223,21 +229,8 @@ void GameManager::OnAuctionWon(int money, int id, JobQueueComplete onJobComplete
 }
 
 void GameManager::OnAuctionClosed(JobQueueComplete onJobComplete, int id, int money) {
-    if (const Tile* tile = mBoard->TileAt(mCurrentTileID); tile != nullptr) {
-        switch (tile->mTileType) {
-            case Game::TileTypes::City:
-                OnBuySite(id, money, {});
-                break;
-            case Game::TileTypes::Station:
-                OnBuyStation(id, money, {});
-                break;
-            case Game::TileTypes::ElectricCompany:
-            case Game::TileTypes::Waterworks:
-                OnBuyUtility(id, money, {});
-                break;
-            default:
-                break;
-        }
+    if (const Tile* tile = mBoard->TileAt(mCurrentTileID); tile != nullptr && IsDeedTile(tile->mTileType)) {
+        BuyCurrentTile(id, money, {});
     }
     CloseAuction();
     Signal(onJobComplete);

@@ -137,7 +137,6 @@ public:
     // The roll action with the dice already drawn (the computer, tests and tools give them).
     void PlayRoll(int die1, int die2);
     void OnRolledDice();
-    void OnRollDisplay(int diceValue1, int diceValue2, JobQueueComplete onJobComplete);
     void OnRollComplete(JobQueueComplete onJobComplete);
     bool IsDoubles() const { return mRollOnDice1 == mRollOnDice2 && !mJailSkipDouble; }
     bool IsAValidMove();
@@ -149,8 +148,6 @@ public:
     void OnTurnComplete();
     void EndTurn(bool isAfk);
     void AIEndTurn(bool isAfk);
-    // Whether a double keeps the turn is the rules' own flag, never the sender's.
-    void OnEndTurn(bool isAfk, JobQueueComplete onJobComplete);
     void HandleTurns();
     void SetCurrentTileID(int id) { mCurrentTileID = id; }
     void ResetMode();
@@ -172,9 +169,6 @@ public:
     void BuySite();
     void BuyStation();
     void BuyUtility();
-    void OnBuySite(int activeID, int auctionCost, JobQueueComplete onJobComplete);
-    void OnBuyStation(int activeID, int auctionCost, JobQueueComplete onJobComplete);
-    void OnBuyUtility(int activeID, int auctionCost, JobQueueComplete onJobComplete);
     void OnPayRent(Piece& piece);
     void PayCityRent(const Tile& tile, int rentValue, int tileID);
     void PayStationRent(int rentValue, int id);
@@ -182,7 +176,6 @@ public:
     int GetTypeCount(int index, Game::TileTypes type) const;
     void OweBankActivity();
     void RepayDebt();
-    void OnRepayDebt(int id, JobQueueComplete onJobComplete);
 
     // Jail.
     void GoToJail(Game::LogType log, JobQueueComplete onJobComplete);
@@ -378,15 +371,12 @@ public:
     // already known to lie in their ranges (seats of this game, tiles of this board, dice, amounts).
     Platform::Status CheckRollDice() const;
     Platform::Status CheckEndTurn() const;
-    Platform::Status CheckTimeOut(int seat) const;
     // A time-out stamped `stamp` (the room service's clock, or offline this device's) comes at least the
     // countdown's length after the stamp of the call that started the turn, or the awaited bid of `seat`.
     Platform::Status CheckTurnTimeRanOut(double stamp) const;
     Platform::Status CheckBidTimeRanOut(int seat, double stamp) const;
-    Platform::Status CheckPurchase(int tileID) const;
     // The active seat stands on the bank's tile `tileID`, which is offered to it.
     Platform::Status CheckPurchaseOffer(int tileID) const;
-    Platform::Status CheckRepayDebt(int id) const;
     Platform::Status CheckDeclareBankruptcy(int id) const;
     Platform::Status CheckAuctionSite(int tileID, int id) const;
     Platform::Status CheckBid(int money, int id) const;
@@ -400,11 +390,10 @@ public:
                                       std::optional<int> deciderTransferAmount, int deciderID) const;
     Platform::Status CheckTradedMortgages(int id, int cost, std::string_view cards, bool redeemAll) const;
 
-    // The executors of "OnLoadTrade" and "OnTimeOut" route by who decides and by what the turn is doing.
+    // The executor of "OnLoadTrade" routes by who decides.
     void RouteTradeOffer(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney,
                          int deciderID, const std::string& initiatorCardSyntax, int deciderMoney,
                          JobQueueComplete onJobComplete);
-    void RouteTimeOut(bool isAfk, int seat, JobQueueComplete onJobComplete);
     void WaitForDrawCardToEnd(JobQueueComplete onJobComplete);
 
     // The event log.
@@ -421,8 +410,6 @@ public:
     void ReflectRoundTimeChanges(float currentTime, float fullTime);
     void HandleRoundTimeOuts();
     void TimeOut(bool isAfk);
-    // A timed-out seat gets no further roll, whatever it rolled last.
-    void OnTimeOut(bool isAfk, int seat, JobQueueComplete onJobComplete);
 
     // The scheduler outlives the scene, so work the game schedules is dropped once the game is gone. The
     // action is taken as it comes, not as a std::function, so that it and the guard share one allocation.
@@ -526,6 +513,10 @@ public:
     }
 
 private:
+    // The procedures of the queued calls, which alone share these steps with the rules' own flow.
+    friend struct TurnProcedures;
+    friend struct PaymentProcedures;
+
     Platform::Status Launch(Game::GameMode mode, int count);
     // Leaves a selection mode: no mode, every tile uncovered, the mode's window closed.
     void LeaveMode(Window window);
@@ -534,7 +525,11 @@ private:
     // The tile of an executed call, or none when the number names no tile with a card.
     Tile* CardTile(int tileIndex);
     Platform::Status PostTyped(const TypedCall& call);
-    void OnBuyProperty(int activeID, int auctionCost, JobQueueComplete onJobComplete);
+    // The turn passes to the next seat still playing, unless a double keeps it (the rules' own flag, never
+    // a sender's).
+    void PassTurn(bool isAfk, JobQueueComplete onJobComplete);
+    // The active seat, or `activeID`, buys the tile it stands on at its price, or at `auctionCost`.
+    void BuyCurrentTile(int activeID, int auctionCost, JobQueueComplete onJobComplete);
     // A move made by a card or a jump to jail: fast mode, then the walk.
     void WalkTo(Piece& piece, int destination, bool forward, JobQueueComplete onJobComplete);
 

@@ -117,7 +117,7 @@ void GameManager::FinishRemoval(int id, bool causeOfDC, const JobQueueComplete& 
     // closing completes the move, which then passes the turn, so no turn starts beside a running auction.
     const auto endTurn = [this, id] {
         if (id == mActiveID && !IsAuctionOpen()) {
-            OnEndTurn(false, {});
+            PassTurn(false, {});
         }
     };
     // The last seat standing is recorded as the winner on every device alike, also on one whose own seat has
