@@ -205,10 +205,6 @@ public:
     // Leaving the game.
     void DeclareBankruptcy();
     void AIDeclareBankruptcy();
-    void OnDeclareBankruptcy(int id, bool causeOfDC, JobQueueComplete onJobComplete);
-    // What the removal of a seat leaves to do once its bid, if it had one, is folded: the end of its turn and
-    // this device's end of game.
-    void FinishRemoval(int id, bool causeOfDC, const JobQueueComplete& onJobComplete);
     bool IsOnlyPlayerIngame() const;
     // The game has started and at least two seats still play. Unlike the device's own state, which ends
     // when its own participant is out, every device agrees on this.
@@ -377,7 +373,6 @@ public:
     Platform::Status CheckBidTimeRanOut(int seat, double stamp) const;
     // The active seat stands on the bank's tile `tileID`, which is offered to it.
     Platform::Status CheckPurchaseOffer(int tileID) const;
-    Platform::Status CheckDeclareBankruptcy(int id) const;
     Platform::Status CheckAuctionSite(int tileID, int id) const;
     Platform::Status CheckBid(int money, int id) const;
     Platform::Status CheckFold(int id) const;
@@ -516,6 +511,7 @@ private:
     // The procedures of the queued calls, which alone share these steps with the rules' own flow.
     friend struct TurnProcedures;
     friend struct PaymentProcedures;
+    friend struct BankruptcyProcedures;
 
     Platform::Status Launch(Game::GameMode mode, int count);
     // Leaves a selection mode: no mode, every tile uncovered, the mode's window closed.
@@ -528,6 +524,11 @@ private:
     // The turn passes to the next seat still playing, unless a double keeps it (the rules' own flag, never
     // a sender's).
     void PassTurn(bool isAfk, JobQueueComplete onJobComplete);
+    // The seat leaves the game, bankrupt or, with `causeOfDC`, removed; a seat already out stays as it is.
+    void RemoveSeat(int id, bool causeOfDC, JobQueueComplete onJobComplete);
+    // What the removal of a seat leaves to do once its bid, if it had one, is folded: the end of its turn and
+    // this device's end of game.
+    void FinishRemoval(int id, bool causeOfDC, const JobQueueComplete& onJobComplete);
     // The active seat, or `activeID`, buys the tile it stands on at its price, or at `auctionCost`.
     void BuyCurrentTile(int activeID, int auctionCost, JobQueueComplete onJobComplete);
     // A move made by a card or a jump to jail: fast mode, then the walk.

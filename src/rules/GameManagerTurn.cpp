@@ -399,7 +399,7 @@ void GameManager::PassTurn(bool isAfk, JobQueueComplete onJobComplete) {
         timedOut.OnAFK();
         if (timedOut.IsEligibleForKick()) {
             mIsKickedOut = true;
-            OnDeclareBankruptcy(timedOutSeat, true, std::move(onJobComplete));
+            RemoveSeat(timedOutSeat, true, std::move(onJobComplete));
             return;
         }
         // The pop-up carries how many more time-outs remove the seat, so that the last warns.

@@ -8,6 +8,7 @@
 
 #include "dealings/AuctionHouse.h"
 #include "dealings/BidCountdown.h"
+#include "online/CallQueue.h"
 #include "rules/Dice.h"
 #include "rules/TimeController.h"
 #include "support/AuctionFixture.h"
@@ -310,7 +311,7 @@ TEST_F(AuctionTest, ASeatRemovedWhileBiddingFoldsAndAStaleComputerDecisionIsDrop
     ASSERT_EQ(Auction().mCurrentBidSessionID, 1);
     const double turnStart = mScheduler.Now();
 
-    Manager().OnDeclareBankruptcy(1, false, {});
+    mScene->Network().OnNetworkCallQueue("OnDeclareBankruptcy,1,False");
     EXPECT_EQ(AuctionLog(), (Lines{"Player2 gives up.", "Guest : `10"}));
     EXPECT_EQ(Auction().mCurrentBidSessionID, 2);
     Run();
