@@ -216,7 +216,6 @@ public:
     void OnEndGame(bool causeOfDC);
     void CallEndScreen();
     void DisconnectFromGame();
-    void OnFold(int id, JobQueueComplete onJobComplete);
 
     // Building, selling, mortgaging and redeeming, with the tile-selection modes
     // (dealings/GameManagerBuilding.cpp).
@@ -249,16 +248,12 @@ public:
 
     // Auctions: the entry points, bids, folds and the purchase at the end (dealings/GameManagerAuction.cpp).
     void AuctionSite();
-    // The executor takes the tile by number, as the call carries it.
-    void OnAuctionSite(int tileID, int id, JobQueueComplete onJobComplete);
     // The bid and fold controls of the local participant; they do nothing while their control is unusable.
     void Bid();
     void AIBid(int id, int money);
-    void OnBid(int money, int id, JobQueueComplete onJobComplete);
     void Fold();
     void AIFold(int id);
     void AuctionWon(int money, int id);
-    void OnAuctionWon(int money, int id, JobQueueComplete onJobComplete);
     void OnAuctionClosed(JobQueueComplete onJobComplete, int id, int money);
     void AuctionCancelled();
     // An auction has opened and not closed yet (bids, the result or the closing still to come).
@@ -373,10 +368,6 @@ public:
     Platform::Status CheckBidTimeRanOut(int seat, double stamp) const;
     // The active seat stands on the bank's tile `tileID`, which is offered to it.
     Platform::Status CheckPurchaseOffer(int tileID) const;
-    Platform::Status CheckAuctionSite(int tileID, int id) const;
-    Platform::Status CheckBid(int money, int id) const;
-    Platform::Status CheckFold(int id) const;
-    Platform::Status CheckAuctionWon(int money, int id) const;
     Platform::Status CheckTradeOffer(int initiatorID, std::string_view deciderCards, int initiatorMoney,
                                      int deciderID, std::string_view initiatorCards, int deciderMoney) const;
     // An acceptance names the offer's money; a refusal does not.
@@ -512,6 +503,7 @@ private:
     friend struct TurnProcedures;
     friend struct PaymentProcedures;
     friend struct BankruptcyProcedures;
+    friend struct AuctionProcedures;
 
     Platform::Status Launch(Game::GameMode mode, int count);
     // Leaves a selection mode: no mode, every tile uncovered, the mode's window closed.
@@ -529,6 +521,8 @@ private:
     // What the removal of a seat leaves to do once its bid, if it had one, is folded: the end of its turn and
     // this device's end of game.
     void FinishRemoval(int id, bool causeOfDC, const JobQueueComplete& onJobComplete);
+    // The seat leaves the running auction (dealings/GameManagerAuction.cpp).
+    void FoldBidder(int id, JobQueueComplete onJobComplete);
     // The active seat, or `activeID`, buys the tile it stands on at its price, or at `auctionCost`.
     void BuyCurrentTile(int activeID, int auctionCost, JobQueueComplete onJobComplete);
     // A move made by a card or a jump to jail: fast mode, then the walk.

@@ -106,7 +106,7 @@ void GameManager::RemoveSeat(int id, bool causeOfDC, JobQueueComplete onJobCompl
     // The auction can only close once every bidder has either bid or folded. A fold that cancels it holds the
     // completion through the closing, and the rest of the removal waits for it.
     if (player.mIsInAuction) {
-        OnFold(id, [this, id, causeOfDC, onJobComplete = std::move(onJobComplete)] {
+        FoldBidder(id, [this, id, causeOfDC, onJobComplete = std::move(onJobComplete)] {
             FinishRemoval(id, causeOfDC, onJobComplete);
         });
         return;
