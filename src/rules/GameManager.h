@@ -278,9 +278,6 @@ public:
     static std::string RetrieveSyntax(const std::vector<Card*>& cards);
     // Pieces that do not name a tile with a deed card are skipped.
     std::vector<Card*> RetrieveCardList(std::string_view syntax) const;
-    void OnLoadTrade(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney, int deciderID,
-                     const std::string& initiatorCardSyntax, int deciderMoney,
-                     JobQueueComplete onJobComplete);
     void OnPutCardsInTrade(const std::vector<Card*>& incomingCardList,
                            const std::vector<Card*>& outgoingCardList, JobQueueComplete onJobComplete);
     void InvalidTrade();
@@ -289,21 +286,12 @@ public:
     // initiator pays initiatorTransferAmount and the decider deciderTransferAmount.
     void AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
                      const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID);
-    void OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
-                       const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID,
-                       JobQueueComplete onJobComplete);
     void DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
                       int deciderID);
-    void OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing,
-                        int initiatorID, int deciderID, JobQueueComplete onJobComplete);
     // The receiver of traded mortgaged cards redeems them all, or keeps them mortgaged for a fee.
     void RedeemAllMortgagedSites();
     void KeepSitesMortgaged();
     void AIKeepSitesMortgaged(int id);
-    void OnRedeemAllMortgagedSites(int id, int cost, const std::vector<Card*>& cards,
-                                   JobQueueComplete onJobComplete);
-    void OnKeepSitesMortgaged(int id, int cost, const std::vector<Card*>& cards,
-                              JobQueueComplete onJobComplete);
     // The cards are no longer waiting for seat `id` to settle them.
     void SettleTradedMortgages(int id, const std::vector<Card*>& cards);
     // A tenth of each card's mortgage value, each truncated on its own.
@@ -357,9 +345,9 @@ public:
     // The seat that holds the device again once every receiver has answered.
     int mPostTradeLocalID = -1;
 
-    // What the rules ask of each queued call before it runs, on every device alike: Ok, or why the call is
-    // refused, in words for the log. Each is implemented beside the executor it guards. The arguments are
-    // already known to lie in their ranges (seats of this game, tiles of this board, dice, amounts).
+    // Parts of what the rules ask of a queued call before it runs, on every device alike, that others ask
+    // too (a control that offers the call, the queue's time-out rule): Ok, or why the call is refused, in
+    // words for the log. The arguments are known to lie in their ranges.
     Platform::Status CheckRollDice() const;
     Platform::Status CheckEndTurn() const;
     // A time-out stamped `stamp` (the room service's clock, or offline this device's) comes at least the
@@ -368,18 +356,11 @@ public:
     Platform::Status CheckBidTimeRanOut(int seat, double stamp) const;
     // The active seat stands on the bank's tile `tileID`, which is offered to it.
     Platform::Status CheckPurchaseOffer(int tileID) const;
-    Platform::Status CheckTradeOffer(int initiatorID, std::string_view deciderCards, int initiatorMoney,
-                                     int deciderID, std::string_view initiatorCards, int deciderMoney) const;
     // An acceptance names the offer's money; a refusal does not.
     Platform::Status CheckTradeAnswer(std::string_view incoming, std::optional<int> initiatorTransferAmount,
                                       int initiatorID, std::string_view outgoing,
                                       std::optional<int> deciderTransferAmount, int deciderID) const;
-    Platform::Status CheckTradedMortgages(int id, int cost, std::string_view cards, bool redeemAll) const;
 
-    // The executor of "OnLoadTrade" routes by who decides.
-    void RouteTradeOffer(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney,
-                         int deciderID, const std::string& initiatorCardSyntax, int deciderMoney,
-                         JobQueueComplete onJobComplete);
     void WaitForDrawCardToEnd(JobQueueComplete onJobComplete);
 
     // The event log.
