@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "online/CallTable.h"
@@ -19,15 +18,6 @@
 namespace Qel::Kestrav::Vantora {
 
 class GameManager;
-
-// A remote call as the room carries it: a name and typed arguments in wire order.
-using WireArgument = std::variant<int, bool, std::string, std::vector<int>>;
-struct WireCall {
-    std::string mName;
-    std::vector<WireArgument> mArguments;
-
-    friend bool operator==(const WireCall&, const WireCall&) = default;
-};
 
 // The room a device's calls travel through; the service delivers every call to every member, the
 // sender included, in one order.
