@@ -147,9 +147,8 @@ std::span<const CallDefinition> AuctionCalls() {
 }
 
 void GameManager::AuctionSite() {
-    // What refuses the call is in the log; the board shows no reason yet.
-    static_cast<void>(
-        Post<&AuctionProcedures::StartAuction>(TileNumber(mCurrentTileID), SeatNumber(mActiveID)));
+    ShowRefusal(mActiveID,
+                Post<&AuctionProcedures::StartAuction>(TileNumber(mCurrentTileID), SeatNumber(mActiveID)));
 }
 
 Platform::Status GameManager::CheckBidTimeRanOut(int seat, double stamp) const {
@@ -170,7 +169,7 @@ void GameManager::Bid() {
     // Tapping the control ends the editing of the field, so the amount sent is one the field accepts.
     window.OnEditAuctionField();
     const int amount = window.BidFieldAmount();
-    static_cast<void>(Post<&AuctionProcedures::PlaceBid>(CallAmount(amount), SeatNumber(mLocalID)));
+    ShowRefusal(mLocalID, Post<&AuctionProcedures::PlaceBid>(CallAmount(amount), SeatNumber(mLocalID)));
 }
 
 void GameManager::AIBid(int id, int money) {
@@ -181,7 +180,7 @@ void GameManager::Fold() {
     if (!mPorts.mAuctionView->IsFoldUsable()) {
         return;
     }
-    static_cast<void>(Post<&AuctionProcedures::FoldBid>(SeatNumber(mLocalID)));
+    ShowRefusal(mLocalID, Post<&AuctionProcedures::FoldBid>(SeatNumber(mLocalID)));
 }
 
 void GameManager::AIFold(int id) {

@@ -344,10 +344,9 @@ void GameManager::OnOfferTrade() {
 void GameManager::OfferTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney,
                              int deciderID, const std::vector<Card*>& initiatorCards, int deciderMoney) {
     CloseIfOpen(*mScreen, Window::TradeOffer);
-    // What refuses the call is in the log; the board shows no reason yet.
-    static_cast<void>(Post<&ProposeTrade>(SeatNumber(initiatorID), ListOf(deciderCards),
-                                          CallAmount(initiatorMoney), SeatNumber(deciderID),
-                                          ListOf(initiatorCards), CallAmount(deciderMoney)));
+    ShowRefusal(initiatorID,
+                Post<&ProposeTrade>(SeatNumber(initiatorID), ListOf(deciderCards), CallAmount(initiatorMoney),
+                                    SeatNumber(deciderID), ListOf(initiatorCards), CallAmount(deciderMoney)));
 }
 
 Platform::Status GameManager::CheckTradeAnswer(std::string_view incoming,
@@ -481,15 +480,15 @@ void GameManager::OnCancelTrade() {
 void GameManager::AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount,
                               int initiatorID, const std::vector<Card*>& outgoing, int deciderTransferAmount,
                               int deciderID) {
-    static_cast<void>(Post<&AcceptTradeOffer>(ListOf(incoming), CallAmount(initiatorTransferAmount),
-                                              SeatNumber(initiatorID), ListOf(outgoing),
-                                              CallAmount(deciderTransferAmount), SeatNumber(deciderID)));
+    ShowRefusal(deciderID, Post<&AcceptTradeOffer>(ListOf(incoming), CallAmount(initiatorTransferAmount),
+                                                   SeatNumber(initiatorID), ListOf(outgoing),
+                                                   CallAmount(deciderTransferAmount), SeatNumber(deciderID)));
 }
 
 void GameManager::DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing,
                                int initiatorID, int deciderID) {
-    static_cast<void>(Post<&DeclineTradeOffer>(ListOf(incoming), ListOf(outgoing), SeatNumber(initiatorID),
-                                               SeatNumber(deciderID)));
+    ShowRefusal(deciderID, Post<&DeclineTradeOffer>(ListOf(incoming), ListOf(outgoing),
+                                                    SeatNumber(initiatorID), SeatNumber(deciderID)));
 }
 
 void GameManager::RouteTradedMortgagedTiles(const std::vector<Card*>& cards, int receiver, int slot) {
@@ -567,15 +566,15 @@ void GameManager::OnTradedMortgagedTiles(const std::vector<Card*>& cards) {
 }
 
 void GameManager::RedeemAllMortgagedSites() {
-    static_cast<void>(
-        Post<&RedeemTradedMortgages>(SeatNumber(mLocalID), CallAmount(mRedeemAllCost),
-                                     CardList::FromText(mTradeMortgageSyntax).value_or(CardList())));
+    ShowRefusal(mLocalID,
+                Post<&RedeemTradedMortgages>(SeatNumber(mLocalID), CallAmount(mRedeemAllCost),
+                                             CardList::FromText(mTradeMortgageSyntax).value_or(CardList())));
 }
 
 void GameManager::KeepSitesMortgaged() {
-    static_cast<void>(
-        Post<&KeepTradedMortgages>(SeatNumber(mLocalID), CallAmount(mKeepMortgagedCost),
-                                   CardList::FromText(mTradeMortgageSyntax).value_or(CardList())));
+    ShowRefusal(mLocalID,
+                Post<&KeepTradedMortgages>(SeatNumber(mLocalID), CallAmount(mKeepMortgagedCost),
+                                           CardList::FromText(mTradeMortgageSyntax).value_or(CardList())));
 }
 
 void GameManager::SettleTradedMortgages(int id, const std::vector<Card*>& cards) {

@@ -494,6 +494,9 @@ private:
     // The tile of an executed call, or none when the number names no tile with a card.
     Tile* CardTile(int tileIndex);
     Platform::Status PostTyped(const TypedCall& call);
+    // A call refused before it was sent: the person at this device who acts for `seat` sees why at once;
+    // a computer's is only in the log.
+    void ShowRefusal(int seat, const Platform::Status& sent);
     // The turn passes to the next seat still playing, unless a double keeps it (the rules' own flag, never
     // a sender's).
     void PassTurn(bool isAfk, JobQueueComplete onJobComplete);

@@ -53,9 +53,8 @@ constexpr double kDisconnectDelaySeconds = 4.0;
 }  // namespace
 
 void GameManager::DeclareBankruptcy() {
-    // What refuses the call is in the log; the board shows no reason yet.
-    static_cast<void>(Post<&BankruptcyProcedures::GoBankrupt>(
-        SeatNumber(IsOnlineMultiplayer() ? mLocalID : mActiveID), false));
+    ShowRefusal(mLocalID, Post<&BankruptcyProcedures::GoBankrupt>(
+                              SeatNumber(IsOnlineMultiplayer() ? mLocalID : mActiveID), false));
 }
 
 void GameManager::AIDeclareBankruptcy() {

@@ -180,16 +180,15 @@ Platform::Status GameManager::CheckPurchaseOffer(int tileID) const {
 }
 
 void GameManager::BuySite() {
-    // What refuses the call is in the log; the board shows no reason yet.
-    static_cast<void>(Post<&PaymentProcedures::PurchaseSite>(TileNumber(mCurrentTileID)));
+    ShowRefusal(mActiveID, Post<&PaymentProcedures::PurchaseSite>(TileNumber(mCurrentTileID)));
 }
 
 void GameManager::BuyStation() {
-    static_cast<void>(Post<&PaymentProcedures::PurchaseStation>(TileNumber(mCurrentTileID)));
+    ShowRefusal(mActiveID, Post<&PaymentProcedures::PurchaseStation>(TileNumber(mCurrentTileID)));
 }
 
 void GameManager::BuyUtility() {
-    static_cast<void>(Post<&PaymentProcedures::PurchaseUtility>(TileNumber(mCurrentTileID)));
+    ShowRefusal(mActiveID, Post<&PaymentProcedures::PurchaseUtility>(TileNumber(mCurrentTileID)));
 }
 
 // The three purchases differ only by what the tile's kind decides: its bought-effect, title and log kind.
@@ -331,7 +330,7 @@ void GameManager::OweBankActivity() {
 }
 
 void GameManager::RepayDebt() {
-    static_cast<void>(Post<&PaymentProcedures::SettleDebt>(SeatNumber(mActiveID)));
+    ShowRefusal(mActiveID, Post<&PaymentProcedures::SettleDebt>(SeatNumber(mActiveID)));
 }
 
 }  // namespace Qel::Kestrav::Vantora

@@ -166,8 +166,8 @@ void GameManager::PlayRoll(int die1, int die2) {
     // The wire form of the roll keeps its third field, whether the roll counts as a double, because
     // every peer and every recorded match carries it; each device judges the double from the dice
     // itself, so no executor reads it.
-    static_cast<void>(
-        Post<&TurnProcedures::ThrowDice>(DieFace(die1), DieFace(die2), die1 == die2 && !mJailSkipDouble));
+    ShowRefusal(mActiveID, Post<&TurnProcedures::ThrowDice>(DieFace(die1), DieFace(die2),
+                                                            die1 == die2 && !mJailSkipDouble));
 }
 
 void GameManager::OnRolledDice() {
@@ -376,7 +376,7 @@ Platform::Status GameManager::CheckEndTurn() const {
 }
 
 void GameManager::AIEndTurn(bool isAfk) {
-    static_cast<void>(Post<&TurnProcedures::FinishTurn>(mJailSkipDouble, isAfk));
+    ShowRefusal(mActiveID, Post<&TurnProcedures::FinishTurn>(mJailSkipDouble, isAfk));
 }
 
 void GameManager::PassTurn(bool isAfk, JobQueueComplete onJobComplete) {
