@@ -52,8 +52,8 @@ struct DesyncReport {
     std::vector<int> mChanceOrder;
 };
 
-// Runs every device's actions one at a time from its queue, each call's executor releasing the next. Online
-// the action operations' call texts travel through the room; a game without a room (offline) hands them
+// Runs every device's actions one at a time from its queue, each call's procedure releasing the next. Online
+// the action operations' calls travel through the room; a game without a room (offline) hands them
 // straight back to its own queue, so that both take the same road. Before a call runs, its sender and its
 // arguments are checked against the call table and the rules; a call that fails is dropped on every device.
 class CallQueue final : public NetworkPort {

@@ -97,7 +97,7 @@ std::span<const CallDefinition> TurnCalls() {
 }
 
 void GameManager::TimeOut(bool isAfk) {
-    // The timed-out seat gets no further roll, whatever it rolled last; the executor sets the flag.
+    // The timed-out seat gets no further roll, whatever it rolled last; its procedure sets the flag.
     static_cast<void>(Post<&TurnProcedures::TimeOutTurn>(true, isAfk, SeatNumber(mActiveID)));
 }
 
@@ -165,7 +165,7 @@ void GameManager::PlayRoll(int die1, int die2) {
     HideTileOptions();
     // The wire form of the roll keeps its third field, whether the roll counts as a double, because
     // every peer and every recorded match carries it; each device judges the double from the dice
-    // itself, so no executor reads it.
+    // itself, so no procedure reads it.
     ShowRefusal(mActiveID, Post<&TurnProcedures::ThrowDice>(DieFace(die1), DieFace(die2),
                                                             die1 == die2 && !mJailSkipDouble));
 }
