@@ -17,47 +17,127 @@ namespace Qel::Kestrav::Vantora {
 
 namespace {
 
-// The active seat sends the bank's tile it stands on to auction instead of buying it.
-Platform::Status StartAuction(GameManager& game, CallRun* run, TileNumber tile, SeatNumber id) {
-    if (Platform::Status check = game.CheckAuctionSite(tile, id); !check || run == nullptr) {
-        return check;
-    }
-    game.OnAuctionSite(tile, id, run->TakeCompletion());
-    return Platform::Status::Ok();
+// A tile the bank sells: a city, a station or a utility.
+bool IsDeedTile(Game::TileTypes type) {
+    return type == Game::TileTypes::City || type == Game::TileTypes::Station ||
+           type == Game::TileTypes::ElectricCompany || type == Game::TileTypes::Waterworks;
 }
 
-// A bidder raises the highest bid.
-Platform::Status PlaceBid(GameManager& game, CallRun* run, CallAmount money, SeatNumber id) {
-    if (Platform::Status check = game.CheckBid(money, id); !check || run == nullptr) {
-        return check;
-    }
-    game.OnBid(money, id, run->TakeCompletion());
-    return Platform::Status::Ok();
-}
+}  // namespace
 
-// A bidder leaves the auction.
-Platform::Status FoldBid(GameManager& game, CallRun* run, SeatNumber id) {
-    if (Platform::Status check = game.CheckFold(id); !check || run == nullptr) {
-        return check;
+// The auctions' calls. Friends of GameManager, so that the fold they share with the removal of a seat stays
+// private to it and the calls run only from the queue.
+struct AuctionProcedures {
+    // The active seat sends the bank's tile it stands on, offered to it, to auction instead of buying it.
+    static Platform::Status StartAuction(GameManager& game, CallRun* run, TileNumber tileID, SeatNumber id) {
+        if (id != game.mActiveID) {
+            return Platform::Status::Error("only seat " + std::to_string(game.mActiveID) +
+                                           " may send its offer to auction");
+        }
+        // Two auction choices for one offer (a double tap online) must not restart the running auction.
+        if (!game.mAuctionHouse->IsClosed()) {
+            return Platform::Status::Error("an auction is running already");
+        }
+        if (Platform::Status offered = game.CheckPurchaseOffer(tileID); !offered || run == nullptr) {
+            return offered;
+        }
+        BoardScreen& screen = *game.mScreen;
+        if (screen.IsOpen(Window::ForSale)) {
+            screen.CloseWindow(Window::ForSale);
+        }
+        if (screen.IsOpen(Window::TradeDecision)) {
+            game.HasTradeOfferOpen = true;
+            screen.CloseWindow(Window::TradeDecision);
+        }
+        if (screen.IsOpen(Window::TradeOffer)) {
+            screen.CloseWindow(Window::TradeOffer);
+        }
+        game.HideTileOptions();
+        screen.ShowTip(Tip::None);
+        for (int seat = 0; seat < game.mPlayerCount; ++seat) {
+            Player& player = game.PlayerAt(seat);
+            player.ToggleAuctionMode(!player.mIsBankrupt);
+        }
+        game.mIsPurchaseOffered = false;
+        game.mIngameMode = Game::IngameMode::Auction;
+        screen.OpenWindow(Window::Auction);
+        game.mCurrentTileID = tileID;
+        game.mAuctionHouse->OnOpenAuction(*game.mBoard->TileAt(tileID), id, run->TakeCompletion());
+        return Platform::Status::Ok();
     }
-    game.OnFold(id, run->TakeCompletion());
-    return Platform::Status::Ok();
-}
 
-// The master announces the winner of the auction and its price.
-Platform::Status SettleAuction(GameManager& game, CallRun* run, CallAmount money, SeatNumber id) {
-    if (Platform::Status check = game.CheckAuctionWon(money, id); !check || run == nullptr) {
-        return check;
+    // The awaited bidder raises the highest bid.
+    static Platform::Status PlaceBid(GameManager& game, CallRun* run, CallAmount money, SeatNumber id) {
+        const AuctionHouse& auction = *game.mAuctionHouse;
+        if (!auction.IsAwaitingBid() || auction.mCurrentBidSessionID != id || auction.IsFolded(id)) {
+            return Platform::Status::Error("the auction does not await a bid of seat " + std::to_string(id));
+        }
+        // Every bid tops the highest so far (the first one is at least 1), so no bidder takes back its own.
+        if (money < auction.mCurrentBidAmount) {
+            return Platform::Status::Error("seat " + std::to_string(id) + " bids " + std::to_string(money) +
+                                           ", below the least bid of " +
+                                           std::to_string(auction.mCurrentBidAmount));
+        }
+        if (money > game.PlayerAt(id).mMoney) {
+            return Platform::Status::Error("seat " + std::to_string(id) + " cannot pay a bid of " +
+                                           std::to_string(money));
+        }
+        if (run == nullptr) {
+            return Platform::Status::Ok();
+        }
+        game.mAuctionHouse->AddBid(money, id, run->TakeCompletion());
+        return Platform::Status::Ok();
     }
-    game.OnAuctionWon(money, id, run->TakeCompletion());
-    return Platform::Status::Ok();
-}
+
+    // A bidder leaves the auction.
+    static Platform::Status FoldBid(GameManager& game, CallRun* run, SeatNumber id) {
+        if (!game.mAuctionHouse->IsAwaitingBid() || game.mAuctionHouse->IsFolded(id)) {
+            return Platform::Status::Error("seat " + std::to_string(id) +
+                                           " is not bidding in a running auction");
+        }
+        if (run == nullptr) {
+            return Platform::Status::Ok();
+        }
+        game.FoldBidder(id, run->TakeCompletion());
+        return Platform::Status::Ok();
+    }
+
+    // The master announces the winner of the auction and its price, which must be the auction's own.
+    static Platform::Status SettleAuction(GameManager& game, CallRun* run, CallAmount money, SeatNumber id) {
+        const AuctionHouse& auction = *game.mAuctionHouse;
+        if (!auction.IsAwaitingResult()) {
+            return Platform::Status::Error("no auction is waiting for its result");
+        }
+        const int winner = auction.GetHighestID();
+        if (id != winner || auction.IsFolded(id) || money != auction.GetHighestAmount()) {
+            return Platform::Status::Error("the auction was won by seat " + std::to_string(winner) + " for " +
+                                           std::to_string(auction.GetHighestAmount()) + ", not by seat " +
+                                           std::to_string(id) + " for " + std::to_string(money));
+        }
+        if (run == nullptr) {
+            return Platform::Status::Ok();
+        }
+        for (int seat = 0; seat < game.mPlayerCount; ++seat) {
+            game.PlayerAt(seat).ToggleAuctionMode(false);
+        }
+        // The completion travels to the purchase, so the call queue waits for the closing of the auction.
+        game.mAuctionHouse->OnAuctionWon(id, run->TakeCompletion(), money,
+                                         [&game](JobQueueComplete job, int seat, int price) {
+                                             game.OnAuctionClosed(std::move(job), seat, price);
+                                         });
+        game.LogEvent(Game::LogType::AuctionWon, OwnerOfSeat(id), game.GetProperty(game.mCurrentTileID).mName,
+                      money);
+        return Platform::Status::Ok();
+    }
+};
+
+namespace {
 
 const std::array<CallDefinition, 4> kAuctionCalls = {
-    DefineCall<&StartAuction>("OnAuctionSite", SenderRule::ActiveSeat),
-    DefineCall<&PlaceBid>("OnBid", SenderRule::NamedSeat, 2),
-    DefineCall<&FoldBid>("OnFold", SenderRule::NamedSeatOrMasterOnceBidTimeRanOut, 1),
-    DefineCall<&SettleAuction>("OnAuctionWon", SenderRule::Master),
+    DefineCall<&AuctionProcedures::StartAuction>("OnAuctionSite", SenderRule::ActiveSeat),
+    DefineCall<&AuctionProcedures::PlaceBid>("OnBid", SenderRule::NamedSeat, 2),
+    DefineCall<&AuctionProcedures::FoldBid>("OnFold", SenderRule::NamedSeatOrMasterOnceBidTimeRanOut, 1),
+    DefineCall<&AuctionProcedures::SettleAuction>("OnAuctionWon", SenderRule::Master),
 };
 
 }  // namespace
@@ -67,44 +147,8 @@ std::span<const CallDefinition> AuctionCalls() {
 }
 
 void GameManager::AuctionSite() {
-    // What refuses the call is in the log; the board shows no reason yet.
-    static_cast<void>(Post<&StartAuction>(TileNumber(mCurrentTileID), SeatNumber(mActiveID)));
-}
-
-Platform::Status GameManager::CheckAuctionSite(int tileID, int id) const {
-    if (id != mActiveID) {
-        return Platform::Status::Error("only seat " + std::to_string(mActiveID) +
-                                       " may send its offer to auction");
-    }
-    if (!mAuctionHouse->IsClosed()) {
-        return Platform::Status::Error("an auction is running already");
-    }
-    return CheckPurchaseOffer(tileID);
-}
-
-Platform::Status GameManager::CheckBid(int money, int id) const {
-    const AuctionHouse& auction = *mAuctionHouse;
-    if (!auction.IsAwaitingBid() || auction.mCurrentBidSessionID != id || auction.IsFolded(id)) {
-        return Platform::Status::Error("the auction does not await a bid of seat " + std::to_string(id));
-    }
-    // Every bid tops the highest so far (the first one is at least 1), so no bidder takes back its own.
-    if (money < auction.mCurrentBidAmount) {
-        return Platform::Status::Error("seat " + std::to_string(id) + " bids " + std::to_string(money) +
-                                       ", below the least bid of " +
-                                       std::to_string(auction.mCurrentBidAmount));
-    }
-    if (money > PlayerAt(id).mMoney) {
-        return Platform::Status::Error("seat " + std::to_string(id) + " cannot pay a bid of " +
-                                       std::to_string(money));
-    }
-    return Platform::Status::Ok();
-}
-
-Platform::Status GameManager::CheckFold(int id) const {
-    if (!mAuctionHouse->IsAwaitingBid() || mAuctionHouse->IsFolded(id)) {
-        return Platform::Status::Error("seat " + std::to_string(id) + " is not bidding in a running auction");
-    }
-    return Platform::Status::Ok();
+    ShowRefusal(mActiveID,
+                Post<&AuctionProcedures::StartAuction>(TileNumber(mCurrentTileID), SeatNumber(mActiveID)));
 }
 
 Platform::Status GameManager::CheckBidTimeRanOut(int seat, double stamp) const {
@@ -117,54 +161,6 @@ Platform::Status GameManager::CheckBidTimeRanOut(int seat, double stamp) const {
     return CheckCountdownRanOut("a bid turn", mBidStartStamp, stamp, BidLength());
 }
 
-Platform::Status GameManager::CheckAuctionWon(int money, int id) const {
-    const AuctionHouse& auction = *mAuctionHouse;
-    if (!auction.IsAwaitingResult()) {
-        return Platform::Status::Error("no auction is waiting for its result");
-    }
-    const int winner = auction.GetHighestID();
-    if (id != winner || auction.IsFolded(id) || money != auction.GetHighestAmount()) {
-        return Platform::Status::Error("the auction was won by seat " + std::to_string(winner) + " for " +
-                                       std::to_string(auction.GetHighestAmount()) + ", not by seat " +
-                                       std::to_string(id) + " for " + std::to_string(money));
-    }
-    return Platform::Status::Ok();
-}
-
-void GameManager::OnAuctionSite(int tileID, int id, JobQueueComplete onJobComplete) {
-    Tile* tile = mBoard->TileAt(tileID);
-    // Two auction choices for one offer (a double tap online) must not restart the running auction.
-    if (!mAuctionHouse->IsClosed() || tile == nullptr || tile->mCard == nullptr ||
-        !mBoard->IsBankOwned(tileID) || id < 0 || id >= mPlayerCount) {
-        Platform::DebugLog::Write(
-            Platform::LogCategory::Auction,
-            "auction of tile " + std::to_string(tileID) + " by seat " + std::to_string(id) + " ignored");
-        Signal(onJobComplete);
-        return;
-    }
-    if (mScreen->IsOpen(Window::ForSale)) {
-        mScreen->CloseWindow(Window::ForSale);
-    }
-    if (mScreen->IsOpen(Window::TradeDecision)) {
-        HasTradeOfferOpen = true;
-        mScreen->CloseWindow(Window::TradeDecision);
-    }
-    if (mScreen->IsOpen(Window::TradeOffer)) {
-        mScreen->CloseWindow(Window::TradeOffer);
-    }
-    HideTileOptions();
-    mScreen->ShowTip(Tip::None);
-    for (int seat = 0; seat < mPlayerCount; ++seat) {
-        Player& player = PlayerAt(seat);
-        player.ToggleAuctionMode(!player.mIsBankrupt);
-    }
-    mIsPurchaseOffered = false;
-    mIngameMode = Game::IngameMode::Auction;
-    mScreen->OpenWindow(Window::Auction);
-    mCurrentTileID = tileID;
-    mAuctionHouse->OnOpenAuction(*tile, id, std::move(onJobComplete));
-}
-
 void GameManager::Bid() {
     AuctionView& window = *mPorts.mAuctionView;
     if (!window.IsBidUsable()) {
@@ -173,71 +169,35 @@ void GameManager::Bid() {
     // Tapping the control ends the editing of the field, so the amount sent is one the field accepts.
     window.OnEditAuctionField();
     const int amount = window.BidFieldAmount();
-    static_cast<void>(Post<&PlaceBid>(CallAmount(amount), SeatNumber(mLocalID)));
+    ShowRefusal(mLocalID, Post<&AuctionProcedures::PlaceBid>(CallAmount(amount), SeatNumber(mLocalID)));
 }
 
 void GameManager::AIBid(int id, int money) {
-    static_cast<void>(Post<&PlaceBid>(CallAmount(money), SeatNumber(id)));
-}
-
-void GameManager::OnBid(int money, int id, JobQueueComplete onJobComplete) {
-    mAuctionHouse->AddBid(money, id, std::move(onJobComplete));
+    static_cast<void>(Post<&AuctionProcedures::PlaceBid>(CallAmount(money), SeatNumber(id)));
 }
 
 void GameManager::Fold() {
     if (!mPorts.mAuctionView->IsFoldUsable()) {
         return;
     }
-    static_cast<void>(Post<&FoldBid>(SeatNumber(mLocalID)));
+    ShowRefusal(mLocalID, Post<&AuctionProcedures::FoldBid>(SeatNumber(mLocalID)));
 }
 
 void GameManager::AIFold(int id) {
-    static_cast<void>(Post<&FoldBid>(SeatNumber(id)));
+    static_cast<void>(Post<&AuctionProcedures::FoldBid>(SeatNumber(id)));
 }
 
-void GameManager::OnFold(int id, JobQueueComplete onJobComplete) {
+void GameManager::FoldBidder(int id, JobQueueComplete onJobComplete) {
     mAuctionHouse->OnPlayerFolded(id, std::move(onJobComplete));
 }
 
 void GameManager::AuctionWon(int money, int id) {
-    static_cast<void>(Post<&SettleAuction>(CallAmount(money), SeatNumber(id)));
-}
-
-void GameManager::OnAuctionWon(int money, int id, JobQueueComplete onJobComplete) {
-    // A result for an auction that is not waiting for one (announced twice, or after its end) is dropped.
-    if (!mAuctionHouse->IsAwaitingResult() || id < 0 || id >= mPlayerCount) {
-        Platform::DebugLog::Write(Platform::LogCategory::Auction,
-                                  "auction result for seat " + std::to_string(id) + " ignored");
-        Signal(onJobComplete);
-        return;
-    }
-    for (int seat = 0; seat < mPlayerCount; ++seat) {
-        PlayerAt(seat).ToggleAuctionMode(false);
-    }
-    // The completion travels to the purchase, so the call queue waits for the closing of the auction.
-    mAuctionHouse->OnAuctionWon(id, std::move(onJobComplete), money,
-                                [this](JobQueueComplete job, int winner, int price) {
-                                    OnAuctionClosed(std::move(job), winner, price);
-                                });
-    LogEvent(Game::LogType::AuctionWon, OwnerOfSeat(id), GetProperty(mCurrentTileID).mName, money);
+    static_cast<void>(Post<&AuctionProcedures::SettleAuction>(CallAmount(money), SeatNumber(id)));
 }
 
 void GameManager::OnAuctionClosed(JobQueueComplete onJobComplete, int id, int money) {
-    if (const Tile* tile = mBoard->TileAt(mCurrentTileID); tile != nullptr) {
-        switch (tile->mTileType) {
-            case Game::TileTypes::City:
-                OnBuySite(id, money, {});
-                break;
-            case Game::TileTypes::Station:
-                OnBuyStation(id, money, {});
-                break;
-            case Game::TileTypes::ElectricCompany:
-            case Game::TileTypes::Waterworks:
-                OnBuyUtility(id, money, {});
-                break;
-            default:
-                break;
-        }
+    if (const Tile* tile = mBoard->TileAt(mCurrentTileID); tile != nullptr && IsDeedTile(tile->mTileType)) {
+        BuyCurrentTile(id, money, {});
     }
     CloseAuction();
     Signal(onJobComplete);
@@ -305,7 +265,7 @@ void GameManager::HandleBidTimeOuts() {
     if (!mAuctionHouse->IsAwaitingBid()) {
         return;
     }
-    static_cast<void>(Post<&FoldBid>(SeatNumber(mAuctionHouse->mCurrentBidSessionID)));
+    static_cast<void>(Post<&AuctionProcedures::FoldBid>(SeatNumber(mAuctionHouse->mCurrentBidSessionID)));
 }
 
 }  // namespace Qel::Kestrav::Vantora

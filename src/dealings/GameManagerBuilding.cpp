@@ -390,9 +390,9 @@ void GameManager::BuildHousesAndHotel(Tile& tile) {
 
 void GameManager::BuildHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses,
                                       bool buildHotel) {
-    // What refuses the call is in the log; the board shows no reason yet.
-    static_cast<void>(Post<&BuildHouses>(TileNumber(tileIndex), CallAmount(houseCost), CallAmount(hotelCost),
-                                         CallAmount(houses), buildHotel, SeatNumber(mActiveID)));
+    ShowRefusal(mActiveID,
+                Post<&BuildHouses>(TileNumber(tileIndex), CallAmount(houseCost), CallAmount(hotelCost),
+                                   CallAmount(houses), buildHotel, SeatNumber(mActiveID)));
 }
 
 void GameManager::OnConstructionVFXComplete() {
@@ -412,12 +412,13 @@ void GameManager::SellHousesAndHotel(Tile& tile) {
 
 void GameManager::SellHousesAndHotel(int tileIndex, int houseCost, int hotelCost, int houses,
                                      bool sellHotel) {
-    static_cast<void>(Post<&SellHouses>(TileNumber(tileIndex), CallAmount(houseCost), CallAmount(hotelCost),
-                                        CallAmount(houses), sellHotel, SeatNumber(mActiveID)));
+    ShowRefusal(mActiveID,
+                Post<&SellHouses>(TileNumber(tileIndex), CallAmount(houseCost), CallAmount(hotelCost),
+                                  CallAmount(houses), sellHotel, SeatNumber(mActiveID)));
 }
 
 void GameManager::MortgageCard(Tile& tile) {
-    static_cast<void>(Post<&MortgageDeed>(TileNumber(tile.GetID()), SeatNumber(mActiveID)));
+    ShowRefusal(mActiveID, Post<&MortgageDeed>(TileNumber(tile.GetID()), SeatNumber(mActiveID)));
 }
 
 void GameManager::OnMortgagedCard(const std::string& text, int cost, int id) {
@@ -436,7 +437,7 @@ void GameManager::RedeemCard(Tile& tile) {
         OpenInsufficientFundBoard(Window::Redeem);
         return;
     }
-    static_cast<void>(Post<&RedeemDeed>(TileNumber(tile.GetID()), SeatNumber(mActiveID)));
+    ShowRefusal(mActiveID, Post<&RedeemDeed>(TileNumber(tile.GetID()), SeatNumber(mActiveID)));
 }
 
 void GameManager::OnRedeemedCard(const std::string& text, int cost, int id) {

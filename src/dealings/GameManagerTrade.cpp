@@ -28,86 +28,6 @@ CardList ListOf(const std::vector<Card*>& cards) {
     return list;
 }
 
-// A seat puts a trade on the table: the deeds and money it asks for and those it gives.
-Platform::Status ProposeTrade(GameManager& game, CallRun* run, SeatNumber initiator, CardList deciderCards,
-                              CallAmount initiatorMoney, SeatNumber decider, CardList initiatorCards,
-                              CallAmount deciderMoney) {
-    if (Platform::Status check = game.CheckTradeOffer(initiator, deciderCards.Text(), initiatorMoney, decider,
-                                                      initiatorCards.Text(), deciderMoney);
-        !check || run == nullptr) {
-        return check;
-    }
-    game.RouteTradeOffer(initiator, deciderCards.Text(), initiatorMoney, decider, initiatorCards.Text(),
-                         deciderMoney, run->TakeCompletion());
-    return Platform::Status::Ok();
-}
-
-// The seat the trade on the table asks accepts it as it stands.
-Platform::Status AcceptTradeOffer(GameManager& game, CallRun* run, CardList incoming,
-                                  CallAmount initiatorTransfer, SeatNumber initiator, CardList outgoing,
-                                  CallAmount deciderTransfer, SeatNumber decider) {
-    if (Platform::Status check = game.CheckTradeAnswer(incoming.Text(), initiatorTransfer, initiator,
-                                                       outgoing.Text(), deciderTransfer, decider);
-        !check || run == nullptr) {
-        return check;
-    }
-    game.OnAcceptTrade(game.RetrieveCardList(incoming.Text()), initiatorTransfer, initiator,
-                       game.RetrieveCardList(outgoing.Text()), deciderTransfer, decider,
-                       run->TakeCompletion());
-    return Platform::Status::Ok();
-}
-
-// Or declines it.
-Platform::Status DeclineTradeOffer(GameManager& game, CallRun* run, CardList incoming, CardList outgoing,
-                                   SeatNumber initiator, SeatNumber decider) {
-    if (Platform::Status check = game.CheckTradeAnswer(incoming.Text(), std::nullopt, initiator,
-                                                       outgoing.Text(), std::nullopt, decider);
-        !check || run == nullptr) {
-        return check;
-    }
-    game.OnDeclineTrade(game.RetrieveCardList(incoming.Text()), game.RetrieveCardList(outgoing.Text()),
-                        initiator, decider, run->TakeCompletion());
-    return Platform::Status::Ok();
-}
-
-// The seat that received mortgaged deeds in a trade pays them all off.
-Platform::Status RedeemTradedMortgages(GameManager& game, CallRun* run, SeatNumber id, CallAmount cost,
-                                       CardList cards) {
-    if (Platform::Status check = game.CheckTradedMortgages(id, cost, cards.Text(), true);
-        !check || run == nullptr) {
-        return check;
-    }
-    game.OnRedeemAllMortgagedSites(id, cost, game.RetrieveCardList(cards.Text()), run->TakeCompletion());
-    return Platform::Status::Ok();
-}
-
-// Or keeps them mortgaged, paying the fee.
-Platform::Status KeepTradedMortgages(GameManager& game, CallRun* run, SeatNumber id, CallAmount cost,
-                                     CardList cards) {
-    if (Platform::Status check = game.CheckTradedMortgages(id, cost, cards.Text(), false);
-        !check || run == nullptr) {
-        return check;
-    }
-    game.OnKeepSitesMortgaged(id, cost, game.RetrieveCardList(cards.Text()), run->TakeCompletion());
-    return Platform::Status::Ok();
-}
-
-const std::array<CallDefinition, 5> kTradeCalls = {
-    DefineCall<&ProposeTrade>("OnLoadTrade", SenderRule::NamedSeat, 1),
-    DefineCall<&AcceptTradeOffer>("OnAcceptTrade", SenderRule::NamedSeat, 6),
-    DefineCall<&DeclineTradeOffer>("OnDeclineTrade", SenderRule::NamedSeat, 4),
-    DefineCall<&RedeemTradedMortgages>("OnRedeemAllMortgagedSites", SenderRule::NamedSeat, 1),
-    DefineCall<&KeepTradedMortgages>("OnKeepSitesMortgaged", SenderRule::NamedSeat, 1),
-};
-
-}  // namespace
-
-std::span<const CallDefinition> TradeCalls() {
-    return kTradeCalls;
-}
-
-namespace {
-
 void CloseIfOpen(BoardScreen& screen, Window window) {
     if (screen.IsOpen(window)) {
         screen.CloseWindow(window);
@@ -154,29 +74,6 @@ std::string MoneyLine(int money) {
     return line;
 }
 
-}  // namespace
-
-void GameManager::OnOfferTrade() {
-    if (!IsLocalPlayerTurn() || PlayerAt(mLocalID).mIsInDebt) {
-        return;
-    }
-    ResetMode();
-    HidePreviewCard();
-    mScreen->OpenWindow(Window::TradeOffer);
-    mTrade->LoadInitialTrade();
-}
-
-void GameManager::OfferTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney,
-                             int deciderID, const std::vector<Card*>& initiatorCards, int deciderMoney) {
-    CloseIfOpen(*mScreen, Window::TradeOffer);
-    // What refuses the call is in the log; the board shows no reason yet.
-    static_cast<void>(Post<&ProposeTrade>(SeatNumber(initiatorID), ListOf(deciderCards),
-                                          CallAmount(initiatorMoney), SeatNumber(deciderID),
-                                          ListOf(initiatorCards), CallAmount(deciderMoney)));
-}
-
-namespace {
-
 Platform::Status CheckHolder(const GameManager& game, std::string_view cards, int holder) {
     for (const Card* card : game.RetrieveCardList(cards)) {
         if (card->GetOwner() != OwnerOfSeat(holder)) {
@@ -195,32 +92,261 @@ Platform::Status CheckPayable(const GameManager& game, int money, int payer) {
     return Platform::Status::Ok();
 }
 
-}  // namespace
+// A person who decides at this device sees the offer in the decision window.
+void ShowTradeDecision(GameManager& game, int initiatorID, const std::string& deciderCardSyntax,
+                       int initiatorMoney, int deciderID, const std::string& initiatorCardSyntax,
+                       int deciderMoney) {
+    CloseIfOpen(*game.mScreen, Window::TradeOffer);
+    const std::vector<Card*> deciderCards = game.RetrieveCardList(deciderCardSyntax);
+    const std::vector<Card*> initiatorCards = game.RetrieveCardList(initiatorCardSyntax);
+    CardManager::SetCardsTrade(deciderCards);
+    CardManager::SetCardsTrade(initiatorCards);
+    game.mScreen->OpenWindow(Window::TradeDecision);
+    game.mTradeDecision->OnLoadTradeOffer(initiatorID, deciderCards, initiatorMoney, deciderID,
+                                          initiatorCards, deciderMoney);
+}
 
-Platform::Status GameManager::CheckTradeOffer(int initiatorID, std::string_view deciderCards,
-                                              int initiatorMoney, int deciderID,
-                                              std::string_view initiatorCards, int deciderMoney) const {
-    if (initiatorID != mActiveID) {
-        return Platform::Status::Error("only seat " + std::to_string(mActiveID) +
+// A seat puts a trade on the table: the deeds and money it asks for and those it gives. It then waits for
+// the answer of the seat it asks, in the decision window of a person at this device, from the computer
+// this device plays, or else from the room.
+Platform::Status ProposeTrade(GameManager& game, CallRun* run, SeatNumber initiatorID, CardList deciderCards,
+                              CallAmount initiatorMoney, SeatNumber deciderID, CardList initiatorCards,
+                              CallAmount deciderMoney) {
+    if (initiatorID != game.mActiveID) {
+        return Platform::Status::Error("only seat " + std::to_string(game.mActiveID) +
                                        ", whose turn it is, may offer");
     }
     // A second offer would leave the first one's cards held on offer with nobody to answer it.
-    if (mPendingTrade) {
-        return Platform::Status::Error("seat " + std::to_string(mPendingTrade->mInitiatorID) +
+    if (game.mPendingTrade) {
+        return Platform::Status::Error("seat " + std::to_string(game.mPendingTrade->mInitiatorID) +
                                        "'s offer awaits its answer");
     }
-    if (deciderID == initiatorID || PlayerAt(deciderID).mIsBankrupt) {
+    if (deciderID == initiatorID || game.PlayerAt(deciderID).mIsBankrupt) {
         return Platform::Status::Error("seat " + std::to_string(deciderID) +
                                        " cannot take an offer of seat " + std::to_string(initiatorID));
     }
     for (const Platform::Status& status :
-         {CheckHolder(*this, deciderCards, deciderID), CheckHolder(*this, initiatorCards, initiatorID),
-          CheckPayable(*this, initiatorMoney, initiatorID), CheckPayable(*this, deciderMoney, deciderID)}) {
+         {CheckHolder(game, deciderCards.Text(), deciderID),
+          CheckHolder(game, initiatorCards.Text(), initiatorID),
+          CheckPayable(game, initiatorMoney, initiatorID), CheckPayable(game, deciderMoney, deciderID)}) {
         if (!status) {
             return status;
         }
     }
+    if (run == nullptr) {
+        return Platform::Status::Ok();
+    }
+    const std::string deciderCardSyntax(deciderCards.Text());
+    const std::string initiatorCardSyntax(initiatorCards.Text());
+    game.mPendingTrade = GameManager::TradeOffer{initiatorID,         deciderID,      deciderCardSyntax,
+                                                 initiatorCardSyntax, initiatorMoney, deciderMoney};
+    game.BeginTradeWait(initiatorID);
+    // A person who decides at this device gets the decision window; in a local game that is every person.
+    const Player& decider = game.PlayerAt(deciderID);
+    if (decider.IsPlayer() && (deciderID == game.mLocalID || game.IsLocalMultiplayer())) {
+        game.HandDeviceTo(deciderID);
+        ShowTradeDecision(game, initiatorID, deciderCardSyntax, initiatorMoney, deciderID,
+                          initiatorCardSyntax, deciderMoney);
+        Signal(run->TakeCompletion());
+        return Platform::Status::Ok();
+    }
+    const std::vector<Card*> deciderList = game.RetrieveCardList(deciderCardSyntax);
+    const std::vector<Card*> initiatorList = game.RetrieveCardList(initiatorCardSyntax);
+    if (decider.IsAI() && game.IsMasterClient() && game.mPorts.mComputer != nullptr) {
+        // Marked as on every other device, so that nothing is built on or mortgaged while the computer
+        // thinks.
+        game.OnPutCardsInTrade(deciderList, initiatorList, {});
+        // The queue waits for the computer's answer, which goes out from this device.
+        game.mPorts.mComputer->DecideOnTrade(initiatorID, deciderList, initiatorMoney, deciderID,
+                                             initiatorList, deciderMoney, run->TakeCompletion());
+        return Platform::Status::Ok();
+    }
+    game.OnPutCardsInTrade(deciderList, initiatorList, run->TakeCompletion());
     return Platform::Status::Ok();
+}
+
+// The seat the trade on the table asks accepts it as it stands: "incoming" goes from the decider to the
+// initiator, "outgoing" from the initiator to the decider, and each side pays what it offered.
+Platform::Status AcceptTradeOffer(GameManager& game, CallRun* run, CardList incomingCards,
+                                  CallAmount initiatorTransfer, SeatNumber initiatorID,
+                                  CardList outgoingCards, CallAmount deciderTransfer, SeatNumber deciderID) {
+    if (Platform::Status check = game.CheckTradeAnswer(incomingCards.Text(), initiatorTransfer, initiatorID,
+                                                       outgoingCards.Text(), deciderTransfer, deciderID);
+        !check || run == nullptr) {
+        return check;
+    }
+    const std::vector<Card*> incoming = game.RetrieveCardList(incomingCards.Text());
+    const std::vector<Card*> outgoing = game.RetrieveCardList(outgoingCards.Text());
+    game.mPendingTrade.reset();
+    game.EndTradeWait();
+    CloseIfOpen(*game.mScreen, Window::TradeDecision);
+    game.CreditMoney(deciderID, initiatorTransfer, false);
+    game.DeductMoney(initiatorID, initiatorTransfer, false);
+    game.CreditMoney(initiatorID, deciderTransfer, false);
+    game.DeductMoney(deciderID, deciderTransfer, false);
+    game.mPostTradeLocalID = -1;
+    game.mPlayer1InTrade = -1;
+    game.mPlayer2InTrade = -1;
+    game.RouteTradedMortgagedTiles(HandOver(game, outgoing, initiatorID, deciderID), deciderID, 1);
+    game.RouteTradedMortgagedTiles(HandOver(game, incoming, deciderID, initiatorID), initiatorID, 2);
+    CardManager::SetCardsPlayable(incoming);
+    CardManager::SetCardsPlayable(outgoing);
+    if (game.IsLocalMultiplayer()) {
+        game.OnTradedMortgagedInLocalMultiplayer();
+    }
+    if (game.mLocalID == initiatorID || game.mLocalID == deciderID) {
+        game.AddNotification(NotificationType::TradeAccepted, initiatorID, deciderID);
+    } else {
+        NotificationDetails details;
+        details.type = NotificationType::Traded;
+        details.player1 = initiatorID;
+        details.player2 = deciderID;
+        details.additionalOpts = {static_cast<int>(incoming.size()), static_cast<int>(outgoing.size()),
+                                  initiatorTransfer, deciderTransfer};
+        game.mPorts.mGameView->AddNotification(details);
+    }
+    if (game.IsOffline() && game.PlayerAt(initiatorID).IsAI() && game.mPorts.mComputer != nullptr) {
+        game.mPorts.mComputer->OnTradeStatusComplete();
+    }
+    Signal(run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+// Or declines it.
+Platform::Status DeclineTradeOffer(GameManager& game, CallRun* run, CardList incomingCards,
+                                   CardList outgoingCards, SeatNumber initiatorID, SeatNumber deciderID) {
+    if (Platform::Status check = game.CheckTradeAnswer(incomingCards.Text(), std::nullopt, initiatorID,
+                                                       outgoingCards.Text(), std::nullopt, deciderID);
+        !check || run == nullptr) {
+        return check;
+    }
+    game.mPendingTrade.reset();
+    game.EndTradeWait();
+    CloseIfOpen(*game.mScreen, Window::TradeDecision);
+    CardManager::SetCardsPlayable(game.RetrieveCardList(incomingCards.Text()));
+    CardManager::SetCardsPlayable(game.RetrieveCardList(outgoingCards.Text()));
+    if (game.mLocalID == initiatorID || game.mLocalID == deciderID || game.IsSingleplayer()) {
+        game.AddNotification(NotificationType::TradeDeclined, initiatorID, deciderID);
+    }
+    game.HandDeviceTo(game.mActiveID);
+    if (game.IsOffline() && game.PlayerAt(initiatorID).IsAI() && game.mPorts.mComputer != nullptr) {
+        game.mPorts.mComputer->OnTradeStatusComplete();
+    }
+    Signal(run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+// The cards are traded mortgaged deeds that seat `id` has still to settle, and `cost` is what settling
+// them costs: all their redeem values, or the fee for keeping them mortgaged.
+Platform::Status CheckTradedMortgages(const GameManager& game, int id, int cost,
+                                      const std::vector<Card*>& cards, bool redeemAll) {
+    if (!game.IsMatchRunning()) {
+        return Platform::Status::Error("the game is not running");
+    }
+    if (cards.empty()) {
+        return Platform::Status::Error("seat " + std::to_string(id) + " names no card to settle");
+    }
+    const std::vector<int>& toSettle = game.mMortgagesToSettle[static_cast<std::size_t>(id)];
+    for (const Card* card : cards) {
+        if (card->GetOwner() != OwnerOfSeat(id) || !card->IsCardInMortgage() ||
+            std::find(toSettle.begin(), toSettle.end(), card->GetCardID()) == toSettle.end()) {
+            return Platform::Status::Error("card " + std::to_string(card->GetCardID()) +
+                                           " is no traded mortgaged card that seat " + std::to_string(id) +
+                                           " has to settle");
+        }
+    }
+    const int fee = redeemAll ? GameManager::GetRedeemValue(cards) : GameManager::GetMortgagedValue(cards);
+    if (cost != fee) {
+        return Platform::Status::Error("the cards cost " + std::to_string(fee) + ", not " +
+                                       std::to_string(cost));
+    }
+    // Keeping them is the choice that is always left, so only its fee may be paid into debt.
+    if (redeemAll && game.PlayerAt(id).mMoney < cost) {
+        return Platform::Status::Error("seat " + std::to_string(id) + " cannot pay " + std::to_string(cost) +
+                                       " to redeem them");
+    }
+    return Platform::Status::Ok();
+}
+
+// Settling done, a local game hands the device to the next receiver still to decide, or back.
+void AfterTradedMortgagesSettled(GameManager& game) {
+    if (game.IsLocalMultiplayer()) {
+        game.mLocalID = game.mPostTradeLocalID >= 0 ? game.mPostTradeLocalID : game.mActiveID;
+        game.OnTradedMortgagedInLocalMultiplayer();
+    }
+}
+
+// The seat that received mortgaged deeds in a trade pays them all off.
+Platform::Status RedeemTradedMortgages(GameManager& game, CallRun* run, SeatNumber id, CallAmount cost,
+                                       CardList cardList) {
+    const std::vector<Card*> cards = game.RetrieveCardList(cardList.Text());
+    if (Platform::Status check = CheckTradedMortgages(game, id, cost, cards, true);
+        !check || run == nullptr) {
+        return check;
+    }
+    CloseTradedMortgages(game);
+    game.SettleTradedMortgages(id, cards);
+    for (Card* card : cards) {
+        if (card->mTile != nullptr) {
+            card->mTile->PaidOffMortgage();
+        }
+        card->mIsInTrade = false;
+    }
+    game.LogEvent(Game::LogType::RedeemAll, OwnerOfSeat(id), "", cost);
+    game.DeductMoney(id, cost, false);
+    AfterTradedMortgagesSettled(game);
+    Signal(run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+// Or keeps them mortgaged, paying the fee.
+Platform::Status KeepTradedMortgages(GameManager& game, CallRun* run, SeatNumber id, CallAmount cost,
+                                     CardList cardList) {
+    const std::vector<Card*> cards = game.RetrieveCardList(cardList.Text());
+    if (Platform::Status check = CheckTradedMortgages(game, id, cost, cards, false);
+        !check || run == nullptr) {
+        return check;
+    }
+    CloseTradedMortgages(game);
+    game.SettleTradedMortgages(id, cards);
+    game.DeductMoney(id, cost, false);
+    game.LogEvent(Game::LogType::KeepMortgaged, OwnerOfSeat(id), "", cost);
+    CardManager::SetCardsPlayable(cards);
+    AfterTradedMortgagesSettled(game);
+    Signal(run->TakeCompletion());
+    return Platform::Status::Ok();
+}
+
+const std::array<CallDefinition, 5> kTradeCalls = {
+    DefineCall<&ProposeTrade>("OnLoadTrade", SenderRule::NamedSeat, 1),
+    DefineCall<&AcceptTradeOffer>("OnAcceptTrade", SenderRule::NamedSeat, 6),
+    DefineCall<&DeclineTradeOffer>("OnDeclineTrade", SenderRule::NamedSeat, 4),
+    DefineCall<&RedeemTradedMortgages>("OnRedeemAllMortgagedSites", SenderRule::NamedSeat, 1),
+    DefineCall<&KeepTradedMortgages>("OnKeepSitesMortgaged", SenderRule::NamedSeat, 1),
+};
+
+}  // namespace
+
+std::span<const CallDefinition> TradeCalls() {
+    return kTradeCalls;
+}
+
+void GameManager::OnOfferTrade() {
+    if (!IsLocalPlayerTurn() || PlayerAt(mLocalID).mIsInDebt) {
+        return;
+    }
+    ResetMode();
+    HidePreviewCard();
+    mScreen->OpenWindow(Window::TradeOffer);
+    mTrade->LoadInitialTrade();
+}
+
+void GameManager::OfferTrade(int initiatorID, const std::vector<Card*>& deciderCards, int initiatorMoney,
+                             int deciderID, const std::vector<Card*>& initiatorCards, int deciderMoney) {
+    CloseIfOpen(*mScreen, Window::TradeOffer);
+    ShowRefusal(initiatorID,
+                Post<&ProposeTrade>(SeatNumber(initiatorID), ListOf(deciderCards), CallAmount(initiatorMoney),
+                                    SeatNumber(deciderID), ListOf(initiatorCards), CallAmount(deciderMoney)));
 }
 
 Platform::Status GameManager::CheckTradeAnswer(std::string_view incoming,
@@ -299,34 +425,6 @@ void GameManager::EndTradeWait() {
     }
 }
 
-void GameManager::RouteTradeOffer(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney,
-                                  int deciderID, const std::string& initiatorCardSyntax, int deciderMoney,
-                                  JobQueueComplete onJobComplete) {
-    mPendingTrade = TradeOffer{initiatorID,         deciderID,      deciderCardSyntax,
-                               initiatorCardSyntax, initiatorMoney, deciderMoney};
-    BeginTradeWait(initiatorID);
-    // A person who decides at this device gets the decision window; in a local game that is every person.
-    const Player& decider = PlayerAt(deciderID);
-    if (decider.IsPlayer() && (deciderID == mLocalID || IsLocalMultiplayer())) {
-        HandDeviceTo(deciderID);
-        OnLoadTrade(initiatorID, deciderCardSyntax, initiatorMoney, deciderID, initiatorCardSyntax,
-                    deciderMoney, std::move(onJobComplete));
-        return;
-    }
-    const std::vector<Card*> deciderCards = RetrieveCardList(deciderCardSyntax);
-    const std::vector<Card*> initiatorCards = RetrieveCardList(initiatorCardSyntax);
-    if (decider.IsAI() && IsMasterClient() && mPorts.mComputer != nullptr) {
-        // Marked as on every other device, so that nothing is built on or mortgaged while the computer
-        // thinks.
-        OnPutCardsInTrade(deciderCards, initiatorCards, {});
-        // The queue waits for the computer's answer, which goes out from this device.
-        mPorts.mComputer->DecideOnTrade(initiatorID, deciderCards, initiatorMoney, deciderID, initiatorCards,
-                                        deciderMoney, std::move(onJobComplete));
-        return;
-    }
-    OnPutCardsInTrade(deciderCards, initiatorCards, std::move(onJobComplete));
-}
-
 std::string GameManager::RetrieveSyntax(const std::vector<Card*>& cards) {
     std::string text;
     for (const Card* card : cards) {
@@ -360,20 +458,6 @@ std::vector<Card*> GameManager::RetrieveCardList(std::string_view syntax) const 
     return cards;
 }
 
-void GameManager::OnLoadTrade(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney,
-                              int deciderID, const std::string& initiatorCardSyntax, int deciderMoney,
-                              JobQueueComplete onJobComplete) {
-    CloseIfOpen(*mScreen, Window::TradeOffer);
-    const std::vector<Card*> deciderCards = RetrieveCardList(deciderCardSyntax);
-    const std::vector<Card*> initiatorCards = RetrieveCardList(initiatorCardSyntax);
-    CardManager::SetCardsTrade(deciderCards);
-    CardManager::SetCardsTrade(initiatorCards);
-    mScreen->OpenWindow(Window::TradeDecision);
-    mTradeDecision->OnLoadTradeOffer(initiatorID, deciderCards, initiatorMoney, deciderID, initiatorCards,
-                                     deciderMoney);
-    Signal(onJobComplete);
-}
-
 void GameManager::OnPutCardsInTrade(const std::vector<Card*>& incomingCardList,
                                     const std::vector<Card*>& outgoingCardList,
                                     JobQueueComplete onJobComplete) {
@@ -396,69 +480,15 @@ void GameManager::OnCancelTrade() {
 void GameManager::AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount,
                               int initiatorID, const std::vector<Card*>& outgoing, int deciderTransferAmount,
                               int deciderID) {
-    static_cast<void>(Post<&AcceptTradeOffer>(ListOf(incoming), CallAmount(initiatorTransferAmount),
-                                              SeatNumber(initiatorID), ListOf(outgoing),
-                                              CallAmount(deciderTransferAmount), SeatNumber(deciderID)));
-}
-
-void GameManager::OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount,
-                                int initiatorID, const std::vector<Card*>& outgoing,
-                                int deciderTransferAmount, int deciderID, JobQueueComplete onJobComplete) {
-    mPendingTrade.reset();
-    EndTradeWait();
-    CloseIfOpen(*mScreen, Window::TradeDecision);
-    CreditMoney(deciderID, initiatorTransferAmount, false);
-    DeductMoney(initiatorID, initiatorTransferAmount, false);
-    CreditMoney(initiatorID, deciderTransferAmount, false);
-    DeductMoney(deciderID, deciderTransferAmount, false);
-    mPostTradeLocalID = -1;
-    mPlayer1InTrade = -1;
-    mPlayer2InTrade = -1;
-    RouteTradedMortgagedTiles(HandOver(*this, outgoing, initiatorID, deciderID), deciderID, 1);
-    RouteTradedMortgagedTiles(HandOver(*this, incoming, deciderID, initiatorID), initiatorID, 2);
-    CardManager::SetCardsPlayable(incoming);
-    CardManager::SetCardsPlayable(outgoing);
-    if (IsLocalMultiplayer()) {
-        OnTradedMortgagedInLocalMultiplayer();
-    }
-    if (mLocalID == initiatorID || mLocalID == deciderID) {
-        AddNotification(NotificationType::TradeAccepted, initiatorID, deciderID);
-    } else {
-        NotificationDetails details;
-        details.type = NotificationType::Traded;
-        details.player1 = initiatorID;
-        details.player2 = deciderID;
-        details.additionalOpts = {static_cast<int>(incoming.size()), static_cast<int>(outgoing.size()),
-                                  initiatorTransferAmount, deciderTransferAmount};
-        mPorts.mGameView->AddNotification(details);
-    }
-    if (IsOffline() && PlayerAt(initiatorID).IsAI() && mPorts.mComputer != nullptr) {
-        mPorts.mComputer->OnTradeStatusComplete();
-    }
-    Signal(onJobComplete);
+    ShowRefusal(deciderID, Post<&AcceptTradeOffer>(ListOf(incoming), CallAmount(initiatorTransferAmount),
+                                                   SeatNumber(initiatorID), ListOf(outgoing),
+                                                   CallAmount(deciderTransferAmount), SeatNumber(deciderID)));
 }
 
 void GameManager::DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing,
                                int initiatorID, int deciderID) {
-    static_cast<void>(Post<&DeclineTradeOffer>(ListOf(incoming), ListOf(outgoing), SeatNumber(initiatorID),
-                                               SeatNumber(deciderID)));
-}
-
-void GameManager::OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing,
-                                 int initiatorID, int deciderID, JobQueueComplete onJobComplete) {
-    mPendingTrade.reset();
-    EndTradeWait();
-    CloseIfOpen(*mScreen, Window::TradeDecision);
-    CardManager::SetCardsPlayable(incoming);
-    CardManager::SetCardsPlayable(outgoing);
-    if (mLocalID == initiatorID || mLocalID == deciderID || IsSingleplayer()) {
-        AddNotification(NotificationType::TradeDeclined, initiatorID, deciderID);
-    }
-    HandDeviceTo(mActiveID);
-    if (IsOffline() && PlayerAt(initiatorID).IsAI() && mPorts.mComputer != nullptr) {
-        mPorts.mComputer->OnTradeStatusComplete();
-    }
-    Signal(onJobComplete);
+    ShowRefusal(deciderID, Post<&DeclineTradeOffer>(ListOf(incoming), ListOf(outgoing),
+                                                    SeatNumber(initiatorID), SeatNumber(deciderID)));
 }
 
 void GameManager::RouteTradedMortgagedTiles(const std::vector<Card*>& cards, int receiver, int slot) {
@@ -536,46 +566,15 @@ void GameManager::OnTradedMortgagedTiles(const std::vector<Card*>& cards) {
 }
 
 void GameManager::RedeemAllMortgagedSites() {
-    static_cast<void>(
-        Post<&RedeemTradedMortgages>(SeatNumber(mLocalID), CallAmount(mRedeemAllCost),
-                                     CardList::FromText(mTradeMortgageSyntax).value_or(CardList())));
+    ShowRefusal(mLocalID,
+                Post<&RedeemTradedMortgages>(SeatNumber(mLocalID), CallAmount(mRedeemAllCost),
+                                             CardList::FromText(mTradeMortgageSyntax).value_or(CardList())));
 }
 
 void GameManager::KeepSitesMortgaged() {
-    static_cast<void>(
-        Post<&KeepTradedMortgages>(SeatNumber(mLocalID), CallAmount(mKeepMortgagedCost),
-                                   CardList::FromText(mTradeMortgageSyntax).value_or(CardList())));
-}
-
-Platform::Status GameManager::CheckTradedMortgages(int id, int cost, std::string_view cards,
-                                                   bool redeemAll) const {
-    if (!IsMatchRunning()) {
-        return Platform::Status::Error("the game is not running");
-    }
-    const std::vector<Card*> list = RetrieveCardList(cards);
-    if (list.empty()) {
-        return Platform::Status::Error("seat " + std::to_string(id) + " names no card to settle");
-    }
-    const std::vector<int>& toSettle = mMortgagesToSettle[static_cast<std::size_t>(id)];
-    for (const Card* card : list) {
-        if (card->GetOwner() != OwnerOfSeat(id) || !card->IsCardInMortgage() ||
-            std::find(toSettle.begin(), toSettle.end(), card->GetCardID()) == toSettle.end()) {
-            return Platform::Status::Error("card " + std::to_string(card->GetCardID()) +
-                                           " is no traded mortgaged card that seat " + std::to_string(id) +
-                                           " has to settle");
-        }
-    }
-    const int fee = redeemAll ? GetRedeemValue(list) : GetMortgagedValue(list);
-    if (cost != fee) {
-        return Platform::Status::Error("the cards cost " + std::to_string(fee) + ", not " +
-                                       std::to_string(cost));
-    }
-    // Keeping them is the choice that is always left, so only its fee may be paid into debt.
-    if (redeemAll && PlayerAt(id).mMoney < cost) {
-        return Platform::Status::Error("seat " + std::to_string(id) + " cannot pay " + std::to_string(cost) +
-                                       " to redeem them");
-    }
-    return Platform::Status::Ok();
+    ShowRefusal(mLocalID,
+                Post<&KeepTradedMortgages>(SeatNumber(mLocalID), CallAmount(mKeepMortgagedCost),
+                                           CardList::FromText(mTradeMortgageSyntax).value_or(CardList())));
 }
 
 void GameManager::SettleTradedMortgages(int id, const std::vector<Card*>& cards) {
@@ -589,39 +588,6 @@ void GameManager::AIKeepSitesMortgaged(int id) {
     static_cast<void>(
         Post<&KeepTradedMortgages>(SeatNumber(id), CallAmount(mKeepMortgagedCost),
                                    CardList::FromText(mTradeMortgageSyntax).value_or(CardList())));
-}
-
-void GameManager::OnRedeemAllMortgagedSites(int id, int cost, const std::vector<Card*>& cards,
-                                            JobQueueComplete onJobComplete) {
-    CloseTradedMortgages(*this);
-    SettleTradedMortgages(id, cards);
-    for (Card* card : cards) {
-        if (card->mTile != nullptr) {
-            card->mTile->PaidOffMortgage();
-        }
-        card->mIsInTrade = false;
-    }
-    LogEvent(Game::LogType::RedeemAll, OwnerOfSeat(id), "", cost);
-    DeductMoney(id, cost, false);
-    if (IsLocalMultiplayer()) {
-        mLocalID = mPostTradeLocalID >= 0 ? mPostTradeLocalID : mActiveID;
-        OnTradedMortgagedInLocalMultiplayer();
-    }
-    Signal(onJobComplete);
-}
-
-void GameManager::OnKeepSitesMortgaged(int id, int cost, const std::vector<Card*>& cards,
-                                       JobQueueComplete onJobComplete) {
-    CloseTradedMortgages(*this);
-    SettleTradedMortgages(id, cards);
-    DeductMoney(id, cost, false);
-    LogEvent(Game::LogType::KeepMortgaged, OwnerOfSeat(id), "", cost);
-    CardManager::SetCardsPlayable(cards);
-    if (IsLocalMultiplayer()) {
-        mLocalID = mPostTradeLocalID >= 0 ? mPostTradeLocalID : mActiveID;
-        OnTradedMortgagedInLocalMultiplayer();
-    }
-    Signal(onJobComplete);
 }
 
 // Single precision, as players have always been charged: 175 gives 17.

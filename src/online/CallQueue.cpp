@@ -124,12 +124,20 @@ std::optional<std::string> CallQueue::FromWire(const WireCall& call) {
 }
 
 void CallQueue::SendTyped(const TypedCall& typed) {
-    if (mTransport == nullptr && !mReplaying) {
-        // Offline the call goes into the queue as it is, without a text on the way.
-        Enqueue(Entry{typed, FindQueuedCall(typed), {}, std::nullopt, LocalStamp()});
+    const CallDefinition& call = *FindQueuedCall(typed);
+    if (mReplaying) {
+        DebugLog::Write(LogCategory::CallQueue,
+                        "replaying a saved match; not sent: " + CallTextOf(call, typed));
         return;
     }
-    Send(CallTextOf(*FindQueuedCall(typed), typed));
+    if (mTransport == nullptr) {
+        // Offline the call goes into the queue as it is, without a text on the way.
+        Enqueue(Entry{typed, &call, {}, std::nullopt, LocalStamp()});
+        return;
+    }
+    DebugLog::Write(LogCategory::Network, "send " + CallTextOf(call, typed));
+    ++mCallsOnTheirWay;
+    mTransport->SendCall(WireCall{std::string(call.mName), call.mToWire(typed)}, false);
 }
 
 Status CallQueue::Post(const TypedCall& typed) {
@@ -237,10 +245,18 @@ void CallQueue::OnCallReceived(const WireCall& call, std::optional<int> sender, 
     if ((!sender || *sender == mGame->GetLocalID()) && mCallsOnTheirWay > 0) {
         --mCallsOnTheirWay;
     }
-    // A call that does not convert still reaches the queue, which drops and reports it in its turn.
-    const std::optional<std::string> text = FromWire(call);
     const bool offline = mTransport == nullptr || mTransport->IsOffline();
-    OnNetworkCallQueue(text.value_or(call.mName), sender, offline ? LocalStamp() : stamp);
+    const std::optional<double> queuedStamp = offline ? LocalStamp() : stamp;
+    // Converted once, straight to the procedure's arguments.
+    if (const CallDefinition* definition = FindQueuedCall(call.mName); definition != nullptr) {
+        if (std::optional<TypedCall> typed = definition->mFromWire(call.mArguments)) {
+            Enqueue(Entry{*typed, definition, {}, sender, queuedStamp});
+            return;
+        }
+    }
+    // A call that does not convert exactly still reaches the queue as text, which drops it in its turn and
+    // says why.
+    OnNetworkCallQueue(FromWire(call).value_or(call.mName), sender, queuedStamp);
 }
 
 std::optional<std::string> CallQueue::MemberName(int seat) const {

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "online/CallTable.h"
@@ -19,15 +18,6 @@
 namespace Qel::Kestrav::Vantora {
 
 class GameManager;
-
-// A remote call as the room carries it: a name and typed arguments in wire order.
-using WireArgument = std::variant<int, bool, std::string, std::vector<int>>;
-struct WireCall {
-    std::string mName;
-    std::vector<WireArgument> mArguments;
-
-    friend bool operator==(const WireCall&, const WireCall&) = default;
-};
 
 // The room a device's calls travel through; the service delivers every call to every member, the
 // sender included, in one order.
@@ -62,8 +52,8 @@ struct DesyncReport {
     std::vector<int> mChanceOrder;
 };
 
-// Runs every device's actions one at a time from its queue, each call's executor releasing the next. Online
-// the action operations' call texts travel through the room; a game without a room (offline) hands them
+// Runs every device's actions one at a time from its queue, each call's procedure releasing the next. Online
+// the action operations' calls travel through the room; a game without a room (offline) hands them
 // straight back to its own queue, so that both take the same road. Before a call runs, its sender and its
 // arguments are checked against the call table and the rules; a call that fails is dropped on every device.
 class CallQueue final : public NetworkPort {

@@ -98,6 +98,9 @@ public:
 
     virtual void OnWindowChanged(Window window, bool open) = 0;
     virtual void ShowTip(Tip tip) = 0;
+    // Why a call the person at this device sent with a control was refused; a view without a tip line
+    // shows nothing.
+    virtual void ShowRefusal(const std::string& /*reason*/) {}
     virtual void AddNotification(const NotificationDetails& details) = 0;
     // The Chance or Community Chest card pop-up, shown outside the notification queue.
     virtual void ShowDrawnCard(const Card& card) = 0;

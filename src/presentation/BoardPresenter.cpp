@@ -895,6 +895,10 @@ void BoardPresenter::ShowTip(Tip tip) {
     mFallback->ShowTip(tip);
 }
 
+void BoardPresenter::ShowRefusal(const std::string& reason) {
+    mTip->ShowText(reason);
+}
+
 void BoardPresenter::AddNotification(const NotificationDetails& details) {
     // A pop-up takes the place of a card being previewed.
     if (mPreview->IsShown()) {

@@ -73,6 +73,7 @@ public:
     void SetTurnFill(int seat, float fill) override;
     void OnWindowChanged(Window window, bool open) override;
     void ShowTip(Tip tip) override;
+    void ShowRefusal(const std::string& reason) override;
     void AddNotification(const NotificationDetails& details) override;
     void ShowDrawnCard(const Card& card) override;
     void PreviewCard(int tile) override;

@@ -1,5 +1,7 @@
 #include "presentation/TipLine.h"
 
+#include <utility>
+
 namespace Qel::Kestrav::Vantora::Presentation {
 
 std::string_view TipText(Tip tip) {
@@ -19,8 +21,12 @@ std::string_view TipText(Tip tip) {
 }
 
 void TipLine::Show(Tip tip) {
+    ShowText(std::string(TipText(tip)));
+}
+
+void TipLine::ShowText(std::string text) {
     mTyping.Cancel();
-    mText = std::string(TipText(tip));
+    mText = std::move(text);
     mTyped = 0;
     mLabel->SetText("");
     if (!mText.empty()) {

@@ -20,6 +20,8 @@ public:
 
     // None clears the line at once; any other tip restarts the typing with its text.
     void Show(Tip tip);
+    // Any short text in place of a tip, typed the same way.
+    void ShowText(std::string text);
     bool IsTyping() const { return mTyping.IsPending(); }
 
 private:

@@ -11,6 +11,8 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "platform/Result.h"
 #include "ports/Callbacks.h"
@@ -19,6 +21,15 @@
 namespace Qel::Kestrav::Vantora {
 
 class GameManager;
+
+// A remote call as the room carries it: a name and typed arguments in wire order.
+using WireArgument = std::variant<int, bool, std::string, std::vector<int>>;
+struct WireCall {
+    std::string mName;
+    std::vector<WireArgument> mArguments;
+
+    friend bool operator==(const WireCall&, const WireCall&) = default;
+};
 
 // Who may send a call: the device that plays a seat (or, for a seat no device plays, the master client).
 enum class SenderRule {
@@ -72,6 +83,11 @@ struct CallArgument<CallNumber<Kind>> {
         return NumberRangeProblem(Kind, value, game);
     }
     static int Number(CallNumber<Kind> value) { return value; }
+    static WireArgument ToWire(CallNumber<Kind> value) { return int{value}; }
+    static std::optional<CallNumber<Kind>> FromWire(const WireArgument& argument) {
+        const int* number = std::get_if<int>(&argument);
+        return number != nullptr ? std::optional(CallNumber<Kind>(*number)) : std::nullopt;
+    }
 };
 
 template <>
@@ -81,6 +97,11 @@ struct CallArgument<bool> {
     static void AppendText(std::string& text, bool value) { text += value ? "True" : "False"; }
     static std::optional<std::string> Problem(const GameManager&, bool) { return std::nullopt; }
     static int Number(bool value) { return value ? 1 : 0; }
+    static WireArgument ToWire(bool value) { return value; }
+    static std::optional<bool> FromWire(const WireArgument& argument) {
+        const bool* flag = std::get_if<bool>(&argument);
+        return flag != nullptr ? std::optional(*flag) : std::nullopt;
+    }
 };
 
 template <>
@@ -98,6 +119,20 @@ struct CallArgument<CardList> {
         return std::nullopt;
     }
     static int Number(const CardList&) { return 0; }
+    static WireArgument ToWire(const CardList& value) {
+        std::string text;
+        value.AppendText(text);
+        return text;
+    }
+    // Only a list written as this device writes it: any other text is checked as text, for the reason.
+    static std::optional<CardList> FromWire(const WireArgument& argument) {
+        const std::string* text = std::get_if<std::string>(&argument);
+        std::optional<CardList> cards = text != nullptr ? CardList::FromText(*text) : std::nullopt;
+        if (!cards || std::get<std::string>(ToWire(*cards)) != *text) {
+            return std::nullopt;
+        }
+        return cards;
+    }
 };
 
 // A call procedure checks a call against the game and, given a run, executes it; every queued call is
@@ -154,6 +189,9 @@ struct CallDefinition {
     // The typed call of a text that is well formed for the row.
     TypedCall (*mFromFields)(const CallFields& fields);
     void (*mAppendArguments)(const TypedCall& call, std::string& text);
+    // The arguments as the room carries them, and back: nothing when they are not exactly the row's.
+    std::vector<WireArgument> (*mToWire)(const TypedCall& call);
+    std::optional<TypedCall> (*mFromWire)(const std::vector<WireArgument>& arguments);
     // Argument k (from 1) as a number: a seat, a tile, a die, an amount, a flag as 1 or 0.
     int (*mNumberAt)(const TypedCall& call, std::size_t k);
     // Every argument lies in its range for this game; the message says which does not.
@@ -197,6 +235,32 @@ struct CallBinding {
                  ...);
             },
             FromTyped(call));
+    }
+
+    static std::vector<WireArgument> ToWire(const TypedCall& call) {
+        return std::apply(
+            [](const auto&... arguments) {
+                return std::vector<WireArgument>{
+                    CallArgument<std::decay_t<decltype(arguments)>>::ToWire(arguments)...};
+            },
+            FromTyped(call));
+    }
+
+    static std::optional<TypedCall> FromWire(const std::vector<WireArgument>& arguments) {
+        if (arguments.size() != Signature::kCount) {
+            return std::nullopt;
+        }
+        return FromWireAt(arguments, std::make_index_sequence<Signature::kCount>());
+    }
+    template <std::size_t... K>
+    static std::optional<TypedCall> FromWireAt(const std::vector<WireArgument>& arguments,
+                                               std::index_sequence<K...>) {
+        const std::tuple<std::optional<std::tuple_element_t<K, Tuple>>...> values{
+            CallArgument<std::tuple_element_t<K, Tuple>>::FromWire(arguments[K])...};
+        if (!(std::get<K>(values).has_value() && ...)) {
+            return std::nullopt;
+        }
+        return TypedCall::Of<Procedure>(*std::get<K>(values)...);
     }
 
     static int NumberAt(const TypedCall& call, std::size_t k) {
@@ -259,6 +323,8 @@ constexpr CallDefinition DefineCall(std::string_view name, SenderRule sender, st
                           &kCallTag<Procedure>,
                           &Binding::FromFields,
                           &Binding::AppendArguments,
+                          &Binding::ToWire,
+                          &Binding::FromWire,
                           &Binding::NumberAt,
                           &Binding::CheckRanges,
                           &Binding::Check,

@@ -44,6 +44,13 @@ Platform::Status GameManager::PostTyped(const TypedCall& call) {
     return mPorts.mNetwork->Post(call);
 }
 
+void GameManager::ShowRefusal(int seat, const Platform::Status& sent) {
+    if (!sent && seat == mLocalID && seat >= 0 && seat < mPlayerCount && PlayerAt(seat).IsPlayer() &&
+        mPorts.mGameView != nullptr) {
+        mPorts.mGameView->ShowRefusal(sent.Message());
+    }
+}
+
 const std::vector<std::string>& GameManager::RecordedCalls() const {
     static const std::vector<std::string> kNone;
     return mPorts.mNetwork != nullptr ? mPorts.mNetwork->ExecutedCalls() : kNone;

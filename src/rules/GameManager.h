@@ -137,7 +137,6 @@ public:
     // The roll action with the dice already drawn (the computer, tests and tools give them).
     void PlayRoll(int die1, int die2);
     void OnRolledDice();
-    void OnRollDisplay(int diceValue1, int diceValue2, JobQueueComplete onJobComplete);
     void OnRollComplete(JobQueueComplete onJobComplete);
     bool IsDoubles() const { return mRollOnDice1 == mRollOnDice2 && !mJailSkipDouble; }
     bool IsAValidMove();
@@ -149,8 +148,6 @@ public:
     void OnTurnComplete();
     void EndTurn(bool isAfk);
     void AIEndTurn(bool isAfk);
-    // Whether a double keeps the turn is the rules' own flag, never the sender's.
-    void OnEndTurn(bool isAfk, JobQueueComplete onJobComplete);
     void HandleTurns();
     void SetCurrentTileID(int id) { mCurrentTileID = id; }
     void ResetMode();
@@ -172,9 +169,6 @@ public:
     void BuySite();
     void BuyStation();
     void BuyUtility();
-    void OnBuySite(int activeID, int auctionCost, JobQueueComplete onJobComplete);
-    void OnBuyStation(int activeID, int auctionCost, JobQueueComplete onJobComplete);
-    void OnBuyUtility(int activeID, int auctionCost, JobQueueComplete onJobComplete);
     void OnPayRent(Piece& piece);
     void PayCityRent(const Tile& tile, int rentValue, int tileID);
     void PayStationRent(int rentValue, int id);
@@ -182,7 +176,6 @@ public:
     int GetTypeCount(int index, Game::TileTypes type) const;
     void OweBankActivity();
     void RepayDebt();
-    void OnRepayDebt(int id, JobQueueComplete onJobComplete);
 
     // Jail.
     void GoToJail(Game::LogType log, JobQueueComplete onJobComplete);
@@ -212,10 +205,6 @@ public:
     // Leaving the game.
     void DeclareBankruptcy();
     void AIDeclareBankruptcy();
-    void OnDeclareBankruptcy(int id, bool causeOfDC, JobQueueComplete onJobComplete);
-    // What the removal of a seat leaves to do once its bid, if it had one, is folded: the end of its turn and
-    // this device's end of game.
-    void FinishRemoval(int id, bool causeOfDC, const JobQueueComplete& onJobComplete);
     bool IsOnlyPlayerIngame() const;
     // The game has started and at least two seats still play. Unlike the device's own state, which ends
     // when its own participant is out, every device agrees on this.
@@ -227,7 +216,6 @@ public:
     void OnEndGame(bool causeOfDC);
     void CallEndScreen();
     void DisconnectFromGame();
-    void OnFold(int id, JobQueueComplete onJobComplete);
 
     // Building, selling, mortgaging and redeeming, with the tile-selection modes
     // (dealings/GameManagerBuilding.cpp).
@@ -260,16 +248,12 @@ public:
 
     // Auctions: the entry points, bids, folds and the purchase at the end (dealings/GameManagerAuction.cpp).
     void AuctionSite();
-    // The executor takes the tile by number, as the call carries it.
-    void OnAuctionSite(int tileID, int id, JobQueueComplete onJobComplete);
     // The bid and fold controls of the local participant; they do nothing while their control is unusable.
     void Bid();
     void AIBid(int id, int money);
-    void OnBid(int money, int id, JobQueueComplete onJobComplete);
     void Fold();
     void AIFold(int id);
     void AuctionWon(int money, int id);
-    void OnAuctionWon(int money, int id, JobQueueComplete onJobComplete);
     void OnAuctionClosed(JobQueueComplete onJobComplete, int id, int money);
     void AuctionCancelled();
     // An auction has opened and not closed yet (bids, the result or the closing still to come).
@@ -294,9 +278,6 @@ public:
     static std::string RetrieveSyntax(const std::vector<Card*>& cards);
     // Pieces that do not name a tile with a deed card are skipped.
     std::vector<Card*> RetrieveCardList(std::string_view syntax) const;
-    void OnLoadTrade(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney, int deciderID,
-                     const std::string& initiatorCardSyntax, int deciderMoney,
-                     JobQueueComplete onJobComplete);
     void OnPutCardsInTrade(const std::vector<Card*>& incomingCardList,
                            const std::vector<Card*>& outgoingCardList, JobQueueComplete onJobComplete);
     void InvalidTrade();
@@ -305,21 +286,12 @@ public:
     // initiator pays initiatorTransferAmount and the decider deciderTransferAmount.
     void AcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
                      const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID);
-    void OnAcceptTrade(const std::vector<Card*>& incoming, int initiatorTransferAmount, int initiatorID,
-                       const std::vector<Card*>& outgoing, int deciderTransferAmount, int deciderID,
-                       JobQueueComplete onJobComplete);
     void DeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing, int initiatorID,
                       int deciderID);
-    void OnDeclineTrade(const std::vector<Card*>& incoming, const std::vector<Card*>& outgoing,
-                        int initiatorID, int deciderID, JobQueueComplete onJobComplete);
     // The receiver of traded mortgaged cards redeems them all, or keeps them mortgaged for a fee.
     void RedeemAllMortgagedSites();
     void KeepSitesMortgaged();
     void AIKeepSitesMortgaged(int id);
-    void OnRedeemAllMortgagedSites(int id, int cost, const std::vector<Card*>& cards,
-                                   JobQueueComplete onJobComplete);
-    void OnKeepSitesMortgaged(int id, int cost, const std::vector<Card*>& cards,
-                              JobQueueComplete onJobComplete);
     // The cards are no longer waiting for seat `id` to settle them.
     void SettleTradedMortgages(int id, const std::vector<Card*>& cards);
     // A tenth of each card's mortgage value, each truncated on its own.
@@ -373,38 +345,22 @@ public:
     // The seat that holds the device again once every receiver has answered.
     int mPostTradeLocalID = -1;
 
-    // What the rules ask of each queued call before it runs, on every device alike: Ok, or why the call is
-    // refused, in words for the log. Each is implemented beside the executor it guards. The arguments are
-    // already known to lie in their ranges (seats of this game, tiles of this board, dice, amounts).
+    // Parts of what the rules ask of a queued call before it runs, on every device alike, that others ask
+    // too (a control that offers the call, the queue's time-out rule): Ok, or why the call is refused, in
+    // words for the log. The arguments are known to lie in their ranges.
     Platform::Status CheckRollDice() const;
     Platform::Status CheckEndTurn() const;
-    Platform::Status CheckTimeOut(int seat) const;
     // A time-out stamped `stamp` (the room service's clock, or offline this device's) comes at least the
     // countdown's length after the stamp of the call that started the turn, or the awaited bid of `seat`.
     Platform::Status CheckTurnTimeRanOut(double stamp) const;
     Platform::Status CheckBidTimeRanOut(int seat, double stamp) const;
-    Platform::Status CheckPurchase(int tileID) const;
     // The active seat stands on the bank's tile `tileID`, which is offered to it.
     Platform::Status CheckPurchaseOffer(int tileID) const;
-    Platform::Status CheckRepayDebt(int id) const;
-    Platform::Status CheckDeclareBankruptcy(int id) const;
-    Platform::Status CheckAuctionSite(int tileID, int id) const;
-    Platform::Status CheckBid(int money, int id) const;
-    Platform::Status CheckFold(int id) const;
-    Platform::Status CheckAuctionWon(int money, int id) const;
-    Platform::Status CheckTradeOffer(int initiatorID, std::string_view deciderCards, int initiatorMoney,
-                                     int deciderID, std::string_view initiatorCards, int deciderMoney) const;
     // An acceptance names the offer's money; a refusal does not.
     Platform::Status CheckTradeAnswer(std::string_view incoming, std::optional<int> initiatorTransferAmount,
                                       int initiatorID, std::string_view outgoing,
                                       std::optional<int> deciderTransferAmount, int deciderID) const;
-    Platform::Status CheckTradedMortgages(int id, int cost, std::string_view cards, bool redeemAll) const;
 
-    // The executors of "OnLoadTrade" and "OnTimeOut" route by who decides and by what the turn is doing.
-    void RouteTradeOffer(int initiatorID, const std::string& deciderCardSyntax, int initiatorMoney,
-                         int deciderID, const std::string& initiatorCardSyntax, int deciderMoney,
-                         JobQueueComplete onJobComplete);
-    void RouteTimeOut(bool isAfk, int seat, JobQueueComplete onJobComplete);
     void WaitForDrawCardToEnd(JobQueueComplete onJobComplete);
 
     // The event log.
@@ -421,8 +377,6 @@ public:
     void ReflectRoundTimeChanges(float currentTime, float fullTime);
     void HandleRoundTimeOuts();
     void TimeOut(bool isAfk);
-    // A timed-out seat gets no further roll, whatever it rolled last.
-    void OnTimeOut(bool isAfk, int seat, JobQueueComplete onJobComplete);
 
     // The scheduler outlives the scene, so work the game schedules is dropped once the game is gone. The
     // action is taken as it comes, not as a std::function, so that the scheduler keeps both without
@@ -527,6 +481,12 @@ public:
     }
 
 private:
+    // The procedures of the queued calls, which alone share these steps with the rules' own flow.
+    friend struct TurnProcedures;
+    friend struct PaymentProcedures;
+    friend struct BankruptcyProcedures;
+    friend struct AuctionProcedures;
+
     Platform::Status Launch(Game::GameMode mode, int count);
     // Leaves a selection mode: no mode, every tile uncovered, the mode's window closed.
     void LeaveMode(Window window);
@@ -535,7 +495,21 @@ private:
     // The tile of an executed call, or none when the number names no tile with a card.
     Tile* CardTile(int tileIndex);
     Platform::Status PostTyped(const TypedCall& call);
-    void OnBuyProperty(int activeID, int auctionCost, JobQueueComplete onJobComplete);
+    // A call refused before it was sent: the person at this device who acts for `seat` sees why at once;
+    // a computer's is only in the log.
+    void ShowRefusal(int seat, const Platform::Status& sent);
+    // The turn passes to the next seat still playing, unless a double keeps it (the rules' own flag, never
+    // a sender's).
+    void PassTurn(bool isAfk, JobQueueComplete onJobComplete);
+    // The seat leaves the game, bankrupt or, with `causeOfDC`, removed; a seat already out stays as it is.
+    void RemoveSeat(int id, bool causeOfDC, JobQueueComplete onJobComplete);
+    // What the removal of a seat leaves to do once its bid, if it had one, is folded: the end of its turn and
+    // this device's end of game.
+    void FinishRemoval(int id, bool causeOfDC, const JobQueueComplete& onJobComplete);
+    // The seat leaves the running auction (dealings/GameManagerAuction.cpp).
+    void FoldBidder(int id, JobQueueComplete onJobComplete);
+    // The active seat, or `activeID`, buys the tile it stands on at its price, or at `auctionCost`.
+    void BuyCurrentTile(int activeID, int auctionCost, JobQueueComplete onJobComplete);
     // A move made by a card or a jump to jail: fast mode, then the walk.
     void WalkTo(Piece& piece, int destination, bool forward, JobQueueComplete onJobComplete);
 

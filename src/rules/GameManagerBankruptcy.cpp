@@ -13,19 +13,27 @@
 
 namespace Qel::Kestrav::Vantora {
 
+// The bankruptcy call. A friend of GameManager, so that the removal of a seat it shares with the end of a
+// timed-out turn stays private to it and the call runs only from the queue.
+struct BankruptcyProcedures {
+    // A seat leaves the game: bankrupt by its own word, or removed by the master when its device left.
+    static Platform::Status GoBankrupt(GameManager& game, CallRun* run, SeatNumber id, bool departed) {
+        if (!game.IsMatchRunning()) {
+            return Platform::Status::Error("the game is not running");
+        }
+        if (run == nullptr) {
+            return Platform::Status::Ok();
+        }
+        game.RemoveSeat(id, departed, run->TakeCompletion());
+        return Platform::Status::Ok();
+    }
+};
+
 namespace {
 
-// A seat leaves the game: bankrupt by its own word, or removed by the master when its device left.
-Platform::Status GoBankrupt(GameManager& game, CallRun* run, SeatNumber id, bool departed) {
-    if (Platform::Status check = game.CheckDeclareBankruptcy(id); !check || run == nullptr) {
-        return check;
-    }
-    game.OnDeclareBankruptcy(id, departed, run->TakeCompletion());
-    return Platform::Status::Ok();
-}
-
 const std::array<CallDefinition, 1> kBankruptcyCalls = {
-    DefineCall<&GoBankrupt>("OnDeclareBankruptcy", SenderRule::NamedSeatOrMasterForDeparture, 1),
+    DefineCall<&BankruptcyProcedures::GoBankrupt>("OnDeclareBankruptcy",
+                                                  SenderRule::NamedSeatOrMasterForDeparture, 1),
 };
 
 }  // namespace
@@ -35,7 +43,7 @@ std::span<const CallDefinition> BankruptcyCalls() {
 }
 
 TypedCall DepartureCall(SeatNumber seat) {
-    return TypedCall::Of<&GoBankrupt>(seat, true);
+    return TypedCall::Of<&BankruptcyProcedures::GoBankrupt>(seat, true);
 }
 
 namespace {
@@ -45,22 +53,15 @@ constexpr double kDisconnectDelaySeconds = 4.0;
 }  // namespace
 
 void GameManager::DeclareBankruptcy() {
-    // What refuses the call is in the log; the board shows no reason yet.
-    static_cast<void>(Post<&GoBankrupt>(SeatNumber(IsOnlineMultiplayer() ? mLocalID : mActiveID), false));
+    ShowRefusal(mLocalID, Post<&BankruptcyProcedures::GoBankrupt>(
+                              SeatNumber(IsOnlineMultiplayer() ? mLocalID : mActiveID), false));
 }
 
 void GameManager::AIDeclareBankruptcy() {
-    static_cast<void>(Post<&GoBankrupt>(SeatNumber(mActiveID), false));
+    static_cast<void>(Post<&BankruptcyProcedures::GoBankrupt>(SeatNumber(mActiveID), false));
 }
 
-Platform::Status GameManager::CheckDeclareBankruptcy(int /*id*/) const {
-    if (!IsMatchRunning()) {
-        return Platform::Status::Error("the game is not running");
-    }
-    return Platform::Status::Ok();
-}
-
-void GameManager::OnDeclareBankruptcy(int id, bool causeOfDC, JobQueueComplete onJobComplete) {
+void GameManager::RemoveSeat(int id, bool causeOfDC, JobQueueComplete onJobComplete) {
     Player& player = PlayerAt(id);
     // Two causes may arrive for one seat (a departure after a declared bankruptcy); it leaves once.
     if (player.mIsBankrupt) {
@@ -104,7 +105,7 @@ void GameManager::OnDeclareBankruptcy(int id, bool causeOfDC, JobQueueComplete o
     // The auction can only close once every bidder has either bid or folded. A fold that cancels it holds the
     // completion through the closing, and the rest of the removal waits for it.
     if (player.mIsInAuction) {
-        OnFold(id, [this, id, causeOfDC, onJobComplete = std::move(onJobComplete)] {
+        FoldBidder(id, [this, id, causeOfDC, onJobComplete = std::move(onJobComplete)] {
             FinishRemoval(id, causeOfDC, onJobComplete);
         });
         return;
@@ -117,7 +118,7 @@ void GameManager::FinishRemoval(int id, bool causeOfDC, const JobQueueComplete& 
     // closing completes the move, which then passes the turn, so no turn starts beside a running auction.
     const auto endTurn = [this, id] {
         if (id == mActiveID && !IsAuctionOpen()) {
-            OnEndTurn(false, {});
+            PassTurn(false, {});
         }
     };
     // The last seat standing is recorded as the winner on every device alike, also on one whose own seat has

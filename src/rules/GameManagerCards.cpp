@@ -288,12 +288,11 @@ std::span<const CallDefinition> CardCalls() {
 }
 
 void GameManager::PayCC10Fine() {
-    // What refuses the call is in the log; the board shows no reason yet.
-    static_cast<void>(Post<&PayChestFine>(SeatNumber(mActiveID)));
+    ShowRefusal(mActiveID, Post<&PayChestFine>(SeatNumber(mActiveID)));
 }
 
 void GameManager::TakeAChance() {
-    static_cast<void>(Post<&ChooseChanceCard>(SeatNumber(mActiveID)));
+    ShowRefusal(mActiveID, Post<&ChooseChanceCard>(SeatNumber(mActiveID)));
 }
 
 // The call text is "SendShuffleLists,<Community Chest>,<Chance>": each list gives the card numbers from the

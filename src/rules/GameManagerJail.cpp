@@ -186,12 +186,11 @@ std::span<const CallDefinition> JailCalls() {
 }
 
 void GameManager::PayJail100Fine() {
-    // What refuses the call is in the log; the board shows no reason yet.
-    static_cast<void>(Post<&PayJailFine>(SeatNumber(mActiveID)));
+    ShowRefusal(mActiveID, Post<&PayJailFine>(SeatNumber(mActiveID)));
 }
 
 void GameManager::UseJailFreeCard() {
-    static_cast<void>(Post<&UseJailCard>(SeatNumber(mActiveID)));
+    ShowRefusal(mActiveID, Post<&UseJailCard>(SeatNumber(mActiveID)));
 }
 
 }  // namespace Qel::Kestrav::Vantora

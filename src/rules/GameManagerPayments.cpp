@@ -11,52 +11,71 @@
 
 namespace Qel::Kestrav::Vantora {
 
+// The payments' calls. Friends of GameManager, so that the purchase they share with the auction stays
+// private to it and the calls run only from the queue.
+struct PaymentProcedures {
+    // The active seat buys the bank's tile it stands on, offered to it, at its price.
+    static Platform::Status Purchase(GameManager& game, CallRun* run, int tileID) {
+        if (Platform::Status offered = game.CheckPurchaseOffer(tileID); !offered) {
+            return offered;
+        }
+        if (game.PlayerAt(game.mActiveID).mMoney < game.GetProperty(tileID).mBuyout) {
+            return Platform::Status::Error("seat " + std::to_string(game.mActiveID) +
+                                           " cannot pay the price of tile " + std::to_string(tileID));
+        }
+        if (run == nullptr) {
+            return Platform::Status::Ok();
+        }
+        game.SetCurrentTileID(tileID);
+        game.BuyCurrentTile(-1, -1, run->TakeCompletion());
+        return Platform::Status::Ok();
+    }
+
+    // A site, a station and a utility are bought alike; each keeps its own wire name.
+    static Platform::Status PurchaseSite(GameManager& game, CallRun* run, TileNumber tile) {
+        return Purchase(game, run, tile);
+    }
+    static Platform::Status PurchaseStation(GameManager& game, CallRun* run, TileNumber tile) {
+        return Purchase(game, run, tile);
+    }
+    static Platform::Status PurchaseUtility(GameManager& game, CallRun* run, TileNumber tile) {
+        return Purchase(game, run, tile);
+    }
+
+    // The active seat pays what it owes once it has raised the money.
+    static Platform::Status SettleDebt(GameManager& game, CallRun* run, SeatNumber id) {
+        if (id != game.mActiveID) {
+            return Platform::Status::Error("only seat " + std::to_string(game.mActiveID) +
+                                           ", whose turn it is, repays");
+        }
+        const Player& player = game.PlayerAt(id);
+        if (player.mMoney >= 0) {
+            return Platform::Status::Error("seat " + std::to_string(id) + " is not in debt");
+        }
+        if (!player.CanRepayDebt(-1)) {
+            return Platform::Status::Error("seat " + std::to_string(id) + " cannot raise enough to repay");
+        }
+        if (run == nullptr) {
+            return Platform::Status::Ok();
+        }
+        if (game.mScreen->IsOpen(Window::BankruptcyOrRepay)) {
+            game.mScreen->CloseWindow(Window::BankruptcyOrRepay);
+        }
+        game.mScreen->ShowTip(Tip::InDebt);
+        game.mScreen->ShowDiceControl(false);
+        game.HideTileOptions();
+        Signal(run->TakeCompletion());
+        return Platform::Status::Ok();
+    }
+};
+
 namespace {
 
-// The active seat buys the bank's tile it stands on at its price.
-Platform::Status PurchaseSite(GameManager& game, CallRun* run, TileNumber tile) {
-    if (Platform::Status check = game.CheckPurchase(tile); !check || run == nullptr) {
-        return check;
-    }
-    game.SetCurrentTileID(tile);
-    game.OnBuySite(-1, -1, run->TakeCompletion());
-    return Platform::Status::Ok();
-}
-
-// As for a site.
-Platform::Status PurchaseStation(GameManager& game, CallRun* run, TileNumber tile) {
-    if (Platform::Status check = game.CheckPurchase(tile); !check || run == nullptr) {
-        return check;
-    }
-    game.SetCurrentTileID(tile);
-    game.OnBuyStation(-1, -1, run->TakeCompletion());
-    return Platform::Status::Ok();
-}
-
-// As for a site.
-Platform::Status PurchaseUtility(GameManager& game, CallRun* run, TileNumber tile) {
-    if (Platform::Status check = game.CheckPurchase(tile); !check || run == nullptr) {
-        return check;
-    }
-    game.SetCurrentTileID(tile);
-    game.OnBuyUtility(-1, -1, run->TakeCompletion());
-    return Platform::Status::Ok();
-}
-
-// The active seat pays what it owes once it has raised the money.
-Platform::Status SettleDebt(GameManager& game, CallRun* run, SeatNumber id) {
-    if (Platform::Status check = game.CheckRepayDebt(id); !check || run == nullptr) {
-        return check;
-    }
-    game.OnRepayDebt(id, run->TakeCompletion());
-    return Platform::Status::Ok();
-}
-
 const std::array<CallDefinition, 4> kPaymentCalls = {
-    DefineCall<&PurchaseSite>("OnBuySite", SenderRule::ActiveSeat),
-    DefineCall<&PurchaseStation>("OnBuyStation", SenderRule::ActiveSeat),
-    DefineCall<&PurchaseUtility>("OnBuyUtility", SenderRule::ActiveSeat),
-    DefineCall<&SettleDebt>("OnRepayDebt", SenderRule::ActiveSeat),
+    DefineCall<&PaymentProcedures::PurchaseSite>("OnBuySite", SenderRule::ActiveSeat),
+    DefineCall<&PaymentProcedures::PurchaseStation>("OnBuyStation", SenderRule::ActiveSeat),
+    DefineCall<&PaymentProcedures::PurchaseUtility>("OnBuyUtility", SenderRule::ActiveSeat),
+    DefineCall<&PaymentProcedures::SettleDebt>("OnRepayDebt", SenderRule::ActiveSeat),
 };
 
 }  // namespace
@@ -144,17 +163,6 @@ void GameManager::OnShowPossibleOptions(Piece& piece) {
     mScreen->OpenWindow(Window::ForSale);
 }
 
-Platform::Status GameManager::CheckPurchase(int tileID) const {
-    if (Platform::Status offered = CheckPurchaseOffer(tileID); !offered) {
-        return offered;
-    }
-    if (PlayerAt(mActiveID).mMoney < GetProperty(tileID).mBuyout) {
-        return Platform::Status::Error("seat " + std::to_string(mActiveID) +
-                                       " cannot pay the price of tile " + std::to_string(tileID));
-    }
-    return Platform::Status::Ok();
-}
-
 Platform::Status GameManager::CheckPurchaseOffer(int tileID) const {
     if (!mIsPurchaseOffered || tileID != mCurrentTileID) {
         return Platform::Status::Error("tile " + std::to_string(tileID) +
@@ -171,48 +179,20 @@ Platform::Status GameManager::CheckPurchaseOffer(int tileID) const {
     return Platform::Status::Ok();
 }
 
-Platform::Status GameManager::CheckRepayDebt(int id) const {
-    if (id != mActiveID) {
-        return Platform::Status::Error("only seat " + std::to_string(mActiveID) +
-                                       ", whose turn it is, repays");
-    }
-    const Player& player = PlayerAt(id);
-    if (player.mMoney >= 0) {
-        return Platform::Status::Error("seat " + std::to_string(id) + " is not in debt");
-    }
-    if (!player.CanRepayDebt(-1)) {
-        return Platform::Status::Error("seat " + std::to_string(id) + " cannot raise enough to repay");
-    }
-    return Platform::Status::Ok();
-}
-
 void GameManager::BuySite() {
-    // What refuses the call is in the log; the board shows no reason yet.
-    static_cast<void>(Post<&PurchaseSite>(TileNumber(mCurrentTileID)));
+    ShowRefusal(mActiveID, Post<&PaymentProcedures::PurchaseSite>(TileNumber(mCurrentTileID)));
 }
 
 void GameManager::BuyStation() {
-    static_cast<void>(Post<&PurchaseStation>(TileNumber(mCurrentTileID)));
+    ShowRefusal(mActiveID, Post<&PaymentProcedures::PurchaseStation>(TileNumber(mCurrentTileID)));
 }
 
 void GameManager::BuyUtility() {
-    static_cast<void>(Post<&PurchaseUtility>(TileNumber(mCurrentTileID)));
-}
-
-void GameManager::OnBuySite(int activeID, int auctionCost, JobQueueComplete onJobComplete) {
-    OnBuyProperty(activeID, auctionCost, std::move(onJobComplete));
-}
-
-void GameManager::OnBuyStation(int activeID, int auctionCost, JobQueueComplete onJobComplete) {
-    OnBuyProperty(activeID, auctionCost, std::move(onJobComplete));
-}
-
-void GameManager::OnBuyUtility(int activeID, int auctionCost, JobQueueComplete onJobComplete) {
-    OnBuyProperty(activeID, auctionCost, std::move(onJobComplete));
+    ShowRefusal(mActiveID, Post<&PaymentProcedures::PurchaseUtility>(TileNumber(mCurrentTileID)));
 }
 
 // The three purchases differ only by what the tile's kind decides: its bought-effect, title and log kind.
-void GameManager::OnBuyProperty(int activeID, int auctionCost, JobQueueComplete onJobComplete) {
+void GameManager::BuyCurrentTile(int activeID, int auctionCost, JobQueueComplete onJobComplete) {
     Tile* tile = mBoard->TileAt(mCurrentTileID);
     // A purchase of a tile that is no longer the bank's would give it two owners.
     if (tile == nullptr || tile->mCard == nullptr || !mBoard->IsBankOwned(mCurrentTileID)) {
@@ -350,17 +330,7 @@ void GameManager::OweBankActivity() {
 }
 
 void GameManager::RepayDebt() {
-    static_cast<void>(Post<&SettleDebt>(SeatNumber(mActiveID)));
-}
-
-void GameManager::OnRepayDebt(int /*id*/, JobQueueComplete onJobComplete) {
-    if (mScreen->IsOpen(Window::BankruptcyOrRepay)) {
-        mScreen->CloseWindow(Window::BankruptcyOrRepay);
-    }
-    mScreen->ShowTip(Tip::InDebt);
-    mScreen->ShowDiceControl(false);
-    HideTileOptions();
-    Signal(onJobComplete);
+    ShowRefusal(mActiveID, Post<&PaymentProcedures::SettleDebt>(SeatNumber(mActiveID)));
 }
 
 }  // namespace Qel::Kestrav::Vantora

@@ -47,42 +47,11 @@ void GameManager::HandleRoundTimeOuts() {
     TimeOut(true);
 }
 
-Platform::Status GameManager::CheckTimeOut(int seat) const {
-    // The seat's own end of turn got ahead of its time-out in the queue; the next seat must not pay for it.
-    if (seat != mActiveID) {
-        return Platform::Status::Error("stale time-out of seat " + std::to_string(seat) + "; seat " +
-                                       std::to_string(mActiveID) + " is playing");
-    }
-    if (!IsMatchRunning()) {
-        return Platform::Status::Error("the game is not running");
-    }
-    return Platform::Status::Ok();
-}
-
 Platform::Status GameManager::CheckTurnTimeRanOut(double stamp) const {
     if (mTimeController == nullptr) {
         return Platform::Status::Ok();
     }
     return CheckCountdownRanOut("a turn", mTurnStartStamp, stamp, TurnLength());
-}
-
-void GameManager::RouteTimeOut(bool isAfk, int seat, JobQueueComplete onJobComplete) {
-    if (!mIsDrawingCard) {
-        OnTimeOut(isAfk, seat, std::move(onJobComplete));
-        return;
-    }
-    // No draw will finish a decision that waits for a person, so it lapses and the turn ends now.
-    if (mIsPayOrTakeAChancePending) {
-        mIsDrawingCard = false;
-        mIsPayOrTakeAChancePending = false;
-        if (mScreen->IsOpen(Window::PayOrTakeAChance)) {
-            mScreen->CloseWindow(Window::PayOrTakeAChance);
-        }
-        OnTimeOut(isAfk, seat, std::move(onJobComplete));
-        return;
-    }
-    mTimedOut = true;
-    WaitForDrawCardToEnd(std::move(onJobComplete));
 }
 
 void GameManager::WaitForDrawCardToEnd(JobQueueComplete onJobComplete) {
@@ -93,11 +62,6 @@ void GameManager::WaitForDrawCardToEnd(JobQueueComplete onJobComplete) {
     }
     After(kDrawWaitSeconds,
           [this, onJobComplete = std::move(onJobComplete)] { WaitForDrawCardToEnd(onJobComplete); });
-}
-
-void GameManager::OnTimeOut(bool isAfk, int /*seat*/, JobQueueComplete onJobComplete) {
-    mJailSkipDouble = true;
-    OnEndTurn(isAfk, std::move(onJobComplete));
 }
 
 }  // namespace Qel::Kestrav::Vantora

@@ -12,44 +12,82 @@
 
 namespace Qel::Kestrav::Vantora {
 
+// The turn's calls. Friends of GameManager, so that the steps they share with the rules' own flow stay
+// private to it and the calls run only from the queue.
+struct TurnProcedures {
+    // The active seat rolls. The third field, whether the roll counts as a double, stays on the wire for
+    // every peer and recorded match; each device judges the double from the dice itself.
+    static Platform::Status ThrowDice(GameManager& game, CallRun* run, DieFace die1, DieFace die2,
+                                      bool /*countsAsDouble*/) {
+        if (Platform::Status check = game.CheckRollDice(); !check || run == nullptr) {
+            return check;
+        }
+        game.mHasRolled = true;
+        game.mRoll = die1 + die2;
+        game.mRollOnDice1 = die1;
+        game.mRollOnDice2 = die2;
+        game.LogEvent(game.IsDoubles() ? Game::LogType::RolledDouble : Game::LogType::Roll,
+                      OwnerOfSeat(game.mActiveID), "", game.mRoll);
+        game.mDice->OnRolled(
+            die1, die2, [&game](JobQueueComplete job) { game.OnRollComplete(std::move(job)); },
+            run->TakeCompletion());
+        return Platform::Status::Ok();
+    }
+
+    // The active seat ends its turn. The sender's skip-the-double flag is not read: the rules hold it, and a
+    // seat jailed on a double must not keep its turn by sending it false.
+    static Platform::Status FinishTurn(GameManager& game, CallRun* run, bool /*skipDouble*/, bool isAfk) {
+        if (Platform::Status check = game.CheckEndTurn(); !check || run == nullptr) {
+            return check;
+        }
+        game.PassTurn(isAfk, run->TakeCompletion());
+        return Platform::Status::Ok();
+    }
+
+    // The master ends the turn of a seat whose time ran out; as for the end of a turn, the skip-the-double
+    // flag is the rules' own, and the timed-out seat gets no further roll, whatever it rolled last.
+    static Platform::Status TimeOutTurn(GameManager& game, CallRun* run, bool /*skipDouble*/, bool isAfk,
+                                        SeatNumber seat) {
+        // The seat's own end of turn got ahead of its time-out in the queue; the next seat must not pay for
+        // it.
+        if (seat != game.mActiveID) {
+            return Platform::Status::Error("stale time-out of seat " + std::to_string(seat) + "; seat " +
+                                           std::to_string(game.mActiveID) + " is playing");
+        }
+        if (!game.IsMatchRunning()) {
+            return Platform::Status::Error("the game is not running");
+        }
+        if (run == nullptr) {
+            return Platform::Status::Ok();
+        }
+        if (!game.mIsDrawingCard) {
+            game.mJailSkipDouble = true;
+            game.PassTurn(isAfk, run->TakeCompletion());
+            return Platform::Status::Ok();
+        }
+        // No draw will finish a decision that waits for a person, so it lapses and the turn ends now.
+        if (game.mIsPayOrTakeAChancePending) {
+            game.mIsDrawingCard = false;
+            game.mIsPayOrTakeAChancePending = false;
+            if (game.mScreen->IsOpen(Window::PayOrTakeAChance)) {
+                game.mScreen->CloseWindow(Window::PayOrTakeAChance);
+            }
+            game.mJailSkipDouble = true;
+            game.PassTurn(isAfk, run->TakeCompletion());
+            return Platform::Status::Ok();
+        }
+        game.mTimedOut = true;
+        game.WaitForDrawCardToEnd(run->TakeCompletion());
+        return Platform::Status::Ok();
+    }
+};
+
 namespace {
 
-// The active seat rolls. The third field, whether the roll counts as a double, stays on the wire for
-// every peer and recorded match; each device judges the double from the dice itself.
-Platform::Status ThrowDice(GameManager& game, CallRun* run, DieFace die1, DieFace die2,
-                           bool /*countsAsDouble*/) {
-    if (Platform::Status check = game.CheckRollDice(); !check || run == nullptr) {
-        return check;
-    }
-    game.OnRollDisplay(die1, die2, run->TakeCompletion());
-    return Platform::Status::Ok();
-}
-
-// The active seat ends its turn. The sender's skip-the-double flag is not read: the rules hold it, and a
-// seat jailed on a double must not keep its turn by sending it false.
-Platform::Status FinishTurn(GameManager& game, CallRun* run, bool /*skipDouble*/, bool isAfk) {
-    if (Platform::Status check = game.CheckEndTurn(); !check || run == nullptr) {
-        return check;
-    }
-    game.OnEndTurn(isAfk, run->TakeCompletion());
-    return Platform::Status::Ok();
-}
-
-// The master ends the turn of a seat whose time ran out; as for the end of a turn, the skip-the-double
-// flag is the rules' own.
-Platform::Status TimeOutTurn(GameManager& game, CallRun* run, bool /*skipDouble*/, bool isAfk,
-                             SeatNumber seat) {
-    if (Platform::Status check = game.CheckTimeOut(seat); !check || run == nullptr) {
-        return check;
-    }
-    game.RouteTimeOut(isAfk, seat, run->TakeCompletion());
-    return Platform::Status::Ok();
-}
-
 const std::array<CallDefinition, 3> kTurnCalls = {
-    DefineCall<&ThrowDice>("OnRollDice", SenderRule::ActiveSeat),
-    DefineCall<&FinishTurn>("OnEndTurn", SenderRule::ActiveSeat),
-    DefineCall<&TimeOutTurn>("OnTimeOut", SenderRule::MasterOnceTurnTimeRanOut),
+    DefineCall<&TurnProcedures::ThrowDice>("OnRollDice", SenderRule::ActiveSeat),
+    DefineCall<&TurnProcedures::FinishTurn>("OnEndTurn", SenderRule::ActiveSeat),
+    DefineCall<&TurnProcedures::TimeOutTurn>("OnTimeOut", SenderRule::MasterOnceTurnTimeRanOut),
 };
 
 }  // namespace
@@ -59,8 +97,8 @@ std::span<const CallDefinition> TurnCalls() {
 }
 
 void GameManager::TimeOut(bool isAfk) {
-    // The timed-out seat gets no further roll, whatever it rolled last; the executor sets the flag.
-    static_cast<void>(Post<&TimeOutTurn>(true, isAfk, SeatNumber(mActiveID)));
+    // The timed-out seat gets no further roll, whatever it rolled last; its procedure sets the flag.
+    static_cast<void>(Post<&TurnProcedures::TimeOutTurn>(true, isAfk, SeatNumber(mActiveID)));
 }
 
 void GameManager::OnCurrentTurn() {
@@ -127,8 +165,9 @@ void GameManager::PlayRoll(int die1, int die2) {
     HideTileOptions();
     // The wire form of the roll keeps its third field, whether the roll counts as a double, because
     // every peer and every recorded match carries it; each device judges the double from the dice
-    // itself, so no executor reads it.
-    static_cast<void>(Post<&ThrowDice>(DieFace(die1), DieFace(die2), die1 == die2 && !mJailSkipDouble));
+    // itself, so no procedure reads it.
+    ShowRefusal(mActiveID, Post<&TurnProcedures::ThrowDice>(DieFace(die1), DieFace(die2),
+                                                            die1 == die2 && !mJailSkipDouble));
 }
 
 void GameManager::OnRolledDice() {
@@ -137,18 +176,6 @@ void GameManager::OnRolledDice() {
     mScreen->ShowDiceControl(false);
     ResetMode();
     ShowPawns();
-}
-
-void GameManager::OnRollDisplay(int diceValue1, int diceValue2, JobQueueComplete onJobComplete) {
-    mHasRolled = true;
-    mRoll = diceValue1 + diceValue2;
-    mRollOnDice1 = diceValue1;
-    mRollOnDice2 = diceValue2;
-    LogEvent(IsDoubles() ? Game::LogType::RolledDouble : Game::LogType::Roll, OwnerOfSeat(mActiveID), "",
-             mRoll);
-    mDice->OnRolled(
-        diceValue1, diceValue2, [this](JobQueueComplete job) { OnRollComplete(std::move(job)); },
-        std::move(onJobComplete));
 }
 
 void GameManager::OnRollComplete(JobQueueComplete onJobComplete) {
@@ -298,7 +325,7 @@ void GameManager::OnTurnComplete() {
     mScreen->ShowTip(Tip::TurnComplete);
     // The seat went out while its auction ran; with the auction closed its turn passes on every device.
     if (ActivePlayer().mIsBankrupt && IsMatchRunning()) {
-        OnEndTurn(false, {});
+        PassTurn(false, {});
         return;
     }
     if (!mIsLocalPlayerMove) {
@@ -349,10 +376,10 @@ Platform::Status GameManager::CheckEndTurn() const {
 }
 
 void GameManager::AIEndTurn(bool isAfk) {
-    static_cast<void>(Post<&FinishTurn>(mJailSkipDouble, isAfk));
+    ShowRefusal(mActiveID, Post<&TurnProcedures::FinishTurn>(mJailSkipDouble, isAfk));
 }
 
-void GameManager::OnEndTurn(bool isAfk, JobQueueComplete onJobComplete) {
+void GameManager::PassTurn(bool isAfk, JobQueueComplete onJobComplete) {
     const int timedOutSeat = mActiveID;
     mIsLocalPlayerMove = false;
     mCardManager->mOptions.mTurnComplete.Hide();
@@ -372,7 +399,7 @@ void GameManager::OnEndTurn(bool isAfk, JobQueueComplete onJobComplete) {
         timedOut.OnAFK();
         if (timedOut.IsEligibleForKick()) {
             mIsKickedOut = true;
-            OnDeclareBankruptcy(timedOutSeat, true, std::move(onJobComplete));
+            RemoveSeat(timedOutSeat, true, std::move(onJobComplete));
             return;
         }
         // The pop-up carries how many more time-outs remove the seat, so that the last warns.

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ai/AI.h"
 #include "dealings/AuctionHouse.h"
+#include "online/CallQueue.h"
 #include "support/GameFixture.h"
 #include "windows/AuctionWindow.h"
 
@@ -266,18 +268,17 @@ TEST_F(AITest, TradeOffersAreAnsweredTwoSecondsLaterByTheirGrade) {
 TEST_F(AITest, ATradeAnswerReleasesItsCompletionOnceAfterTwoSeconds) {
     Give(1, 6);
     Seat(1).mMoney = 500;
-    int released = 0;
-    double releasedAt = 0.0;
+    std::vector<double> finishedAt;
     const double start = mScheduler.Now();
-    // The executor of the person's offer puts it on the table and hands the decision to the computer.
-    Manager().RouteTradeOffer(0, "6", 200, 1, "", 0, [&] {
-        ++released;
-        releasedAt = mScheduler.Now();
-    });
-    EXPECT_EQ(released, 0);
+    CallQueue& queue = mScene->Network();
+    queue.SetOnCallFinished([&] { finishedAt.push_back(mScheduler.Now()); });
+    // The person's offer is put on the table and the decision handed to the computer; the queue waits.
+    queue.OnNetworkCallQueue("OnLoadTrade,0,6,200,1,,0");
+    EXPECT_TRUE(finishedAt.empty());
     Run();
-    EXPECT_EQ(released, 1);
-    EXPECT_DOUBLE_EQ(releasedAt - start, 2.0);
+    // The offer, then the computer's answer.
+    ASSERT_EQ(finishedAt.size(), 2u);
+    EXPECT_DOUBLE_EQ(finishedAt.front() - start, 2.0);
     EXPECT_EQ(TileAt(6).mTileOwner, Game::Owner::Player1);
 }
 

@@ -8,6 +8,7 @@
 
 #include "dealings/AuctionHouse.h"
 #include "dealings/BidCountdown.h"
+#include "online/CallQueue.h"
 #include "rules/Dice.h"
 #include "rules/TimeController.h"
 #include "support/AuctionFixture.h"
@@ -24,7 +25,12 @@ using Stage = AuctionHouse::Stage;
 
 constexpr int kCity = kAuctionedCity;
 
-class AuctionTest : public AuctionFixture {};
+class AuctionTest : public AuctionFixture {
+protected:
+    CallQueue& Queue() { return mScene->Network(); }
+    // A call as the room delivers it, through this game's queue.
+    void Queue(const std::string& call) { Queue().OnNetworkCallQueue(call); }
+};
 
 // The computers bid at the game's pace while a person is still in the auction; once every person has
 // folded they decide in a third of the time, whatever the game's speed. The auction itself is the same.
@@ -310,7 +316,7 @@ TEST_F(AuctionTest, ASeatRemovedWhileBiddingFoldsAndAStaleComputerDecisionIsDrop
     ASSERT_EQ(Auction().mCurrentBidSessionID, 1);
     const double turnStart = mScheduler.Now();
 
-    Manager().OnDeclareBankruptcy(1, false, {});
+    mScene->Network().OnNetworkCallQueue("OnDeclareBankruptcy,1,False");
     EXPECT_EQ(AuctionLog(), (Lines{"Player2 gives up.", "Guest : `10"}));
     EXPECT_EQ(Auction().mCurrentBidSessionID, 2);
     Run();
@@ -533,10 +539,12 @@ class AuctionOnlineTimerTest : public AuctionTimerTest, public ::testing::WithPa
 
 TEST_P(AuctionOnlineTimerTest, OnlineOnlyTheMasterSendsTheBidTimeOutAndOnlyOncePerBidTurn) {
     const bool master = GetParam();
+    Manager().PlayRoll(2, 4);
+    ASSERT_TRUE(RunUntil([this] { return Screen().IsOpen(Window::ForSale); }, 10.0));
     FakeRoom room(master);
     Manager().mPorts.mNetwork = &room;
     Manager().SetGameMode(Mode::OnlineMultiplayer);
-    Manager().OnAuctionSite(kCity, 0, {});
+    Queue("OnAuctionSite,6,0");
     EXPECT_TRUE(WindowModel().mTimerLabelShown);
     RunTo(mScheduler.Now() + 3 * kBidSeconds);
     EXPECT_EQ(room.mSent, master ? Calls{"OnFold,0"} : Calls{});
@@ -558,26 +566,26 @@ struct AnnouncerCase {
 
 class AuctionAnnouncerTest : public AuctionTest, public ::testing::WithParamInterface<AnnouncerCase> {};
 
-// Three people online, this device is seat 1's; the executors run as the call queue would run them.
+// Three people online, this device is seat 1's; the calls come back as the room would deliver them.
 TEST_P(AuctionAnnouncerTest, OnlineTheWinnerIsAnnouncedOnceByTheMasterAndTheQueueWaitsForThePurchase) {
     const bool master = GetParam().mMaster;
     Launch(Mode::LocalMultiplayer, 3);
+    Roll(2, 4);
+    ASSERT_TRUE(Screen().IsOpen(Window::ForSale));
     FakeRoom room(master);
     Manager().mPorts.mNetwork = &room;
     Manager().SetGameMode(Mode::OnlineMultiplayer);
     Manager().SetPlayerID(1);
-    int completions = 0;
-    const auto complete = [&completions] { ++completions; };
 
-    Manager().OnAuctionSite(kCity, 0, complete);
+    Queue("OnAuctionSite,6,0");
     EXPECT_FALSE(WindowModel().mBidButton.mUsable);
-    Manager().OnBid(40, 0, complete);
+    Queue("OnBid,40,0");
     EXPECT_TRUE(WindowModel().mBidButton.mUsable);
     Manager().Fold();
     EXPECT_EQ(room.mSent, Calls{"OnFold,1"});
-    Manager().OnFold(1, complete);
-    Manager().OnFold(2, complete);
-    EXPECT_EQ(completions, 4);
+    Queue("OnFold,1");
+    Queue("OnFold,2");
+    EXPECT_TRUE(Queue().IsIdle());
     EXPECT_TRUE(Auction().IsAwaitingResult());
     EXPECT_EQ(room.mSent, master ? (Calls{"OnFold,1", "OnAuctionWon,40,0"}) : Calls{"OnFold,1"});
     // Every device alike keeps the winner in the bidding until the result comes back.
@@ -585,20 +593,21 @@ TEST_P(AuctionAnnouncerTest, OnlineTheWinnerIsAnnouncedOnceByTheMasterAndTheQueu
     Run();
     EXPECT_EQ(TileAt(kCity).mTileOwner, Game::Owner::Banker);
 
-    Manager().OnAuctionWon(40, 0, complete);
-    EXPECT_EQ(completions, 4);
+    Queue("OnAuctionWon,40,0");
+    // The queue waits for the purchase that closes the auction.
+    EXPECT_EQ(Queue().QueuedCount(), 1u);
     EXPECT_EQ(Auction().CurrentStage(), Stage::Won);
     EXPECT_FALSE(Seat(0).mIsInAuction);
     Run();
-    EXPECT_EQ(completions, 5);
+    EXPECT_TRUE(Queue().IsIdle());
     EXPECT_EQ(TileAt(kCity).mTileOwner, Game::Owner::Player1);
     EXPECT_EQ(Seat(0).mMoney, 960);
     EXPECT_EQ(Manager().mLocalID, 1);
 
     // A second announcement of the same result changes nothing.
-    Manager().OnAuctionWon(40, 0, complete);
+    Queue("OnAuctionWon,40,0");
     Run();
-    EXPECT_EQ(completions, 6);
+    EXPECT_TRUE(Queue().IsIdle());
     EXPECT_EQ(Seat(0).mMoney, 960);
     EXPECT_EQ(CountOf(Log(), "Player1 won the auction on KESARGANJ for `40."), 1);
     EXPECT_EQ(NotificationCount(NotificationType::BoughtSite), 1);
@@ -617,6 +626,8 @@ INSTANTIATE_TEST_SUITE_P(Auctions, AuctionAnnouncerTest,
 TEST_F(AuctionTest, OnlineAPoorComputerSeatFoldsAtOnceOnEveryDevice) {
     for (bool master : {true, false}) {
         Launch(Mode::LocalMultiplayer, 3);
+        Roll(2, 4);
+        ASSERT_TRUE(Screen().IsOpen(Window::ForSale));
         FakeRoom room(master);
         Manager().mPorts.mNetwork = &room;
         Manager().SetGameMode(Mode::OnlineMultiplayer);
@@ -625,9 +636,9 @@ TEST_F(AuctionTest, OnlineAPoorComputerSeatFoldsAtOnceOnEveryDevice) {
         Seat(2).mController = master ? Player::Controller::AI : Player::Controller::Player;
         Seat(2).mMoney = 50;
 
-        Manager().OnAuctionSite(kCity, 0, {});
-        Manager().OnBid(60, 0, {});
-        Manager().OnFold(1, {});
+        Queue("OnAuctionSite,6,0");
+        Queue("OnBid,60,0");
+        Queue("OnFold,1");
         EXPECT_TRUE(Auction().IsFolded(2)) << master;
         EXPECT_TRUE(Auction().IsAwaitingResult()) << master;
         EXPECT_EQ(room.mSent, master ? Calls{"OnAuctionWon,60,0"} : Calls{}) << master;
@@ -642,12 +653,11 @@ TEST_F(AuctionTest, OfflineTheWinnerIsAnnouncedOnceAndLateBidsAndFoldsChangeNoth
     Manager().Fold();
     ASSERT_EQ(Auction().CurrentStage(), Stage::Won);
     // Calls that reach an auction that has been decided, as a late time-out would.
-    int completions = 0;
-    Manager().OnFold(0, [&completions] { ++completions; });
-    Manager().OnBid(80, 1, [&completions] { ++completions; });
-    Manager().OnAuctionWon(80, 1, [&completions] { ++completions; });
-    EXPECT_EQ(completions, 3);
+    Queue("OnFold,0");
+    Queue("OnBid,80,1");
+    Queue("OnAuctionWon,80,1");
     Run();
+    EXPECT_EQ(Queue().DroppedCalls(), (Calls{"OnFold,0", "OnBid,80,1", "OnAuctionWon,80,1"}));
 
     EXPECT_EQ(CountOf(Manager().RecordedCalls(), "OnAuctionWon,40,0"), 1);
     EXPECT_EQ(CountOf(Log(), "Player1 won the auction on KESARGANJ for `40."), 1);

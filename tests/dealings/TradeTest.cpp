@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dealings/TradeController.h"
+#include "online/CallQueue.h"
 #include "support/GameFixture.h"
 #include "support/TestDoubles.h"
 
@@ -27,6 +28,9 @@ protected:
         Manager().mPorts.mComputer = mOpponent.get();
     }
     TradeController& Offer() { return *Manager().mTrade; }
+    CallQueue& Queue() { return mScene->Network(); }
+    // A call as the room delivers it, through this game's queue.
+    void Queue(const std::string& call) { Queue().OnNetworkCallQueue(call); }
     TradeController& Decision() { return *Manager().mTradeDecision; }
     void Mortgage(int tile) { CardAt(tile).SetCardState(Game::CardState::InMortgage); }
 
@@ -162,10 +166,9 @@ TEST_F(TradeTest, ReceivingAnOfferMarksItsCardsAndFillsTheDecisionWindow) {
     Start(Mode::LocalMultiplayer, 2);
     Give(0, 12);
     Give(0, 14);
-    int completions = 0;
-    Manager().OnLoadTrade(0, "", 50, 1, "12 14", 0, [&completions] { ++completions; });
+    Queue("OnLoadTrade,0,,50,1,12 14,0");
 
-    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(Queue().IsIdle());
     EXPECT_TRUE(Screen().IsOpen(Window::TradeDecision));
     EXPECT_EQ(InTrade(), (Tiles{12, 14}));
     EXPECT_TRUE(Decision().mDeciderCardsTraded.empty());
@@ -178,7 +181,8 @@ TEST_F(TradeTest, ReceivingAnOfferMarksItsCardsAndFillsTheDecisionWindow) {
     EXPECT_EQ(Decision().mInitiatorTotal, "`1000");
 
     // Without money offered the line shows what is asked.
-    Manager().OnLoadTrade(0, "", 0, 1, "12", 80, {});
+    Queue("OnDeclineTrade,,12 14,0,1");
+    Queue("OnLoadTrade,0,,0,1,12,80");
     EXPECT_EQ(Decision().mMoneyLineCaption, "SEND");
     EXPECT_EQ(Decision().mMoneyLineAmount, "`80");
 }
@@ -430,7 +434,8 @@ TEST_F(TradeTest, MoneyAskedFromTheDeciderCanClearTheInitiatorsDebt) {
     Give(1, 3);
     Seat(0).mMoney = -20;
     Seat(0).mIsInDebt = true;
-    Manager().OnAcceptTrade({&CardAt(3)}, 0, 0, {}, 50, 1, {});
+    Queue("OnLoadTrade,0,3,0,1,,50");
+    Queue("OnAcceptTrade,3,0,0,,50,1");
     EXPECT_EQ(Seat(0).mMoney, 30);
     EXPECT_FALSE(Seat(0).mIsInDebt);
     EXPECT_EQ(NotificationCount(NotificationType::PaidOffDebt), 1);
@@ -541,7 +546,8 @@ TEST_F(TradeTest, ADebtShowsInTheMoneyLineOfTheMortgagesWindow) {
     Give(1, 3);
     Mortgage(3);
     Seat(0).mMoney = -15;
-    Manager().OnAcceptTrade({&CardAt(3)}, 0, 0, {}, 0, 1, {});
+    Queue("OnLoadTrade,0,3,0,1,,0");
+    Queue("OnAcceptTrade,3,0,0,,0,1");
     ASSERT_EQ(mView.TradedMortgagesPrompts().size(), 1u);
     EXPECT_EQ(mView.TradedMortgagesPrompts().back().mMoneyText, "`-15 in debt.");
     // Redeeming is paid from cash; keeping them is always left, even into debt.

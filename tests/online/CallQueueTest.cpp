@@ -108,6 +108,32 @@ TEST(WireCallTest, CallTextsTravelAsNamedCallsWithTypedArgumentsAndComeBackUncha
     }
 }
 
+// A typed call converts to the room's form and back from its procedure's signature, to what its text does;
+// arguments that are not exactly the row's convert to nothing, and the queue then checks them as text.
+TEST(WireCallTest, TypedCallsConvertStraightToTheRoomsFormAndBack) {
+    for (const char* text : {"OnBuildHousesAndHotel,39,200,200,2,False,2", "OnTimeOut,True,True,3",
+                             "OnLoadTrade,0,,50,1,12 14,0", "OnBid,-5,1"}) {
+        const CallFields fields(text);
+        const CallDefinition& definition = *FindQueuedCall(fields.Name());
+        const TypedCall typed = definition.mFromFields(fields);
+        EXPECT_EQ(definition.mToWire(typed), CallQueue::ToWire(text)->mArguments) << text;
+        const std::optional<TypedCall> back = definition.mFromWire(CallQueue::ToWire(text)->mArguments);
+        ASSERT_TRUE(back.has_value()) << text;
+        EXPECT_EQ(CallTextOf(definition, *back), text);
+    }
+    const CallDefinition& trade = *FindQueuedCall("OnLoadTrade");
+    const std::vector<WireArgument> inexact[] = {
+        {0, std::string("12  14"), 50, 1, std::string(), 0},
+        {0, std::string("012"), 50, 1, std::string(), 0},
+        {0, std::string("12 "), 50, 1, std::string(), 0},
+        {0, std::string(), true, 1, std::string(), 0},
+        {0, std::string(), 50, 1, std::string()},
+    };
+    for (const std::vector<WireArgument>& arguments : inexact) {
+        EXPECT_FALSE(trade.mFromWire(arguments).has_value()) << arguments.size();
+    }
+}
+
 TEST_F(CallQueueTest, ActionsAreSentAndOnlyTheQueueRunsThem) {
     EXPECT_EQ(mRoom.mSent.size(), 1u);  // the master's deck orders
     EXPECT_EQ(mRoom.mSent[0].rfind("SendShuffleLists,", 0), 0u);

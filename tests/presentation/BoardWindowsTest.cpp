@@ -212,6 +212,24 @@ TEST_F(BoardWindowsTest, APersonLeavesJailByEachOfTheThreeChoices) {
     }
 }
 
+// A control whose call the rules refuse, as the state changed after the control was offered, says why on
+// the tip line at once.
+TEST_F(BoardWindowsTest, ARefusedTapSaysWhyOnTheTipLine) {
+    ASSERT_TRUE(mGame->Launch().IsOk());
+    Tile& tile = *Game().mBoard->TileAt(1);
+    tile.mTileOwner = Game::Owner::Player1;
+    tile.mCard->SetOwner(Game::Owner::Player1);
+    Person().BoughtTile(tile);
+    Person().mMoney = -10;
+    Settle();
+    ASSERT_TRUE(Usable("bankruptcyOrRepayWindow", "repay"));
+
+    Person().mMoney = -100000;
+    Tap("bankruptcyOrRepayWindow", "repay");
+    EXPECT_EQ(mGame->Presenter().TipLabel().Text(), "seat 0 cannot raise enough to repay");
+    EXPECT_TRUE(Shown("bankruptcyOrRepayWindow"));
+}
+
 TEST_F(BoardWindowsTest, ADebtIsRepaidBySellingAHouseInSellMode) {
     ASSERT_TRUE(mGame->Launch().IsOk());
     // Before the first turn starts: the person owns the first group with a house on each city, and owes.

@@ -172,11 +172,12 @@ TEST_F(ScreenFlowTest, TheLostCardShowsThePlaceOfThePersonsSeat) {
         ASSERT_TRUE(Tap(ScreenID::VersusPlayer, "play"));
         Frames(6);
         GameManager& game = mApp->Main()->Match()->Game();
+        CallQueue& queue = mApp->Main()->Match()->Scene().Network();
         ASSERT_TRUE(game.IsInGame());
         for (const int seat : c.mOutBeforeThePerson) {
-            game.OnDeclareBankruptcy(seat, false, {});
+            queue.OnNetworkCallQueue("OnDeclareBankruptcy," + std::to_string(seat) + ",False");
         }
-        game.OnDeclareBankruptcy(game.GetLocalID(), false, {});
+        queue.OnNetworkCallQueue("OnDeclareBankruptcy," + std::to_string(game.GetLocalID()) + ",False");
         ASSERT_EQ(Screens().CurrentScreen(), ScreenID::PostGame);
         const Ui::View& standings = Screens().PostGame().Standings();
         ASSERT_EQ(standings.Children().size(), 1u);
@@ -214,7 +215,8 @@ TEST_F(ScreenFlowTest, TheResultCardNamesWhyTheMatchEnded) {
         ASSERT_TRUE(game.IsInGame());
         // As the end of a third timed-out turn, or the room's report of a departed device, removes a seat.
         game.mIsKickedOut = c.mKicked;
-        game.OnDeclareBankruptcy(c.mSeatOut, true, {});
+        mApp->Main()->Match()->Scene().Network().OnNetworkCallQueue("OnDeclareBankruptcy," +
+                                                                    std::to_string(c.mSeatOut) + ",True");
         ASSERT_EQ(Screens().CurrentScreen(), ScreenID::PostGame);
         EXPECT_TRUE(Screens().PostGame().Description().IsShown());
         EXPECT_EQ(Screens().PostGame().Description().Text(), c.mReason);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "online/CallQueue.h"
 #include "ports/ComputerOpponent.h"
 #include "ports/NetworkPort.h"
 #include "rules/Piece.h"
@@ -201,7 +202,7 @@ TEST_F(EndOfGameTest, OnlineTheLeavingDeviceLosesWhileTheRoomPlaysOn) {
 
     // On the departing device: the room's turn passes on, and this device shows the loss with its cause.
     goOnline(0);
-    Manager().OnDeclareBankruptcy(0, true, {});
+    mScene->Network().OnNetworkCallQueue("OnDeclareBankruptcy,0,True");
     EXPECT_EQ(Manager().mActiveID, 1);
     EXPECT_TRUE(Manager().IsPostGame());
     ASSERT_TRUE(mView.EndScreenShown().has_value());
@@ -211,10 +212,10 @@ TEST_F(EndOfGameTest, OnlineTheLeavingDeviceLosesWhileTheRoomPlaysOn) {
 
     // On another device the game goes on until it is the last one standing.
     goOnline(2);
-    Manager().OnDeclareBankruptcy(0, true, {});
+    mScene->Network().OnNetworkCallQueue("OnDeclareBankruptcy,0,True");
     EXPECT_EQ(Manager().mActiveID, 1);
     EXPECT_TRUE(Manager().IsInGame());
-    Manager().OnDeclareBankruptcy(1, false, {});
+    mScene->Network().OnNetworkCallQueue("OnDeclareBankruptcy,1,False");
     EXPECT_EQ(Manager().mActiveID, 2);
     EXPECT_EQ(Manager().mKOOrder, (std::vector<int>{0, 1, 2}));
     EXPECT_TRUE(Manager().IsPostGame());
@@ -249,7 +250,7 @@ TEST_P(EndOfGameWinnerTest, TheLastSeatStandingEndsTheKnockOutOrderOnEveryDevice
         Manager().SetPlayerID(c.mLocalSeat);
     }
     for (int seat : c.mOut) {
-        Manager().OnDeclareBankruptcy(seat, false, {});
+        mScene->Network().OnNetworkCallQueue("OnDeclareBankruptcy," + std::to_string(seat) + ",False");
         Run();
     }
     std::vector<int> order = c.mOut;
@@ -290,11 +291,12 @@ TEST_P(EndOfGameRemovalTest, ARemovalDuringAnotherSeatsTurnShowsItsCauseAndKeeps
     Roll(1, 3);
     Seat(1).ToggleAuctionMode(true);
     Manager().mIsKickedOut = removal.mKickedOut;
-    int completions = 0;
 
-    Manager().OnDeclareBankruptcy(1, removal.mCauseOfDC, [&completions] { ++completions; });
+    mScene->Network().OnNetworkCallQueue(std::string("OnDeclareBankruptcy,1,") +
+                                         (removal.mCauseOfDC ? "True" : "False"));
     Run();
-    EXPECT_EQ(completions, 1);
+    // The removal signalled its completion: the queue moved on.
+    EXPECT_TRUE(mScene->Network().IsIdle());
     EXPECT_TRUE(Seat(1).mIsBankrupt);
     EXPECT_EQ(mView.SeatOutCause(1), removal.mCause);
     EXPECT_EQ(NotificationCount(removal.mNotification), 1);
@@ -320,21 +322,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RemovalCase>& param) { return std::string(param.param.mName); });
 
 TEST_F(EndOfGameTest, ASecondRemovalOfTheSameSeatOnlySignalsItsCompletion) {
-    Launch(Mode::LocalMultiplayer, 2);
-    Manager().OnDeclareBankruptcy(1, false, {});
+    Launch(Mode::LocalMultiplayer, 3);
+    mScene->Network().OnNetworkCallQueue("OnDeclareBankruptcy,1,False");
     Run();
-    ASSERT_TRUE(Manager().IsPostGame());
+    ASSERT_TRUE(Manager().IsInGame());
     const std::size_t notifications = mView.Notifications().size();
-    int completions = 0;
 
-    // A departure announced after the seat already went bankrupt, once the game is decided.
-    Manager().OnDeclareBankruptcy(1, true, [&completions] { ++completions; });
+    // A departure announced after the seat already went bankrupt.
+    mScene->Network().OnNetworkCallQueue("OnDeclareBankruptcy,1,True");
     Run();
-    EXPECT_EQ(completions, 1);
-    EXPECT_EQ(Manager().mKOOrder, (std::vector<int>{1, 0}));
+    EXPECT_TRUE(mScene->Network().IsIdle());
+    EXPECT_EQ(mScene->Network().DroppedCalls(), std::vector<std::string>{});
+    EXPECT_EQ(Manager().mKOOrder, std::vector<int>{1});
     EXPECT_EQ(mView.SeatOutCause(1), "Bankrupt");
     EXPECT_EQ(mView.Notifications().size(), notifications);
-    EXPECT_EQ(SoundCount(Sound::WonGame), 1);
+    EXPECT_TRUE(Manager().IsInGame());
 }
 
 }  // namespace
