@@ -17,13 +17,15 @@ for (const required of ["server", "site", "shots"]) {
     }
 }
 
-const server = await startServer({ server: options.server, site: options.site });
+const server = await startServer({ server: options.server, site: options.site, log: `${options.shots}/server.log` });
 const browser = await launchBrowser();
 let failed = false;
+const phones = [];
 try {
     // Each phone is its own browser context, so each keeps its own storage across its reload.
     const tall = await openPhone(browser, { size: "390x844", label: "390x844", shots: options.shots });
     const wide = await openPhone(browser, { size: "540x960", label: "540x960", shots: options.shots });
+    phones.push(tall, wide);
     await singlePlayer(wide, server.url, "Ada");
     await singlePlayer(tall, server.url, "Bea");
     await randomRoom(wide, tall);
@@ -33,6 +35,12 @@ try {
 } catch (error) {
     failed = true;
     console.error(error instanceof StepError ? `FAILED: ${error.message}` : error);
+    // The other phone's side of a failed meeting tells as much as the failing one's.
+    for (const phone of phones) {
+        await phone.shot("at-failure").catch(() => {});
+        console.error(`${phone.label} at the failure: ${await phone.seen()}`);
+    }
+    console.error(`the server's log: ${options.shots}/server.log`);
 } finally {
     await browser.close();
     await server.kill();

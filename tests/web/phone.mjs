@@ -1,7 +1,7 @@
 // What the browser tests and the web figures share: a native room server serving the built page, headless
 // Chromium in a phone's emulation, and a person who taps the page where the game draws its controls.
 import { spawn } from "node:child_process";
-import { mkdirSync } from "node:fs";
+import { appendFileSync, mkdirSync } from "node:fs";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { chromium } from "playwright-core";
@@ -16,7 +16,11 @@ const phones = {
 export class StepError extends Error {}
 
 // Starts `vantora-server --web-root SITE` on free loopback ports and resolves once it listens.
-export async function startServer({ server, site }) {
+// With `log`, every line the server writes goes there too, for the failures.
+export async function startServer({ server, site, log }) {
+    if (log) {
+        mkdirSync(path.dirname(log), { recursive: true });
+    }
     const child = spawn(server, ["--listen", "127.0.0.1:0", "--admin-listen", "127.0.0.1:0", "--web-root", site], {
         stdio: ["ignore", "pipe", "inherit"],
     });
@@ -25,6 +29,9 @@ export async function startServer({ server, site }) {
         child.once("exit", (code, signal) => reject(new Error(`vantora-server exited (${code ?? signal}) before it listened`)));
         // Read to the end, so that the server never blocks on a full pipe.
         lines.on("line", (line) => {
+            if (log) {
+                appendFileSync(log, `${line}\n`);
+            }
             let entry;
             try {
                 entry = JSON.parse(line);
