@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -104,6 +105,18 @@ struct Device {
 
 class OnlineFlowTest : public ::testing::Test {
 protected:
+    OnlineFlowTest() = default;
+    // The room service on the test's virtual clock, so that grace times pass with it, and issuing tokens.
+    struct OnVirtualTime {};
+    explicit OnlineFlowTest(OnVirtualTime) : mService({}, [this] { return mScheduler.Now(); }) {
+        auto next = std::make_shared<int>(0);
+        Rooms::RoomService::TokenSource tokens;
+        tokens.mNewToken = [next]() -> std::optional<std::string> {
+            return "token-" + std::to_string(++*next);
+        };
+        tokens.mDigest = [](std::string_view token) { return "digest-" + std::string(token); };
+        mService.SetTokenSource(std::move(tokens));
+    }
     void SetUp() override {
         Platform::Result<GameData> data = GameData::Load(mResources, VantoraConstants::Skin, 9);
         ASSERT_TRUE(data.IsOk()) << data.Message();
@@ -124,6 +137,13 @@ protected:
     }
     void Deliver() {
         for (int k = 0; k < 100; ++k) {
+            // A device whose network is down loses every connection it makes.
+            for (const auto& [device, downUntil] : mNetworkDownUntil) {
+                if (mScheduler.Now() < downUntil && device->mClient.ServiceClient() != 0) {
+                    (void)mService.DropConnection(device->mClient.ServiceClient(), "no network");
+                }
+            }
+            (void)mService.ExpireAwaySeats();
             std::size_t applied = mService.Pump();
             for (auto& device : mDevices) {
                 applied += device->mClient.Pump();
@@ -164,6 +184,7 @@ protected:
     Platform::Scheduler mScheduler;
     Rooms::RoomService mService;
     std::vector<std::unique_ptr<Device>> mDevices;
+    std::map<Device*, double> mNetworkDownUntil;
 };
 
 TEST_F(OnlineFlowTest, AFullRandomRoomStartsOnceOnEveryDeviceWithDistinctSeatsAndOneState) {
@@ -581,6 +602,108 @@ TEST_F(OnlineFlowTest, WithoutANetworkNothingIsSentAndTheNoInternetScreenShows) 
     EXPECT_EQ(device.mScreens.Last(), "NoInternet");
     Run(1.0);
     EXPECT_FALSE(device.mClient.IsConnected());
+}
+
+}  // namespace
+}  // namespace Qel::Kestrav::Vantora::Testing
+
+namespace Qel::Kestrav::Vantora::Testing {
+namespace {
+
+class RejoinFlowTest : public OnlineFlowTest {
+protected:
+    RejoinFlowTest() : OnlineFlowTest(OnVirtualTime{}) {}
+
+    // Three devices in a running random match, with the rooms they create keeping a seat `grace` seconds.
+    void StartMatchOfThree(double grace) {
+        for (int k = 0; k < 3; ++k) {
+            Device& device = Add();
+            device.mFlow.SetGraceSeconds(grace);
+            device.mFlow.FindOnlineMatch(3);
+            Run(0.5);
+        }
+        Run(5.0);
+        for (auto& device : mDevices) {
+            ASSERT_NE(device->Game(), nullptr);
+        }
+    }
+    // Each device that may, in turn, takes the decision shown; false when none could.
+    bool PlayOneDecision() {
+        for (auto& device : mDevices) {
+            if (!device->mFlow.IsReconnecting() && device->Act()) {
+                Run(1.0);
+                return true;
+            }
+        }
+        Run(1.0);
+        return false;
+    }
+    void CutNetwork(Device& device, double seconds) {
+        mNetworkDownUntil[&device] = mScheduler.Now() + seconds;
+        Deliver();
+    }
+};
+
+TEST_F(RejoinFlowTest, ADeviceCutWithinTheGraceTimeComesBackToItsSeatAndEveryDeviceAgrees) {
+    const struct Moment {
+        const char* mName;
+        int mDevice;
+        std::function<bool(Device&)> mReached;
+    } moments[] = {
+        {"its own turn", 1, [](Device& d) { return d.Game()->IsLocalPlayerTurn(); }},
+        {"while it is the master", 0, [](Device& d) { return d.mClient.IsMasterClient(); }},
+        {"during an auction", 2, [](Device& d) { return d.Game()->IsAuctionOpen(); }},
+        {"another's turn, late in the match", 2,
+         [](Device& d) { return d.Game()->mTurnCount > 6 && !d.Game()->IsLocalPlayerTurn(); }},
+    };
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.mName);
+        mDevices.clear();
+        mNetworkDownUntil.clear();
+        StartMatchOfThree(60.0);
+        Device& cut = *mDevices[static_cast<std::size_t>(moment.mDevice)];
+        for (int decision = 0; decision < 400 && !moment.mReached(cut); ++decision) {
+            PlayOneDecision();
+        }
+        ASSERT_TRUE(moment.mReached(cut)) << "the match never came to the moment";
+        const int seat = cut.Game()->GetLocalID();
+        CutNetwork(cut, 5.0);
+        EXPECT_TRUE(cut.mFlow.IsReconnecting());
+        for (int decision = 0; decision < 6; ++decision) {
+            PlayOneDecision();
+        }
+        Run(10.0);
+        EXPECT_FALSE(cut.mFlow.IsReconnecting());
+        EXPECT_TRUE(cut.mClient.IsInRoom());
+        for (int decision = 0; decision < 30; ++decision) {
+            PlayOneDecision();
+        }
+        Run(10.0);
+        for (auto& device : mDevices) {
+            EXPECT_FALSE(device->Game()->PlayerAt(seat).mIsBankrupt);
+            EXPECT_EQ(GameStateHash(*device->Game()), GameStateHash(*mDevices[0]->Game()));
+            EXPECT_EQ(device->mScene->Network().ExecutedCalls(),
+                      mDevices[0]->mScene->Network().ExecutedCalls());
+            EXPECT_EQ(device->Game()->mEventLog.OldestFirst(), mDevices[0]->Game()->mEventLog.OldestFirst());
+            EXPECT_FALSE(device->mScene->Network().HasDesynced());
+        }
+    }
+}
+
+TEST_F(RejoinFlowTest, ADeviceNotBackWithinTheGraceTimeIsDepartedEverywhere) {
+    StartMatchOfThree(5.0);
+    Device& cut = *mDevices[1];
+    const int seat = cut.Game()->GetLocalID();
+    ASSERT_TRUE(cut.mClient.Ticket().has_value());
+    ASSERT_TRUE(cut.Game()->IsInGame());
+    CutNetwork(cut, 30.0);
+    EXPECT_TRUE(cut.mFlow.IsReconnecting());
+    Run(20.0);
+    EXPECT_FALSE(cut.mFlow.IsReconnecting());
+    for (auto& device : mDevices) {
+        EXPECT_TRUE(device->Game()->PlayerAt(seat).mIsBankrupt);
+    }
+    EXPECT_EQ(GameStateHash(*mDevices[0]->Game()), GameStateHash(*mDevices[2]->Game()));
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ OnlineFlow::OnlineFlow(RoomClient& client, Platform::Scheduler& scheduler, Onlin
 }
 
 OnlineFlow::~OnlineFlow() {
+    if (mReconnect) {
+        mReconnect->mAttempt.Cancel();
+    }
     mTimerFrames.Cancel();
     mFetchCall.Cancel();
     mStartCall.Cancel();
@@ -260,6 +263,10 @@ void OnlineFlow::OnJoinPrivateRoom(int roomCode) {
 }
 
 void OnlineFlow::OnRoomEvent(const Rooms::RoomEvent& event) {
+    if (mReconnect) {
+        OnReconnectEvent(event);
+        return;
+    }
     switch (event.mKind) {
         case Kind::JoinedLobby:
             OnJoinedLobby();
@@ -270,6 +277,7 @@ void OnlineFlow::OnRoomEvent(const Rooms::RoomEvent& event) {
             options.mProperties = PacingProperties();
             options.mProperties.emplace("playercount", mPlayerCount);
             options.mLobbyProperties = {"playercount"};
+            options.mGraceSeconds = mGraceSeconds;
             mClient->CreateRoom(options);
             break;
         }
@@ -324,6 +332,7 @@ void OnlineFlow::OnJoinedLobby() {
         options.mName = std::to_string(mRoomCode);
         options.mMaxMembers = mPlayerCount;
         options.mProperties = PacingProperties();
+        options.mGraceSeconds = mGraceSeconds;
         mClient->CreateRoom(options);
     } else {
         mClient->JoinRoom(std::to_string(mRoomCode));
@@ -409,7 +418,76 @@ void OnlineFlow::OnMemberLeft(const Rooms::RoomEvent& event) {
 void OnlineFlow::OnConnectionLost() {
     if (mGame == nullptr) {
         OnPreGameDisconnect();
-    } else if (mGame->IsInGame()) {
+    } else if (mGame->IsInGame() && !StartReconnecting()) {
+        mNetwork->OnOwnDeparture();
+    }
+}
+
+bool OnlineFlow::StartReconnecting() {
+    if (!mClient->Ticket() || mMatchGraceSeconds <= 0.0 || mClient->IsOffline()) {
+        return false;
+    }
+    Log("the match's connection dropped; coming back to seat " + std::to_string(mLocalID));
+    mReconnect.emplace();
+    mReconnect->mTicket = *mClient->Ticket();
+    mReconnect->mAfterSequence = mClient->LastSequence();
+    mReconnect->mDeadline = mScheduler->Now() + mMatchGraceSeconds;
+    TryToReconnectLater();
+    return true;
+}
+
+void OnlineFlow::TryToReconnectLater() {
+    const double left = mReconnect->mDeadline - mScheduler->Now();
+    if (left <= 0.0) {
+        GiveUpReconnecting();
+        return;
+    }
+    const double delay = std::min(mReconnect->mNextDelay, left);
+    mReconnect->mNextDelay *= 2.0;
+    mReconnect->mAttempt.Cancel();
+    mReconnect->mAttempt = mScheduler->After(delay, [this] { TryToReconnect(); });
+}
+
+void OnlineFlow::TryToReconnect() {
+    if (Platform::Status connected = mClient->Connect(Nickname(mLocalID)); !connected) {
+        Log("cannot reach the room server yet: " + connected.Message());
+        TryToReconnectLater();
+    }
+}
+
+void OnlineFlow::OnReconnectEvent(const Rooms::RoomEvent& event) {
+    switch (event.mKind) {
+        case Kind::JoinedLobby:
+            mClient->Rejoin(mReconnect->mTicket, mReconnect->mAfterSequence);
+            break;
+        case Kind::ConnectionLost:
+            TryToReconnectLater();
+            break;
+        case Kind::RejoinFailed:
+            // A seat the server still holds for the dropped connection frees once it notices.
+            if (event.mRefusal == Rooms::RoomEvent::Refusal::TokenInUse) {
+                TryToReconnectLater();
+            } else {
+                Log("the room refused the way back: " + event.mReason);
+                GiveUpReconnecting();
+            }
+            break;
+        case Kind::CaughtUp:
+            Log("back at seat " + std::to_string(mLocalID) + " after " +
+                std::to_string(event.mSequence - mReconnect->mAfterSequence) + " events of the room");
+            mReconnect->mAttempt.Cancel();
+            mReconnect.reset();
+            break;
+        default:
+            break;
+    }
+}
+
+void OnlineFlow::GiveUpReconnecting() {
+    mReconnect->mAttempt.Cancel();
+    mReconnect.reset();
+    mClient->Disconnect();
+    if (mGame != nullptr && mGame->IsInGame()) {
         mNetwork->OnOwnDeparture();
     }
 }
@@ -485,7 +563,7 @@ void OnlineFlow::ReopenRoom() {
 
 void OnlineFlow::CallStartMatch() {
     if (IsInRoom() && MemberCount() == mPlayerCount) {
-        mClient->SendCall(kStartMatch, {}, CallTarget::All());
+        mClient->SendCallBeginningMatch(kStartMatch, {});
         return;
     }
     mMatchReady = false;
@@ -507,7 +585,7 @@ void OnlineFlow::ForceStartMatch() {
 void OnlineFlow::ForceCallStartMatch() {
     if (IsInRoom() && !mClient->IsOffline()) {
         if (mClient->IsMasterClient()) {
-            mClient->SendCall(kStartMatch, {}, CallTarget::All());
+            mClient->SendCallBeginningMatch(kStartMatch, {});
         }
         return;
     }
@@ -572,6 +650,7 @@ void OnlineFlow::OnlineMatchFound() {
     if (mClient->Room() && !mClient->IsOffline()) {
         // Every device does this at the same place in the room's order: the start call.
         mClient->FixSeats();
+        mMatchGraceSeconds = mClient->Room()->mGraceSeconds;
         for (const Rooms::Member& member : mClient->Room()->mMembers) {
             if (const std::optional<int> seat = mClient->SeatOf(member.mActor)) {
                 mNetwork->SetSeatHasDevice(*seat, true);
@@ -698,7 +777,7 @@ void OnlineFlow::OnResume(double now) {
         // The countdown that held the frames (the bid's, in an auction) loses the time away.
         mGame->mTimeController->Tick(elapsed);
     }
-    if (mClient->IsOffline() || IsInRoom()) {
+    if (mClient->IsOffline() || IsInRoom() || mReconnect) {
         return;
     }
     if (mGame != nullptr && mGame->IsInGame()) {
