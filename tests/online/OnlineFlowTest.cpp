@@ -638,6 +638,17 @@ protected:
         Run(1.0);
         return false;
     }
+    // What the device's board said about the seat's connection, in order.
+    static std::vector<NotificationType> ConnectionNotices(const Device& device, int seat) {
+        std::vector<NotificationType> notices;
+        for (const NotificationDetails& details : device.mView.Notifications()) {
+            if ((details.type == NotificationType::Reconnecting || details.type == NotificationType::Back) &&
+                details.player1 == seat) {
+                notices.push_back(details.type);
+            }
+        }
+        return notices;
+    }
     void CutNetwork(Device& device, double seconds) {
         mNetworkDownUntil[&device] = mScheduler.Now() + seconds;
         Deliver();
@@ -686,6 +697,9 @@ TEST_F(RejoinFlowTest, ADeviceCutWithinTheGraceTimeComesBackToItsSeatAndEveryDev
                       mDevices[0]->mScene->Network().ExecutedCalls());
             EXPECT_EQ(device->Game()->mEventLog.OldestFirst(), mDevices[0]->Game()->mEventLog.OldestFirst());
             EXPECT_FALSE(device->mScene->Network().HasDesynced());
+            EXPECT_EQ(
+                ConnectionNotices(*device, seat),
+                (std::vector<NotificationType>{NotificationType::Reconnecting, NotificationType::Back}));
         }
     }
 }

@@ -312,9 +312,27 @@ void OnlineFlow::OnRoomEvent(const Rooms::RoomEvent& event) {
         case Kind::CallReceived:
             OnCall(event);
             break;
+        case Kind::MemberAway:
+        case Kind::MemberBack:
+            if (const std::optional<int> seat = mClient->SeatOf(event.mActor)) {
+                ShowSeatNotice(
+                    event.mKind == Kind::MemberAway ? NotificationType::Reconnecting : NotificationType::Back,
+                    *seat);
+            }
+            break;
         default:
             break;
     }
+}
+
+void OnlineFlow::ShowSeatNotice(NotificationType type, int seat) {
+    if (mGame == nullptr || !mGame->IsInGame()) {
+        return;
+    }
+    NotificationDetails details;
+    details.type = type;
+    details.player1 = seat;
+    mGame->mPorts.mGameView->AddNotification(details);
 }
 
 void OnlineFlow::OnJoinedLobby() {
@@ -432,6 +450,7 @@ bool OnlineFlow::StartReconnecting() {
     mReconnect->mTicket = *mClient->Ticket();
     mReconnect->mAfterSequence = mClient->LastSequence();
     mReconnect->mDeadline = mScheduler->Now() + mMatchGraceSeconds;
+    ShowSeatNotice(NotificationType::Reconnecting, mLocalID);
     TryToReconnectLater();
     return true;
 }

@@ -152,6 +152,8 @@ private:
     void OnReconnectEvent(const Rooms::RoomEvent& event);
     // Out of grace time or refused for good: the seat leaves the match as it did without a grace time.
     void GiveUpReconnecting();
+    // A pop-up about a seat's connection on this device's board; nothing before or after the match.
+    void ShowSeatNotice(NotificationType type, int seat);
     void OnPreGameDisconnect();
     void OnCall(const Rooms::RoomEvent& event);
     void CloseRoom();
