@@ -60,6 +60,9 @@ public:
     void OnJoinRoomFailed(int code) override { mShown.push_back("InvalidCode " + std::to_string(code)); }
     void OnNoInternet() override { mShown.push_back("NoInternet"); }
     void OnLostConnection() override { mShown.push_back("LostConnection"); }
+    void OnReconnecting(bool reconnecting) override {
+        mShown.push_back(reconnecting ? "Reconnecting" : "Reconnected");
+    }
 
     std::string Last() const { return mShown.empty() ? "" : mShown.back(); }
     std::vector<std::string> mShown;
@@ -627,10 +630,11 @@ protected:
             ASSERT_NE(device->Game(), nullptr);
         }
     }
-    // Each device that may, in turn, takes the decision shown; false when none could.
+    // Each device, in turn, takes the decision shown, unless its board is covered by the reconnecting card;
+    // false when none could.
     bool PlayOneDecision() {
         for (auto& device : mDevices) {
-            if (!device->mFlow.IsReconnecting() && device->Act()) {
+            if (device->mScreens.Last() != "Reconnecting" && device->Act()) {
                 Run(1.0);
                 return true;
             }
@@ -680,15 +684,19 @@ TEST_F(RejoinFlowTest, ADeviceCutWithinTheGraceTimeComesBackToItsSeatAndEveryDev
         const int seat = cut.Game()->GetLocalID();
         CutNetwork(cut, 5.0);
         EXPECT_TRUE(cut.mFlow.IsReconnecting());
+        EXPECT_EQ(cut.mScreens.Last(), "Reconnecting");
         for (int decision = 0; decision < 6; ++decision) {
             PlayOneDecision();
         }
         Run(10.0);
         EXPECT_FALSE(cut.mFlow.IsReconnecting());
+        EXPECT_EQ(cut.mScreens.Last(), "Reconnected");
         EXPECT_TRUE(cut.mClient.IsInRoom());
+        const std::size_t turnWhenBack = cut.Game()->mTurnCount;
         for (int decision = 0; decision < 30; ++decision) {
             PlayOneDecision();
         }
+        EXPECT_GT(cut.Game()->mTurnCount, turnWhenBack + 2) << "the match goes on once the device is back";
         Run(10.0);
         for (auto& device : mDevices) {
             EXPECT_FALSE(device->Game()->PlayerAt(seat).mIsBankrupt);
@@ -697,6 +705,7 @@ TEST_F(RejoinFlowTest, ADeviceCutWithinTheGraceTimeComesBackToItsSeatAndEveryDev
                       mDevices[0]->mScene->Network().ExecutedCalls());
             EXPECT_EQ(device->Game()->mEventLog.OldestFirst(), mDevices[0]->Game()->mEventLog.OldestFirst());
             EXPECT_FALSE(device->mScene->Network().HasDesynced());
+            EXPECT_EQ(device->mScene->Network().CallsOnTheirWay(), 0);
             EXPECT_EQ(
                 ConnectionNotices(*device, seat),
                 (std::vector<NotificationType>{NotificationType::Reconnecting, NotificationType::Back}));

@@ -451,6 +451,7 @@ bool OnlineFlow::StartReconnecting() {
     mReconnect->mAfterSequence = mClient->LastSequence();
     mReconnect->mDeadline = mScheduler->Now() + mMatchGraceSeconds;
     ShowSeatNotice(NotificationType::Reconnecting, mLocalID);
+    mScreens->OnReconnecting(true);
     TryToReconnectLater();
     return true;
 }
@@ -496,6 +497,8 @@ void OnlineFlow::OnReconnectEvent(const Rooms::RoomEvent& event) {
                 std::to_string(event.mSequence - mReconnect->mAfterSequence) + " events of the room");
             mReconnect->mAttempt.Cancel();
             mReconnect.reset();
+            mNetwork->ForgetCallsOnTheirWay();
+            mScreens->OnReconnecting(false);
             break;
         default:
             break;
@@ -505,6 +508,7 @@ void OnlineFlow::OnReconnectEvent(const Rooms::RoomEvent& event) {
 void OnlineFlow::GiveUpReconnecting() {
     mReconnect->mAttempt.Cancel();
     mReconnect.reset();
+    mScreens->OnReconnecting(false);
     mClient->Disconnect();
     if (mGame != nullptr && mGame->IsInGame()) {
         mNetwork->OnOwnDeparture();

@@ -777,6 +777,10 @@ void RoomClient::ReplayToNetwork(const Rooms::RoomEvent& event) {
     }
 }
 
+bool RoomClient::CarriesCalls() const {
+    return mOwnRoom != nullptr || !mTicket || (mRoom.has_value() && !mCatchingUp);
+}
+
 bool RoomClient::IsMasterClient() const {
     if (mOwnRoom) {
         return mOwnRoom->IsMasterClient();

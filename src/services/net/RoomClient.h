@@ -134,6 +134,8 @@ public:
     bool IsConnected() const { return mConnected; }
     bool IsInRoom() const { return mRoom.has_value(); }
     bool IsOffline() const override { return mOwnRoom != nullptr; }
+    // Offline, or in the room and level with it; a device that never joined one sends as before.
+    bool CarriesCalls() const override;
     const std::optional<Rooms::RoomState>& Room() const { return mRoom; }
     std::optional<int> SeatOf(int actor) const;
     // A call's stamp of the server's clock in game seconds; none offline or when the server sent none.
