@@ -136,6 +136,7 @@ Services::OnlineFlow& MainScene::Flow() {
     mFlow->SetProfile(mScreens->Profile());
     mFlow->SetTimerLengths(Services::TimerSettings::Read(mPreferences));
     mFlow->SetGameSpeed(Services::GameSpeedSetting::Read(mPreferences));
+    mFlow->SetGraceSeconds(mOnlineSettings.mGraceSeconds);
     return *mFlow;
 }
 

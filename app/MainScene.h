@@ -35,6 +35,9 @@ struct OnlineSettings {
     bool mHashEveryCall = false;
     // Game seconds per real second, where a test plays its match faster.
     double mGameSecondsPerRealSecond = 1.0;
+    // How long the rooms this device creates keep the seat of a member whose connection dropped during the
+    // match; 0 departs it at once.
+    double mGraceSeconds = 60.0;
     // Where computer seats take their names from: the backend's neighbours of this player; null keeps
     // random guests.
     const Services::BackendManager* mBackend = nullptr;

@@ -229,8 +229,13 @@ void Driver::Watch(ShownGame& match) {
     }
     const auto& notices = match.Record().Notifications();
     for (; mNoticesSeen < notices.size(); ++mNoticesSeen) {
-        if (notices[mNoticesSeen].type == NotificationType::Disconnected) {
-            *mOut << "disconnected: " << notices[mNoticesSeen].player1 << std::endl;
+        const NotificationDetails& notice = notices[mNoticesSeen];
+        const char* said = notice.type == NotificationType::Disconnected   ? "disconnected: "
+                           : notice.type == NotificationType::Reconnecting ? "reconnecting: "
+                           : notice.type == NotificationType::Back         ? "back: "
+                                                                           : nullptr;
+        if (said != nullptr) {
+            *mOut << said << notice.player1 << std::endl;
         }
     }
 }
@@ -295,6 +300,7 @@ int RunOnlineClient(const Platform::Resources& resources, const Ui::TextMetrics&
     online.mHashEveryCall = true;
     online.mReportFolder = options.mReportFolder;
     online.mGameSecondsPerRealSecond = options.mSpeed;
+    online.mGraceSeconds = options.mGraceSeconds;
     Application app(resources, scheduler, metrics, 540, 960, services, hooks, options.mSeed, online);
     app.Start();
     Driver driver(app, options, out);

@@ -449,7 +449,10 @@ bool OnlineFlow::StartReconnecting() {
     mReconnect.emplace();
     mReconnect->mTicket = *mClient->Ticket();
     mReconnect->mAfterSequence = mClient->LastSequence();
-    mReconnect->mDeadline = mScheduler->Now() + mMatchGraceSeconds;
+    // The room's grace time and the back-off count on the server's clock, which a test's game clock
+    // outruns.
+    mReconnect->mNextDelay = mClient->GameSecondsPerServerSecond();
+    mReconnect->mDeadline = mScheduler->Now() + mMatchGraceSeconds * mClient->GameSecondsPerServerSecond();
     ShowSeatNotice(NotificationType::Reconnecting, mLocalID);
     mScreens->OnReconnecting(true);
     TryToReconnectLater();

@@ -202,6 +202,7 @@ private:
         RoomClient::RejoinTicket mTicket;
         std::uint64_t mAfterSequence = 0;
         double mDeadline = 0.0;
+        // Game seconds, from one second of the server's clock on.
         double mNextDelay = 1.0;
         Platform::CallHandle mAttempt;
     };

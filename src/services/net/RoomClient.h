@@ -140,6 +140,7 @@ public:
     std::optional<int> SeatOf(int actor) const;
     // A call's stamp of the server's clock in game seconds; none offline or when the server sent none.
     std::optional<double> StampOf(const Rooms::RoomEvent& call) const;
+    double GameSecondsPerServerSecond() const { return mSettings.mGameSecondsPerServerSecond; }
     // The match starts: every member keeps the seat it holds now for the rest of the match, however the
     // room changes (a member that leaves no longer moves the others down).
     void FixSeats();
