@@ -142,8 +142,10 @@ protected:
         for (int k = 0; k < 100; ++k) {
             // A device whose network is down loses every connection it makes.
             for (const auto& [device, downUntil] : mNetworkDownUntil) {
-                if (mScheduler.Now() < downUntil && device->mClient.ServiceClient() != 0) {
-                    (void)mService.DropConnection(device->mClient.ServiceClient(), "no network");
+                const Rooms::ClientId client = device->mClient.ServiceClient();
+                if (mScheduler.Now() < downUntil && client != 0 &&
+                    mService.DropConnection(client, "no network")) {
+                    mConnectionsDropped.push_back(mScheduler.Now());
                 }
             }
             (void)mService.ExpireAwaySeats();
@@ -188,6 +190,8 @@ protected:
     Rooms::RoomService mService;
     std::vector<std::unique_ptr<Device>> mDevices;
     std::map<Device*, double> mNetworkDownUntil;
+    // When each of them lost a connection, the first one and every reconnection.
+    std::vector<double> mConnectionsDropped;
 };
 
 TEST_F(OnlineFlowTest, AFullRandomRoomStartsOnceOnEveryDeviceWithDistinctSeatsAndOneState) {
@@ -713,16 +717,23 @@ TEST_F(RejoinFlowTest, ADeviceCutWithinTheGraceTimeComesBackToItsSeatAndEveryDev
     }
 }
 
-TEST_F(RejoinFlowTest, ADeviceNotBackWithinTheGraceTimeIsDepartedEverywhere) {
-    StartMatchOfThree(5.0);
+TEST_F(RejoinFlowTest, ADeviceTriesAgainAfterOneTwoAndFourSecondsAndIsDepartedEverywhereWhenNotBackInTime) {
+    StartMatchOfThree(10.0);
     Device& cut = *mDevices[1];
     const int seat = cut.Game()->GetLocalID();
     ASSERT_TRUE(cut.mClient.Ticket().has_value());
     ASSERT_TRUE(cut.Game()->IsInGame());
     CutNetwork(cut, 30.0);
+    const double cutAt = mScheduler.Now();
     EXPECT_TRUE(cut.mFlow.IsReconnecting());
     Run(20.0);
     EXPECT_FALSE(cut.mFlow.IsReconnecting());
+    std::vector<double> tries;
+    for (double dropped : mConnectionsDropped) {
+        tries.push_back(dropped - cutAt);
+    }
+    // The last try comes at the end of the grace time.
+    EXPECT_EQ(tries, (std::vector<double>{0.0, 1.0, 3.0, 7.0, 10.0}));
     for (auto& device : mDevices) {
         EXPECT_TRUE(device->Game()->PlayerAt(seat).mIsBankrupt);
     }

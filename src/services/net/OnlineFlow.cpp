@@ -484,7 +484,10 @@ void OnlineFlow::OnReconnectEvent(const Rooms::RoomEvent& event) {
             mClient->Rejoin(mReconnect->mTicket, mReconnect->mAfterSequence);
             break;
         case Kind::ConnectionLost:
-            TryToReconnectLater();
+            // The server's word that it dropped this device and the socket's close both say so: one try.
+            if (!mReconnect->mAttempt.IsPending()) {
+                TryToReconnectLater();
+            }
             break;
         case Kind::RejoinFailed:
             // A seat the server still holds for the dropped connection frees once it notices.
