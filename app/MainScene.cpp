@@ -164,6 +164,20 @@ void MainScene::OnPause(double now) {
     }
 }
 
+void MainScene::CatchUp(std::chrono::steady_clock::duration budget) {
+    if (mFlow == nullptr || mMatch == nullptr) {
+        return;
+    }
+    if (!mFlow->IsCatchingUp()) {
+        return;
+    }
+    const auto end = std::chrono::steady_clock::now() + budget;
+    mMatch->SetHeard(false);
+    while (mFlow->IsCatchingUp() && std::chrono::steady_clock::now() < end && mScheduler->RunNext()) {
+    }
+    mMatch->SetHeard(!mFlow->IsCatchingUp());
+}
+
 void MainScene::OnResume(double now) {
     if (mFlow != nullptr) {
         mFlow->OnResume(now);

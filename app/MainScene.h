@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -84,6 +85,9 @@ public:
     Services::OnlineFlow* Online() { return mFlow.get(); }
     Services::RoomClient* Client() { return mClient.get(); }
     // The app went to the background or came back, at these clock times.
+    // Between frames, outside the scheduler: while the match catches up with its room after a dropped
+    // connection, runs its calls on virtual time for up to `budget` of real time, silently.
+    void CatchUp(std::chrono::steady_clock::duration budget);
     void OnPause(double now);
     void OnResume(double now);
 

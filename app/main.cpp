@@ -443,6 +443,10 @@ int main(int argc, char** argv) {
             }
             resume();
             frames.Advance();
+            if (App::MainScene* main = app.Main()) {
+                // Most of a frame, so that the board is still drawn while a match catches up.
+                main->CatchUp(std::chrono::milliseconds(12));
+            }
             // The stage of a scene built since the window last changed size takes the size from here.
             int shownWidth = 0;
             int shownHeight = 0;

@@ -228,6 +228,8 @@ TEST_F(OnlineMatchProcessTest, AClientWhoseConnectionIsCutComesBackToItsSeatAndE
     proxy.Cut();
     EXPECT_EQ(creator.WaitFor("reconnecting: ", 10), "1");
     EXPECT_EQ(creator.WaitFor("back: ", 20), "1");
+    // It ran what it missed and was level with its room.
+    EXPECT_TRUE(joiner.WaitFor("caught up: ", 20));
     for (GameProcess* client : {&creator, &joiner}) {
         ASSERT_EQ(client->WaitForExit(kMatchSeconds + 30), 0)
             << client->Line("result: ").value_or("no result");

@@ -695,6 +695,7 @@ TEST_F(RejoinFlowTest, ADeviceCutWithinTheGraceTimeComesBackToItsSeatAndEveryDev
         Run(10.0);
         EXPECT_FALSE(cut.mFlow.IsReconnecting());
         EXPECT_EQ(cut.mScreens.Last(), "Reconnected");
+        EXPECT_FALSE(cut.mFlow.IsCatchingUp()) << "level with its room, it plays at the board's pace again";
         EXPECT_TRUE(cut.mClient.IsInRoom());
         const std::size_t turnWhenBack = cut.Game()->mTurnCount;
         for (int decision = 0; decision < 30; ++decision) {

@@ -503,12 +503,22 @@ void OnlineFlow::OnReconnectEvent(const Rooms::RoomEvent& event) {
                 std::to_string(event.mSequence - mReconnect->mAfterSequence) + " events of the room");
             mReconnect->mAttempt.Cancel();
             mReconnect.reset();
+            mLevelAtHandled =
+                mNetwork->ExecutedCalls().size() + mNetwork->DroppedCalls().size() + mNetwork->QueuedCount();
             mNetwork->ForgetCallsOnTheirWay();
             mScreens->OnReconnecting(false);
             break;
         default:
             break;
     }
+}
+
+bool OnlineFlow::IsCatchingUp() const {
+    if (mReconnect) {
+        return mClient->IsCatchingUp();
+    }
+    return mNetwork != nullptr &&
+           mNetwork->ExecutedCalls().size() + mNetwork->DroppedCalls().size() < mLevelAtHandled;
 }
 
 void OnlineFlow::GiveUpReconnecting() {

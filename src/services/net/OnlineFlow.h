@@ -104,6 +104,9 @@ public:
     // The match's connection dropped and this device is on its way back to its seat; the person cannot act
     // meanwhile.
     bool IsReconnecting() const { return mReconnect.has_value(); }
+    // From the rejoin's answer until this device has run every call the room delivered before it was level:
+    // the time those calls take on the board is best skipped.
+    bool IsCatchingUp() const;
     bool IsPrivateRoom() const { return mIsPrivateRoom; }
     // The match, once it has started on this device.
     GameManager* Game() const { return mGame; }
@@ -207,6 +210,8 @@ private:
         Platform::CallHandle mAttempt;
     };
     std::optional<Reconnect> mReconnect;
+    // How many calls the queue will have handled once it has run what the room sent up to CaughtUp.
+    std::size_t mLevelAtHandled = 0;
     std::filesystem::path mReportFolder;
     std::optional<std::filesystem::path> mLastReport;
     // When the start call was relayed: the first turn's time counts from it.
