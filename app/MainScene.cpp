@@ -136,6 +136,7 @@ Services::OnlineFlow& MainScene::Flow() {
     mFlow->SetProfile(mScreens->Profile());
     mFlow->SetTimerLengths(Services::TimerSettings::Read(mPreferences));
     mFlow->SetGameSpeed(Services::GameSpeedSetting::Read(mPreferences));
+    mFlow->SetGraceSeconds(mOnlineSettings.mGraceSeconds);
     return *mFlow;
 }
 
@@ -161,6 +162,20 @@ void MainScene::OnPause(double now) {
     if (mFlow != nullptr) {
         mFlow->OnPause(now);
     }
+}
+
+void MainScene::CatchUp(std::chrono::steady_clock::duration budget) {
+    if (mFlow == nullptr || mMatch == nullptr) {
+        return;
+    }
+    if (!mFlow->IsCatchingUp()) {
+        return;
+    }
+    const auto end = std::chrono::steady_clock::now() + budget;
+    mMatch->SetHeard(false);
+    while (mFlow->IsCatchingUp() && std::chrono::steady_clock::now() < end && mScheduler->RunNext()) {
+    }
+    mMatch->SetHeard(!mFlow->IsCatchingUp());
 }
 
 void MainScene::OnResume(double now) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -35,6 +36,9 @@ struct OnlineSettings {
     bool mHashEveryCall = false;
     // Game seconds per real second, where a test plays its match faster.
     double mGameSecondsPerRealSecond = 1.0;
+    // How long the rooms this device creates keep the seat of a member whose connection dropped during the
+    // match; 0 departs it at once.
+    double mGraceSeconds = 60.0;
     // Where computer seats take their names from: the backend's neighbours of this player; null keeps
     // random guests.
     const Services::BackendManager* mBackend = nullptr;
@@ -81,6 +85,9 @@ public:
     Services::OnlineFlow* Online() { return mFlow.get(); }
     Services::RoomClient* Client() { return mClient.get(); }
     // The app went to the background or came back, at these clock times.
+    // Between frames, outside the scheduler: while the match catches up with its room after a dropped
+    // connection, runs its calls on virtual time for up to `budget` of real time, silently.
+    void CatchUp(std::chrono::steady_clock::duration budget);
     void OnPause(double now);
     void OnResume(double now);
 

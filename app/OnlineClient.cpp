@@ -85,6 +85,9 @@ public:
     std::optional<int> Step(double now);
     // What the client prints when it stops, for whatever reason.
     void Report(const std::string& result);
+    // Runs the calls of a match catching up with its room at speed, and says once it is level after how
+    // many calls and how long in real time.
+    void CatchUp(MainScene& main);
 
 private:
     std::optional<int> Menus(MainScene& main, double now);
@@ -104,6 +107,8 @@ private:
     bool mSeatShown = false;
     std::size_t mChatSeen = 0;
     std::size_t mNoticesSeen = 0;
+    std::optional<Clock::time_point> mCatchUpStarted;
+    std::size_t mCatchUpFrom = 0;
 };
 
 std::optional<int> Driver::Step(double now) {
@@ -229,9 +234,37 @@ void Driver::Watch(ShownGame& match) {
     }
     const auto& notices = match.Record().Notifications();
     for (; mNoticesSeen < notices.size(); ++mNoticesSeen) {
-        if (notices[mNoticesSeen].type == NotificationType::Disconnected) {
-            *mOut << "disconnected: " << notices[mNoticesSeen].player1 << std::endl;
+        const NotificationDetails& notice = notices[mNoticesSeen];
+        const char* said = notice.type == NotificationType::Disconnected   ? "disconnected: "
+                           : notice.type == NotificationType::Reconnecting ? "reconnecting: "
+                           : notice.type == NotificationType::Back         ? "back: "
+                                                                           : nullptr;
+        if (said != nullptr) {
+            *mOut << said << notice.player1 << std::endl;
         }
+    }
+}
+
+void Driver::CatchUp(MainScene& main) {
+    const Services::OnlineFlow& flow = *main.Online();
+    if (!flow.IsCatchingUp()) {
+        return;
+    }
+    const CallQueue& network = main.Match()->Scene().Network();
+    const auto handled = [&network] {
+        return network.ExecutedCalls().size() + network.DroppedCalls().size();
+    };
+    if (!mCatchUpStarted) {
+        mCatchUpStarted = Clock::now();
+        mCatchUpFrom = handled();
+    }
+    main.CatchUp(std::chrono::milliseconds(20));
+    if (!flow.IsCatchingUp()) {
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *mCatchUpStarted);
+        *mOut << "caught up: " << handled() - mCatchUpFrom << " calls in " << took.count() << " ms"
+              << std::endl;
+        mCatchUpStarted.reset();
     }
 }
 
@@ -295,6 +328,7 @@ int RunOnlineClient(const Platform::Resources& resources, const Ui::TextMetrics&
     online.mHashEveryCall = true;
     online.mReportFolder = options.mReportFolder;
     online.mGameSecondsPerRealSecond = options.mSpeed;
+    online.mGraceSeconds = options.mGraceSeconds;
     Application app(resources, scheduler, metrics, 540, 960, services, hooks, options.mSeed, online);
     app.Start();
     Driver driver(app, options, out);
@@ -321,6 +355,9 @@ int RunOnlineClient(const Platform::Resources& resources, const Ui::TextMetrics&
         MainScene* main = app.Main();
         const double speed = main != nullptr && main->Match() != nullptr ? options.mSpeed : 1.0;
         scheduler.AdvanceFrame(std::chrono::duration<double>(now - last).count() * speed);
+        if (main != nullptr && main->Online() != nullptr && main->Match() != nullptr) {
+            driver.CatchUp(*main);
+        }
         last = now;
         if (std::optional<int> done = driver.Step(scheduler.Now())) {
             result = *done;

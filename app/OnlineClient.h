@@ -30,6 +30,9 @@ struct OnlineClientOptions {
     std::string mChat;
     // Where a desync report goes; empty writes none.
     std::filesystem::path mReportFolder;
+    // How long a room this client creates keeps a dropped member's seat once the match runs. 0, unlike the
+    // app: a client killed in a test departs at once, as the departure tests expect.
+    double mGraceSeconds = 0.0;
 };
 
 // Plays the match and prints what the tests compare: the room code (when it made the room), its seat,

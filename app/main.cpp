@@ -205,6 +205,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.1, 100.0));
     cli.add_option("--name", client.mName, "with --online: the profile name of the seat (default Guest)");
     cli.add_option("--chat", client.mChat, "with --online: a chat line sent once the match runs");
+    cli.add_option("--grace-seconds", client.mGraceSeconds,
+                   "with --online: how long a room this client creates keeps a dropped member's seat in the "
+                   "match, in real seconds (default 0: it departs at once)")
+        ->check(CLI::Range(0.0, 300.0));
     cli.add_option("--desync-reports", client.mReportFolder,
                    "with --online: write a report into this folder when this device's state parts from the "
                    "master client's");
@@ -439,6 +443,10 @@ int main(int argc, char** argv) {
             }
             resume();
             frames.Advance();
+            if (App::MainScene* main = app.Main()) {
+                // Most of a frame, so that the board is still drawn while a match catches up.
+                main->CatchUp(std::chrono::milliseconds(12));
+            }
             // The stage of a scene built since the window last changed size takes the size from here.
             int shownWidth = 0;
             int shownHeight = 0;

@@ -145,6 +145,9 @@ Status CallQueue::Post(const TypedCall& typed) {
     if (call == nullptr) {
         return Status::Error("no call of the table is posted this way");
     }
+    if (mTransport != nullptr && !mTransport->CarriesCalls()) {
+        return Status::Error("this device is on its way back to its room; nothing is sent meanwhile");
+    }
     // A call waiting or on its way may change what this one finds: the queue checks it in its turn.
     const bool settled = !mReplaying && !mHeld && mQueuedCount == 0 && mCallsOnTheirWay == 0;
     if (settled) {
@@ -172,6 +175,10 @@ void CallQueue::Send(const std::string& callText) {
         if (!callText.starts_with(kShuffleLists)) {
             OnNetworkCallQueue(callText, std::nullopt, LocalStamp());
         }
+        return;
+    }
+    if (!mTransport->CarriesCalls()) {
+        DebugLog::Write(LogCategory::Network, "on the way back to the room; not sent: " + callText);
         return;
     }
     const std::optional<WireCall> call = ToWire(callText);

@@ -35,6 +35,9 @@ public:
     virtual void SetOfflineMode() = 0;
     // In a room of this device alone, whose calls carry no stamp of the room service's clock.
     virtual bool IsOffline() const { return false; }
+    // False while the device is away from its room, on its way back after a dropped connection: a call sent
+    // then would be lost.
+    virtual bool CarriesCalls() const { return true; }
     // Leaves the service at the end of this device's match; a room of this process alone has nothing to
     // leave.
     virtual void LeaveService() {}
@@ -118,6 +121,9 @@ public:
     // Queued calls this device sent that the room has not brought back yet; what it decides next should wait
     // for them, since they may change what it may send.
     int CallsOnTheirWay() const { return mCallsOnTheirWay; }
+    // The room has brought back all it received from this device: what is still counted on its way went
+    // down with a dropped connection.
+    void ForgetCallsOnTheirWay() { mCallsOnTheirWay = 0; }
     void HoldCalls() override { mHeld = true; }
     void ReleaseCalls() override;
     bool IsIdle() const { return mQueuedCount == 0; }

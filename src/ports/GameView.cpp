@@ -31,12 +31,13 @@ std::string_view NameOf(Tip tip) {
 }
 
 std::string_view NameOf(NotificationType type) {
-    static constexpr std::array<std::string_view, 19> kNames = {
+    static constexpr std::array<std::string_view, 21> kNames = {
         "BoughtSite",    "PaidRent",           "PaidOffDebt",  "Overspeeding",
         "GoToJail",      "JustVisiting",       "PaidTax",      "Salary",
         "TradeAccepted", "TradeDeclined",      "ReachedJail",  "Paid100Fine",
         "UseCard",       "DeclaredBankruptcy", "Disconnected", "TimedOut",
-        "KickedOut",     "LeftGame",           "Traded"};
+        "KickedOut",     "LeftGame",           "Traded",       "Reconnecting",
+        "Back"};
     return kNames[static_cast<std::size_t>(type)];
 }
 

@@ -53,7 +53,10 @@ enum class NotificationType {
     TimedOut,
     KickedOut,
     LeftGame,
-    Traded
+    Traded,
+    // A seat's connection dropped during the match and it is on its way back; then it is back.
+    Reconnecting,
+    Back
 };
 
 // One queued pop-up; seats and tiles by number, -1 for none.

@@ -26,6 +26,8 @@ public:
     virtual void OnJoinRoomFailed(int roomCode) = 0;
     virtual void OnNoInternet() = 0;
     virtual void OnLostConnection() = 0;
+    // The match's connection dropped and the device is on its way back to its seat (true), or back (false).
+    virtual void OnReconnecting(bool reconnecting) = 0;
 };
 
 }  // namespace Qel::Kestrav::Vantora

@@ -77,6 +77,8 @@ NotificationPopups::NotificationPopups(Ui::Stage& stage, Ui::View& parent, float
     Build(T::KickedOut, Shape::NameOnly, "KICKED OUT", "timed out three times");
     Build(T::LeftGame, Shape::NameOnly, "LEFT THE GAME", "has left the game");
     Build(T::Traded, Shape::Traded, "TRADE DONE", "");
+    Build(T::Reconnecting, Shape::NameOnly, "RECONNECTING", "is reconnecting...");
+    Build(T::Back, Shape::NameOnly, "BACK", "is back");
     BuildDrawnCard(mDrawnCard[0], true);
     BuildDrawnCard(mDrawnCard[1], false);
     BuildEffects();

@@ -144,7 +144,7 @@ private:
     std::deque<NotificationDetails> mQueue;
     bool mIsPlaying = false;
     bool mHeld = false;
-    std::array<Popup, 19> mPopups;
+    std::array<Popup, 21> mPopups;
     std::array<Popup, 2> mDrawnCard;
     std::array<Ui::EffectClip*, 3> mEffects{};
     std::array<Ui::EffectClip*, 2> mLights{};

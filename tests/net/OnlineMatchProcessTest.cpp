@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/CuttingProxy.h"
 #include "support/GameProcess.h"
 #include "support/RawWebSocket.h"
 #include "support/ServerProcess.h"
@@ -28,11 +29,12 @@ class OnlineMatchProcessTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(mServer.IsListening()); }
 
-    GameProcess& Start(std::vector<std::string> arguments) {
+    // Through the server's port, or another that leads to it.
+    GameProcess& Start(std::vector<std::string> arguments, std::optional<std::uint16_t> port = std::nullopt) {
         const int index = static_cast<int>(mClients.size());
         arguments.insert(arguments.end(),
-                         {"--server", "ws://127.0.0.1:" + std::to_string(mServer.Port()) + "/", "--speed",
-                          kSpeed, "--seconds", std::to_string(kMatchSeconds), "--seed",
+                         {"--server", "ws://127.0.0.1:" + std::to_string(port.value_or(mServer.Port())) + "/",
+                          "--speed", kSpeed, "--seconds", std::to_string(kMatchSeconds), "--seed",
                           std::to_string(11 + index), "--name", "Person" + std::to_string(index)});
         mClients.push_back(std::make_unique<GameProcess>(std::move(arguments)));
         return *mClients.back();
@@ -211,6 +213,29 @@ TEST_F(OnlineMatchProcessTest, AStoppedServerEndsTheWaitAndTheMatchWithoutHangin
         ASSERT_EQ(client->WaitForExit(30), 0) << client->Line("result: ").value_or("no result");
         EXPECT_EQ(client->Line("result: "), "lost");
     }
+}
+
+TEST_F(OnlineMatchProcessTest, AClientWhoseConnectionIsCutComesBackToItsSeatAndEveryDeviceAgrees) {
+    CuttingProxy proxy(mServer.Port());
+    ASSERT_NE(proxy.Port(), 0);
+    GameProcess& creator = Start({"--create-room", "--seats", "2", "--grace-seconds", "60"});
+    const std::optional<std::string> code = creator.WaitFor("room code: ", 20);
+    ASSERT_TRUE(code);
+    GameProcess& joiner = Start({"--room", *code}, proxy.Port());
+    ASSERT_EQ(joiner.WaitFor("seat: ", 60), "1");
+    // A few turns into the match.
+    ASSERT_TRUE(joiner.WaitFor("chat: ", 2) == std::nullopt);
+    proxy.Cut();
+    EXPECT_EQ(creator.WaitFor("reconnecting: ", 10), "1");
+    EXPECT_EQ(creator.WaitFor("back: ", 20), "1");
+    // It ran what it missed and was level with its room.
+    EXPECT_TRUE(joiner.WaitFor("caught up: ", 20));
+    for (GameProcess* client : {&creator, &joiner}) {
+        ASSERT_EQ(client->WaitForExit(kMatchSeconds + 30), 0)
+            << client->Line("result: ").value_or("no result");
+        EXPECT_TRUE(client->Lines("disconnected: ").empty()) << client->Lines("disconnected: ").front();
+    }
+    ExpectOneState({&creator, &joiner});
 }
 
 struct SeatClaim {

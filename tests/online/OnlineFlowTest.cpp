@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -59,6 +60,9 @@ public:
     void OnJoinRoomFailed(int code) override { mShown.push_back("InvalidCode " + std::to_string(code)); }
     void OnNoInternet() override { mShown.push_back("NoInternet"); }
     void OnLostConnection() override { mShown.push_back("LostConnection"); }
+    void OnReconnecting(bool reconnecting) override {
+        mShown.push_back(reconnecting ? "Reconnecting" : "Reconnected");
+    }
 
     std::string Last() const { return mShown.empty() ? "" : mShown.back(); }
     std::vector<std::string> mShown;
@@ -104,6 +108,18 @@ struct Device {
 
 class OnlineFlowTest : public ::testing::Test {
 protected:
+    OnlineFlowTest() = default;
+    // The room service on the test's virtual clock, so that grace times pass with it, and issuing tokens.
+    struct OnVirtualTime {};
+    explicit OnlineFlowTest(OnVirtualTime) : mService({}, [this] { return mScheduler.Now(); }) {
+        auto next = std::make_shared<int>(0);
+        Rooms::RoomService::TokenSource tokens;
+        tokens.mNewToken = [next]() -> std::optional<std::string> {
+            return "token-" + std::to_string(++*next);
+        };
+        tokens.mDigest = [](std::string_view token) { return "digest-" + std::string(token); };
+        mService.SetTokenSource(std::move(tokens));
+    }
     void SetUp() override {
         Platform::Result<GameData> data = GameData::Load(mResources, VantoraConstants::Skin, 9);
         ASSERT_TRUE(data.IsOk()) << data.Message();
@@ -124,6 +140,15 @@ protected:
     }
     void Deliver() {
         for (int k = 0; k < 100; ++k) {
+            // A device whose network is down loses every connection it makes.
+            for (const auto& [device, downUntil] : mNetworkDownUntil) {
+                const Rooms::ClientId client = device->mClient.ServiceClient();
+                if (mScheduler.Now() < downUntil && client != 0 &&
+                    mService.DropConnection(client, "no network")) {
+                    mConnectionsDropped.push_back(mScheduler.Now());
+                }
+            }
+            (void)mService.ExpireAwaySeats();
             std::size_t applied = mService.Pump();
             for (auto& device : mDevices) {
                 applied += device->mClient.Pump();
@@ -164,6 +189,9 @@ protected:
     Platform::Scheduler mScheduler;
     Rooms::RoomService mService;
     std::vector<std::unique_ptr<Device>> mDevices;
+    std::map<Device*, double> mNetworkDownUntil;
+    // When each of them lost a connection, the first one and every reconnection.
+    std::vector<double> mConnectionsDropped;
 };
 
 TEST_F(OnlineFlowTest, AFullRandomRoomStartsOnceOnEveryDeviceWithDistinctSeatsAndOneState) {
@@ -581,6 +609,136 @@ TEST_F(OnlineFlowTest, WithoutANetworkNothingIsSentAndTheNoInternetScreenShows) 
     EXPECT_EQ(device.mScreens.Last(), "NoInternet");
     Run(1.0);
     EXPECT_FALSE(device.mClient.IsConnected());
+}
+
+}  // namespace
+}  // namespace Qel::Kestrav::Vantora::Testing
+
+namespace Qel::Kestrav::Vantora::Testing {
+namespace {
+
+class RejoinFlowTest : public OnlineFlowTest {
+protected:
+    RejoinFlowTest() : OnlineFlowTest(OnVirtualTime{}) {}
+
+    // Three devices in a running random match, with the rooms they create keeping a seat `grace` seconds.
+    void StartMatchOfThree(double grace) {
+        for (int k = 0; k < 3; ++k) {
+            Device& device = Add();
+            device.mFlow.SetGraceSeconds(grace);
+            device.mFlow.FindOnlineMatch(3);
+            Run(0.5);
+        }
+        Run(5.0);
+        for (auto& device : mDevices) {
+            ASSERT_NE(device->Game(), nullptr);
+        }
+    }
+    // Each device, in turn, takes the decision shown, unless its board is covered by the reconnecting card;
+    // false when none could.
+    bool PlayOneDecision() {
+        for (auto& device : mDevices) {
+            if (device->mScreens.Last() != "Reconnecting" && device->Act()) {
+                Run(1.0);
+                return true;
+            }
+        }
+        Run(1.0);
+        return false;
+    }
+    // What the device's board said about the seat's connection, in order.
+    static std::vector<NotificationType> ConnectionNotices(const Device& device, int seat) {
+        std::vector<NotificationType> notices;
+        for (const NotificationDetails& details : device.mView.Notifications()) {
+            if ((details.type == NotificationType::Reconnecting || details.type == NotificationType::Back) &&
+                details.player1 == seat) {
+                notices.push_back(details.type);
+            }
+        }
+        return notices;
+    }
+    void CutNetwork(Device& device, double seconds) {
+        mNetworkDownUntil[&device] = mScheduler.Now() + seconds;
+        Deliver();
+    }
+};
+
+TEST_F(RejoinFlowTest, ADeviceCutWithinTheGraceTimeComesBackToItsSeatAndEveryDeviceAgrees) {
+    const struct Moment {
+        const char* mName;
+        int mDevice;
+        std::function<bool(Device&)> mReached;
+    } moments[] = {
+        {"its own turn", 1, [](Device& d) { return d.Game()->IsLocalPlayerTurn(); }},
+        {"while it is the master", 0, [](Device& d) { return d.mClient.IsMasterClient(); }},
+        {"during an auction", 2, [](Device& d) { return d.Game()->IsAuctionOpen(); }},
+        {"another's turn, late in the match", 2,
+         [](Device& d) { return d.Game()->mTurnCount > 6 && !d.Game()->IsLocalPlayerTurn(); }},
+    };
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.mName);
+        mDevices.clear();
+        mNetworkDownUntil.clear();
+        StartMatchOfThree(60.0);
+        Device& cut = *mDevices[static_cast<std::size_t>(moment.mDevice)];
+        for (int decision = 0; decision < 400 && !moment.mReached(cut); ++decision) {
+            PlayOneDecision();
+        }
+        ASSERT_TRUE(moment.mReached(cut)) << "the match never came to the moment";
+        const int seat = cut.Game()->GetLocalID();
+        CutNetwork(cut, 5.0);
+        EXPECT_TRUE(cut.mFlow.IsReconnecting());
+        EXPECT_EQ(cut.mScreens.Last(), "Reconnecting");
+        for (int decision = 0; decision < 6; ++decision) {
+            PlayOneDecision();
+        }
+        Run(10.0);
+        EXPECT_FALSE(cut.mFlow.IsReconnecting());
+        EXPECT_EQ(cut.mScreens.Last(), "Reconnected");
+        EXPECT_FALSE(cut.mFlow.IsCatchingUp()) << "level with its room, it plays at the board's pace again";
+        EXPECT_TRUE(cut.mClient.IsInRoom());
+        const std::size_t turnWhenBack = cut.Game()->mTurnCount;
+        for (int decision = 0; decision < 30; ++decision) {
+            PlayOneDecision();
+        }
+        EXPECT_GT(cut.Game()->mTurnCount, turnWhenBack + 2) << "the match goes on once the device is back";
+        Run(10.0);
+        for (auto& device : mDevices) {
+            EXPECT_FALSE(device->Game()->PlayerAt(seat).mIsBankrupt);
+            EXPECT_EQ(GameStateHash(*device->Game()), GameStateHash(*mDevices[0]->Game()));
+            EXPECT_EQ(device->mScene->Network().ExecutedCalls(),
+                      mDevices[0]->mScene->Network().ExecutedCalls());
+            EXPECT_EQ(device->Game()->mEventLog.OldestFirst(), mDevices[0]->Game()->mEventLog.OldestFirst());
+            EXPECT_FALSE(device->mScene->Network().HasDesynced());
+            EXPECT_EQ(device->mScene->Network().CallsOnTheirWay(), 0);
+            EXPECT_EQ(
+                ConnectionNotices(*device, seat),
+                (std::vector<NotificationType>{NotificationType::Reconnecting, NotificationType::Back}));
+        }
+    }
+}
+
+TEST_F(RejoinFlowTest, ADeviceTriesAgainAfterOneTwoAndFourSecondsAndIsDepartedEverywhereWhenNotBackInTime) {
+    StartMatchOfThree(10.0);
+    Device& cut = *mDevices[1];
+    const int seat = cut.Game()->GetLocalID();
+    ASSERT_TRUE(cut.mClient.Ticket().has_value());
+    ASSERT_TRUE(cut.Game()->IsInGame());
+    CutNetwork(cut, 30.0);
+    const double cutAt = mScheduler.Now();
+    EXPECT_TRUE(cut.mFlow.IsReconnecting());
+    Run(20.0);
+    EXPECT_FALSE(cut.mFlow.IsReconnecting());
+    std::vector<double> tries;
+    for (double dropped : mConnectionsDropped) {
+        tries.push_back(dropped - cutAt);
+    }
+    // The last try comes at the end of the grace time.
+    EXPECT_EQ(tries, (std::vector<double>{0.0, 1.0, 3.0, 7.0, 10.0}));
+    for (auto& device : mDevices) {
+        EXPECT_TRUE(device->Game()->PlayerAt(seat).mIsBankrupt);
+    }
+    EXPECT_EQ(GameStateHash(*mDevices[0]->Game()), GameStateHash(*mDevices[2]->Game()));
 }
 
 }  // namespace

@@ -39,9 +39,11 @@ enum class ScreenID : int {
     History = 25,
     // One of them replayed on the board.
     Replay = 26,
+    // Over the board while the match's dropped connection is being mended; nothing can be done meanwhile.
+    Reconnecting = 27,
 };
 
-inline constexpr int kScreenCount = 27;
+inline constexpr int kScreenCount = 28;
 
 inline constexpr std::array<std::string_view, kScreenCount> kScreenNames = {"Title",
                                                                             "VersusPlayer",
@@ -69,7 +71,8 @@ inline constexpr std::array<std::string_view, kScreenCount> kScreenNames = {"Tit
                                                                             "LeaveGame",
                                                                             "ResumeRefused",
                                                                             "History",
-                                                                            "Replay"};
+                                                                            "Replay",
+                                                                            "Reconnecting"};
 
 inline std::string_view NameOf(ScreenID screen) {
     return kScreenNames[static_cast<std::size_t>(screen)];

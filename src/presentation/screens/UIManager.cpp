@@ -31,6 +31,7 @@ bool IsOverlay(ScreenID screen) {
         case ScreenID::NoInternet:
         case ScreenID::UpdateGame:
         case ScreenID::LostConnection:
+        case ScreenID::Reconnecting:
             return true;
         default:
             return false;
@@ -697,6 +698,14 @@ void UIManager::OnLostConnection() {
     Show(ScreenID::LostConnection);
 }
 
+void UIManager::OnReconnecting(bool reconnecting) {
+    if (reconnecting) {
+        Show(ScreenID::Reconnecting);
+    } else if (mCurrentScreen == ScreenID::Reconnecting) {
+        Show(ScreenID::Game);
+    }
+}
+
 void UIManager::OpenLatestBuildMessage() {
     if (mCurrentScreen != ScreenID::UpdateGame) {
         mPreviousScreen = mCurrentScreen;
@@ -824,6 +833,8 @@ void UIManager::Back() {
         case ScreenID::Settings:
             Show(ScreenID::Title);
             break;
+        // The way back to the seat ends by itself.
+        case ScreenID::Reconnecting:
         case ScreenID::ProfileCreate:
             break;
         case ScreenID::Help:

@@ -176,6 +176,7 @@ public:
     void OnJoinRoomFailed(int roomCode) override;
     void OnNoInternet() override;
     void OnLostConnection() override;
+    void OnReconnecting(bool reconnecting) override;
     bool IsLeaveMatchmakingDialogShown() const;
     int RoomCode() const { return mRoomCode; }
     // The invitation text of the room code, as handed to the share facility.

@@ -315,6 +315,13 @@ void UIManager::BuildMessages() {
         OnRestart();
     });
 
+    // No control: the way back ends by itself, at the seat or on the lost-connection card.
+    ScreenCard& reconnecting =
+        Card(ScreenID::Reconnecting, "reconnectingScreen", 200, ScreenCard::Backing::Dimmed);
+    reconnecting.SetTitle("Reconnecting...");
+    reconnecting.AddText("message", "The connection dropped. Coming back to your seat in the match.", 0, 190,
+                         44);
+
     ScreenCard& refused =
         Card(ScreenID::ResumeRefused, "resumeRefusedScreen", 300, ScreenCard::Backing::Dimmed);
     refused.SetTitle("Cannot Resume");

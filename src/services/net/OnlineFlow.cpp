@@ -62,6 +62,9 @@ OnlineFlow::OnlineFlow(RoomClient& client, Platform::Scheduler& scheduler, Onlin
 }
 
 OnlineFlow::~OnlineFlow() {
+    if (mReconnect) {
+        mReconnect->mAttempt.Cancel();
+    }
     mTimerFrames.Cancel();
     mFetchCall.Cancel();
     mStartCall.Cancel();
@@ -260,6 +263,10 @@ void OnlineFlow::OnJoinPrivateRoom(int roomCode) {
 }
 
 void OnlineFlow::OnRoomEvent(const Rooms::RoomEvent& event) {
+    if (mReconnect) {
+        OnReconnectEvent(event);
+        return;
+    }
     switch (event.mKind) {
         case Kind::JoinedLobby:
             OnJoinedLobby();
@@ -270,6 +277,7 @@ void OnlineFlow::OnRoomEvent(const Rooms::RoomEvent& event) {
             options.mProperties = PacingProperties();
             options.mProperties.emplace("playercount", mPlayerCount);
             options.mLobbyProperties = {"playercount"};
+            options.mGraceSeconds = mGraceSeconds;
             mClient->CreateRoom(options);
             break;
         }
@@ -304,9 +312,27 @@ void OnlineFlow::OnRoomEvent(const Rooms::RoomEvent& event) {
         case Kind::CallReceived:
             OnCall(event);
             break;
+        case Kind::MemberAway:
+        case Kind::MemberBack:
+            if (const std::optional<int> seat = mClient->SeatOf(event.mActor)) {
+                ShowSeatNotice(
+                    event.mKind == Kind::MemberAway ? NotificationType::Reconnecting : NotificationType::Back,
+                    *seat);
+            }
+            break;
         default:
             break;
     }
+}
+
+void OnlineFlow::ShowSeatNotice(NotificationType type, int seat) {
+    if (mGame == nullptr || !mGame->IsInGame()) {
+        return;
+    }
+    NotificationDetails details;
+    details.type = type;
+    details.player1 = seat;
+    mGame->mPorts.mGameView->AddNotification(details);
 }
 
 void OnlineFlow::OnJoinedLobby() {
@@ -324,6 +350,7 @@ void OnlineFlow::OnJoinedLobby() {
         options.mName = std::to_string(mRoomCode);
         options.mMaxMembers = mPlayerCount;
         options.mProperties = PacingProperties();
+        options.mGraceSeconds = mGraceSeconds;
         mClient->CreateRoom(options);
     } else {
         mClient->JoinRoom(std::to_string(mRoomCode));
@@ -409,7 +436,97 @@ void OnlineFlow::OnMemberLeft(const Rooms::RoomEvent& event) {
 void OnlineFlow::OnConnectionLost() {
     if (mGame == nullptr) {
         OnPreGameDisconnect();
-    } else if (mGame->IsInGame()) {
+    } else if (mGame->IsInGame() && !StartReconnecting()) {
+        mNetwork->OnOwnDeparture();
+    }
+}
+
+bool OnlineFlow::StartReconnecting() {
+    if (!mClient->Ticket() || mMatchGraceSeconds <= 0.0 || mClient->IsOffline()) {
+        return false;
+    }
+    Log("the match's connection dropped; coming back to seat " + std::to_string(mLocalID));
+    mReconnect.emplace();
+    mReconnect->mTicket = *mClient->Ticket();
+    mReconnect->mAfterSequence = mClient->LastSequence();
+    // The room's grace time and the back-off count on the server's clock, which a test's game clock
+    // outruns.
+    mReconnect->mNextDelay = mClient->GameSecondsPerServerSecond();
+    mReconnect->mDeadline = mScheduler->Now() + mMatchGraceSeconds * mClient->GameSecondsPerServerSecond();
+    ShowSeatNotice(NotificationType::Reconnecting, mLocalID);
+    mScreens->OnReconnecting(true);
+    TryToReconnectLater();
+    return true;
+}
+
+void OnlineFlow::TryToReconnectLater() {
+    const double left = mReconnect->mDeadline - mScheduler->Now();
+    if (left <= 0.0) {
+        GiveUpReconnecting();
+        return;
+    }
+    const double delay = std::min(mReconnect->mNextDelay, left);
+    mReconnect->mNextDelay *= 2.0;
+    mReconnect->mAttempt.Cancel();
+    mReconnect->mAttempt = mScheduler->After(delay, [this] { TryToReconnect(); });
+}
+
+void OnlineFlow::TryToReconnect() {
+    if (Platform::Status connected = mClient->Connect(Nickname(mLocalID)); !connected) {
+        Log("cannot reach the room server yet: " + connected.Message());
+        TryToReconnectLater();
+    }
+}
+
+void OnlineFlow::OnReconnectEvent(const Rooms::RoomEvent& event) {
+    switch (event.mKind) {
+        case Kind::JoinedLobby:
+            mClient->Rejoin(mReconnect->mTicket, mReconnect->mAfterSequence);
+            break;
+        case Kind::ConnectionLost:
+            // The server's word that it dropped this device and the socket's close both say so: one try.
+            if (!mReconnect->mAttempt.IsPending()) {
+                TryToReconnectLater();
+            }
+            break;
+        case Kind::RejoinFailed:
+            // A seat the server still holds for the dropped connection frees once it notices.
+            if (event.mRefusal == Rooms::RoomEvent::Refusal::TokenInUse) {
+                TryToReconnectLater();
+            } else {
+                Log("the room refused the way back: " + event.mReason);
+                GiveUpReconnecting();
+            }
+            break;
+        case Kind::CaughtUp:
+            Log("back at seat " + std::to_string(mLocalID) + " after " +
+                std::to_string(event.mSequence - mReconnect->mAfterSequence) + " events of the room");
+            mReconnect->mAttempt.Cancel();
+            mReconnect.reset();
+            mLevelAtHandled =
+                mNetwork->ExecutedCalls().size() + mNetwork->DroppedCalls().size() + mNetwork->QueuedCount();
+            mNetwork->ForgetCallsOnTheirWay();
+            mScreens->OnReconnecting(false);
+            break;
+        default:
+            break;
+    }
+}
+
+bool OnlineFlow::IsCatchingUp() const {
+    if (mReconnect) {
+        return mClient->IsCatchingUp();
+    }
+    return mNetwork != nullptr &&
+           mNetwork->ExecutedCalls().size() + mNetwork->DroppedCalls().size() < mLevelAtHandled;
+}
+
+void OnlineFlow::GiveUpReconnecting() {
+    mReconnect->mAttempt.Cancel();
+    mReconnect.reset();
+    mScreens->OnReconnecting(false);
+    mClient->Disconnect();
+    if (mGame != nullptr && mGame->IsInGame()) {
         mNetwork->OnOwnDeparture();
     }
 }
@@ -485,7 +602,7 @@ void OnlineFlow::ReopenRoom() {
 
 void OnlineFlow::CallStartMatch() {
     if (IsInRoom() && MemberCount() == mPlayerCount) {
-        mClient->SendCall(kStartMatch, {}, CallTarget::All());
+        mClient->SendCallBeginningMatch(kStartMatch, {});
         return;
     }
     mMatchReady = false;
@@ -507,7 +624,7 @@ void OnlineFlow::ForceStartMatch() {
 void OnlineFlow::ForceCallStartMatch() {
     if (IsInRoom() && !mClient->IsOffline()) {
         if (mClient->IsMasterClient()) {
-            mClient->SendCall(kStartMatch, {}, CallTarget::All());
+            mClient->SendCallBeginningMatch(kStartMatch, {});
         }
         return;
     }
@@ -572,6 +689,7 @@ void OnlineFlow::OnlineMatchFound() {
     if (mClient->Room() && !mClient->IsOffline()) {
         // Every device does this at the same place in the room's order: the start call.
         mClient->FixSeats();
+        mMatchGraceSeconds = mClient->Room()->mGraceSeconds;
         for (const Rooms::Member& member : mClient->Room()->mMembers) {
             if (const std::optional<int> seat = mClient->SeatOf(member.mActor)) {
                 mNetwork->SetSeatHasDevice(*seat, true);
@@ -698,7 +816,7 @@ void OnlineFlow::OnResume(double now) {
         // The countdown that held the frames (the bid's, in an auction) loses the time away.
         mGame->mTimeController->Tick(elapsed);
     }
-    if (mClient->IsOffline() || IsInRoom()) {
+    if (mClient->IsOffline() || IsInRoom() || mReconnect) {
         return;
     }
     if (mGame != nullptr && mGame->IsInGame()) {

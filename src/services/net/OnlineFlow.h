@@ -61,6 +61,9 @@ public:
     void SetTimerLengths(const TimerLengths& lengths) { mTimerLengths = lengths; }
     // Likewise the speed, which changes only how long each device waits, never what the match does.
     void SetGameSpeed(GameSpeed speed) { mGameSpeed = speed; }
+    // How long the rooms this device creates keep a dropped member's seat once the match runs; 0 departs it
+    // at once.
+    void SetGraceSeconds(double seconds) { mGraceSeconds = seconds; }
     // Where the pictures of social-network seats come from; without it they keep the default avatar.
     void SetPictures(RemotePictures* pictures) { mPictures = pictures; }
     // Whether the platform reports any network; without it nothing is sent.
@@ -98,6 +101,12 @@ public:
     int LocalSeat() const { return mLocalID; }
     int PlayerCount() const { return mPlayerCount; }
     bool IsMatchReady() const { return mMatchReady; }
+    // The match's connection dropped and this device is on its way back to its seat; the person cannot act
+    // meanwhile.
+    bool IsReconnecting() const { return mReconnect.has_value(); }
+    // From the rejoin's answer until this device has run every call the room delivered before it was level:
+    // the time those calls take on the board is best skipped.
+    bool IsCatchingUp() const;
     bool IsPrivateRoom() const { return mIsPrivateRoom; }
     // The match, once it has started on this device.
     GameManager* Game() const { return mGame; }
@@ -138,6 +147,16 @@ private:
     void OnMemberEntered(const Rooms::RoomEvent& event);
     void OnMemberLeft(const Rooms::RoomEvent& event);
     void OnConnectionLost();
+    // Back to the seat with the rejoin ticket, trying again after 1 s, 2 s, 4 s ... until the room's grace
+    // time is over; false when the match keeps no seat for this device.
+    bool StartReconnecting();
+    void TryToReconnectLater();
+    void TryToReconnect();
+    void OnReconnectEvent(const Rooms::RoomEvent& event);
+    // Out of grace time or refused for good: the seat leaves the match as it did without a grace time.
+    void GiveUpReconnecting();
+    // A pop-up about a seat's connection on this device's board; nothing before or after the match.
+    void ShowSeatNotice(NotificationType type, int seat);
     void OnPreGameDisconnect();
     void OnCall(const Rooms::RoomEvent& event);
     void CloseRoom();
@@ -164,6 +183,7 @@ private:
     RemotePictures* mPictures = nullptr;
     TimerLengths mTimerLengths;
     GameSpeed mGameSpeed = GameSpeed::Normal;
+    double mGraceSeconds = 60.0;
     std::array<FakePlayerData, kFakePlayerEntries> mFakePlayersData{};
     PlayerProfile mPlayerProfile;
     bool mIsPrivateRoom = false;
@@ -179,6 +199,19 @@ private:
 
     GameManager* mGame = nullptr;
     CallQueue* mNetwork = nullptr;
+    // The room's grace time as the match began.
+    double mMatchGraceSeconds = 0.0;
+    struct Reconnect {
+        RoomClient::RejoinTicket mTicket;
+        std::uint64_t mAfterSequence = 0;
+        double mDeadline = 0.0;
+        // Game seconds, from one second of the server's clock on.
+        double mNextDelay = 1.0;
+        Platform::CallHandle mAttempt;
+    };
+    std::optional<Reconnect> mReconnect;
+    // How many calls the queue will have handled once it has run what the room sent up to CaughtUp.
+    std::size_t mLevelAtHandled = 0;
     std::filesystem::path mReportFolder;
     std::optional<std::filesystem::path> mLastReport;
     // When the start call was relayed: the first turn's time counts from it.

@@ -384,6 +384,8 @@ void RoomClient::SendCallBeginningMatch(const std::string& name, const std::vect
 
 void RoomClient::Rejoin(const RejoinTicket& ticket, std::uint64_t afterSequence) {
     mJoinWasRandom = false;
+    mOwnCallsRanHere = mTicket && mTicket->mToken == ticket.mToken;
+    mTicket = ticket;
     Request request = Make(Request::Op::Rejoin);
     request.mRoomName = ticket.mRoomName;
     request.mToken = ticket.mToken;
@@ -600,6 +602,7 @@ void RoomClient::OnRoomEvent(const Rooms::RoomEvent& incoming) {
     if (event.mReplayed) {
         // History for the game's catch-up: the room state that came with Rejoined or Watching is already
         // the room as it is now.
+        ReplayToNetwork(event);
         if (mListener != nullptr) {
             mListener->OnRoomEvent(event);
         }
@@ -741,6 +744,41 @@ void RoomClient::OnRoomEvent(const Rooms::RoomEvent& incoming) {
     if (mListener != nullptr) {
         mListener->OnRoomEvent(event);
     }
+}
+
+void RoomClient::ReplayToNetwork(const Rooms::RoomEvent& event) {
+    if (mNetwork == nullptr || !mFixedSeats) {
+        return;
+    }
+    const auto found = mFixedSeats->find(event.mActor);
+    const std::optional<int> seat =
+        found != mFixedSeats->end() ? std::optional<int>(found->second) : std::nullopt;
+    switch (event.mKind) {
+        case Kind::CallReceived: {
+            const bool ranHere =
+                event.mToOthers && mOwnCallsRanHere && mRoom && event.mActor == mRoom->mLocalActor;
+            if (!ranHere && !IsRoomFlowCall(event.mCallName)) {
+                mNetwork->OnCallReceived(WireCall{event.mCallName, event.mArguments}, seat, StampOf(event));
+            }
+            break;
+        }
+        case Kind::MemberLeft:
+            if (seat) {
+                mNetwork->OnMemberLeft(*seat);
+            }
+            break;
+        case Kind::MasterClientSwitched:
+            if (seat) {
+                mNetwork->OnMasterSeatChanged(*seat);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool RoomClient::CarriesCalls() const {
+    return mOwnRoom != nullptr || !mTicket || (mRoom.has_value() && !mCatchingUp);
 }
 
 bool RoomClient::IsMasterClient() const {

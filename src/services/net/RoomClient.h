@@ -115,6 +115,8 @@ public:
     // The stream position of the last room event this client applied, replayed ones included.
     std::uint64_t LastSequence() const { return mLastSequence; }
     bool IsSpectating() const { return mSpectating; }
+    // The id the room service in this process knows this client by; 0 for none or a server's client.
+    Rooms::ClientId ServiceClient() const { return mServiceClient; }
     // Between Rejoined or Watching and CaughtUp.
     bool IsCatchingUp() const { return mCatchingUp; }
 
@@ -132,10 +134,13 @@ public:
     bool IsConnected() const { return mConnected; }
     bool IsInRoom() const { return mRoom.has_value(); }
     bool IsOffline() const override { return mOwnRoom != nullptr; }
+    // Offline, or in the room and level with it; a device that never joined one sends as before.
+    bool CarriesCalls() const override;
     const std::optional<Rooms::RoomState>& Room() const { return mRoom; }
     std::optional<int> SeatOf(int actor) const;
     // A call's stamp of the server's clock in game seconds; none offline or when the server sent none.
     std::optional<double> StampOf(const Rooms::RoomEvent& call) const;
+    double GameSecondsPerServerSecond() const { return mSettings.mGameSecondsPerServerSecond; }
     // The match starts: every member keeps the seat it holds now for the rest of the match, however the
     // room changes (a member that leaves no longer moves the others down).
     void FixSeats();
@@ -159,6 +164,8 @@ private:
     // The room as Rejoined or Watching tells it, with the seats the match fixed at its start.
     void TakeRoomState(const Rooms::RoomState& state);
     const Rooms::Member* MemberAtSeat(int seat) const;
+    // A replayed event reaches the call queue with the seats the match fixed, whoever has left since.
+    void ReplayToNetwork(const Rooms::RoomEvent& event);
     std::optional<std::string> StringProperty(int seat, const char* key) const;
 
     Settings mSettings;
@@ -181,6 +188,8 @@ private:
     std::uint64_t mLastSequence = 0;
     bool mSpectating = false;
     bool mCatchingUp = false;
+    // The rejoin presents the token this process was given: its own calls to the others ran here already.
+    bool mOwnCallsRanHere = false;
     // The rejoin or watch asked for, sent again on the room's node after a redirect without a reservation.
     std::optional<Protocol::Request> mPendingEntry;
     bool mReachable = false;
