@@ -444,6 +444,28 @@ TEST(RoomClientTest, AnAbsentServerIsUnreachableAndTheFlowIsToldTheConnectionFai
     EXPECT_FALSE(Device("http://nowhere/").mClient.Connect().IsOk());
 }
 
+// The server ends a probe that never joins it; the answer known without waiting (a browser's) still says
+// the server is there while the probe is tried again, and says it is gone once the server is.
+TEST(ServerReachabilityTest, AProbeTheServerClosedStillFindsItUntilItIsGone) {
+    Testing::QuietDebugLog quiet;
+    auto server = std::make_unique<ServerProcess>(std::vector<std::string>{"--connect-timeout", "2"});
+    ASSERT_TRUE(server->IsListening());
+    ServerReachability reachability(UrlOf(*server));
+    ASSERT_TRUE(reachability.IsReachable());
+    ASSERT_TRUE(server->WaitForLogLine("seconds of the upgrade", 10.0)) << "the server closed the probe";
+    for (int k = 0; k < 20; ++k) {
+        EXPECT_TRUE(reachability.KnownAnswer()) << "question " << k;
+        usleep(100 * 1000);
+    }
+    server.reset();
+    bool gone = false;
+    for (int k = 0; k < 200 && !gone; ++k) {
+        gone = !reachability.KnownAnswer();
+        usleep(50 * 1000);
+    }
+    EXPECT_TRUE(gone);
+}
+
 // The game starts while its server is down; the server comes up; the person taps PLAY ONLINE once, and
 // again after the server went away and came back.
 TEST(ServerReachabilityTest, TheFirstTapAfterTheServerCameUpOpensOnlinePlay) {

@@ -51,15 +51,34 @@ void ServerReachability::TakeLinkEvents() {
     for (const LinkEvent& event : mLink->TakeEvents()) {
         if (event.mKind == LinkEvent::Kind::Opened) {
             mOpen = true;
+            mOpenedAt = std::chrono::steady_clock::now();
         } else if (event.mKind == LinkEvent::Kind::Closed) {
+            // A server that closes at once (full, refusing) is not tried again in a loop.
+            mServed = mOpen && std::chrono::steady_clock::now() - mOpenedAt >=
+                                   std::chrono::duration<double>(kServedSeconds);
             mOpen = false;
             mLink.reset();
+            if (mServed) {
+                Open();
+            }
             return;
         }
     }
 }
 
+bool ServerReachability::KnownAnswer() {
+    TakeLinkEvents();
+    if (!mLink) {
+        mServed = false;
+        Open();
+    }
+    return mOpen || (mServed && mLink != nullptr);
+}
+
 bool ServerReachability::IsReachable() {
+#ifdef __EMSCRIPTEN__
+    return KnownAnswer();
+#else
     TakeLinkEvents();
     if (mOpen) {
         return true;
@@ -68,12 +87,11 @@ bool ServerReachability::IsReachable() {
     if (!mLink) {
         Open();
     }
-#ifndef __EMSCRIPTEN__
     if (mLink && mLink->WaitForEvent(kAnswerSeconds)) {
         TakeLinkEvents();
     }
-#endif
     return mOpen;
+#endif
 }
 
 }  // namespace Qel::Kestrav::Vantora::Services
