@@ -107,8 +107,6 @@ private:
     bool mSeatShown = false;
     std::size_t mChatSeen = 0;
     std::size_t mNoticesSeen = 0;
-    std::optional<Clock::time_point> mCatchUpStarted;
-    std::size_t mCatchUpFrom = 0;
 };
 
 std::optional<int> Driver::Step(double now) {
@@ -246,25 +244,10 @@ void Driver::Watch(ShownGame& match) {
 }
 
 void Driver::CatchUp(MainScene& main) {
-    const Services::OnlineFlow& flow = *main.Online();
-    if (!flow.IsCatchingUp()) {
-        return;
-    }
-    const CallQueue& network = main.Match()->Scene().Network();
-    const auto handled = [&network] {
-        return network.ExecutedCalls().size() + network.DroppedCalls().size();
-    };
-    if (!mCatchUpStarted) {
-        mCatchUpStarted = Clock::now();
-        mCatchUpFrom = handled();
-    }
     main.CatchUp(std::chrono::milliseconds(20));
-    if (!flow.IsCatchingUp()) {
-        const auto took =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *mCatchUpStarted);
-        *mOut << "caught up: " << handled() - mCatchUpFrom << " calls in " << took.count() << " ms"
-              << std::endl;
-        mCatchUpStarted.reset();
+    if (const std::optional<Services::OnlineFlow::CatchUp> done = main.Online()->TakeFinishedCatchUp()) {
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(done->mTook);
+        *mOut << "caught up: " << done->mCalls << " calls in " << took.count() << " ms" << std::endl;
     }
 }
 

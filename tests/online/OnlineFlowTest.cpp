@@ -696,6 +696,9 @@ TEST_F(RejoinFlowTest, ADeviceCutWithinTheGraceTimeComesBackToItsSeatAndEveryDev
         EXPECT_FALSE(cut.mFlow.IsReconnecting());
         EXPECT_EQ(cut.mScreens.Last(), "Reconnected");
         EXPECT_FALSE(cut.mFlow.IsCatchingUp()) << "level with its room, it plays at the board's pace again";
+        // The catch-up is told once, however few frames it took.
+        EXPECT_TRUE(cut.mFlow.TakeFinishedCatchUp());
+        EXPECT_FALSE(cut.mFlow.TakeFinishedCatchUp());
         EXPECT_TRUE(cut.mClient.IsInRoom());
         const std::size_t turnWhenBack = cut.Game()->mTurnCount;
         for (int decision = 0; decision < 30; ++decision) {

@@ -498,13 +498,15 @@ void OnlineFlow::OnReconnectEvent(const Rooms::RoomEvent& event) {
                 GiveUpReconnecting();
             }
             break;
+        case Kind::Rejoined:
+            mCatchUpStart.emplace(HandledCalls(), std::chrono::steady_clock::now());
+            break;
         case Kind::CaughtUp:
             Log("back at seat " + std::to_string(mLocalID) + " after " +
                 std::to_string(event.mSequence - mReconnect->mAfterSequence) + " events of the room");
             mReconnect->mAttempt.Cancel();
             mReconnect.reset();
-            mLevelAtHandled =
-                mNetwork->ExecutedCalls().size() + mNetwork->DroppedCalls().size() + mNetwork->QueuedCount();
+            mLevelAtHandled = HandledCalls() + mNetwork->QueuedCount();
             mNetwork->ForgetCallsOnTheirWay();
             mScreens->OnReconnecting(false);
             break;
@@ -513,12 +515,25 @@ void OnlineFlow::OnReconnectEvent(const Rooms::RoomEvent& event) {
     }
 }
 
+std::size_t OnlineFlow::HandledCalls() const {
+    return mNetwork->ExecutedCalls().size() + mNetwork->DroppedCalls().size();
+}
+
 bool OnlineFlow::IsCatchingUp() const {
     if (mReconnect) {
         return mClient->IsCatchingUp();
     }
-    return mNetwork != nullptr &&
-           mNetwork->ExecutedCalls().size() + mNetwork->DroppedCalls().size() < mLevelAtHandled;
+    return mNetwork != nullptr && HandledCalls() < mLevelAtHandled;
+}
+
+std::optional<OnlineFlow::CatchUp> OnlineFlow::TakeFinishedCatchUp() {
+    if (!mCatchUpStart || mReconnect || IsCatchingUp()) {
+        return std::nullopt;
+    }
+    const CatchUp done{HandledCalls() - mCatchUpStart->first,
+                       std::chrono::steady_clock::now() - mCatchUpStart->second};
+    mCatchUpStart.reset();
+    return done;
 }
 
 void OnlineFlow::GiveUpReconnecting() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -107,6 +108,13 @@ public:
     // From the rejoin's answer until this device has run every call the room delivered before it was level:
     // the time those calls take on the board is best skipped.
     bool IsCatchingUp() const;
+    // Once per rejoin, when this device is level again: how many calls it ran since the rejoin's answer
+    // and how long that took by this device's clock. A short catch-up may end within one frame.
+    struct CatchUp {
+        std::size_t mCalls = 0;
+        std::chrono::steady_clock::duration mTook{};
+    };
+    std::optional<CatchUp> TakeFinishedCatchUp();
     bool IsPrivateRoom() const { return mIsPrivateRoom; }
     // The match, once it has started on this device.
     GameManager* Game() const { return mGame; }
@@ -212,6 +220,9 @@ private:
     std::optional<Reconnect> mReconnect;
     // How many calls the queue will have handled once it has run what the room sent up to CaughtUp.
     std::size_t mLevelAtHandled = 0;
+    // Calls handled and the time when the rejoin was answered, until the catch-up is taken.
+    std::optional<std::pair<std::size_t, std::chrono::steady_clock::time_point>> mCatchUpStart;
+    std::size_t HandledCalls() const;
     std::filesystem::path mReportFolder;
     std::optional<std::filesystem::path> mLastReport;
     // When the start call was relayed: the first turn's time counts from it.
