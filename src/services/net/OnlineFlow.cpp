@@ -446,13 +446,16 @@ bool OnlineFlow::StartReconnecting() {
         return false;
     }
     Log("the match's connection dropped; coming back to seat " + std::to_string(mLocalID));
-    mReconnect.emplace();
-    mReconnect->mTicket = *mClient->Ticket();
-    mReconnect->mAfterSequence = mClient->LastSequence();
+    // Built whole and moved in: clang does not take the nested struct, with its member initialisers, as
+    // constructible from nothing inside the optional.
+    Reconnect reconnect;
+    reconnect.mTicket = *mClient->Ticket();
+    reconnect.mAfterSequence = mClient->LastSequence();
     // The room's grace time and the back-off count on the server's clock, which a test's game clock
     // outruns.
-    mReconnect->mNextDelay = mClient->GameSecondsPerServerSecond();
-    mReconnect->mDeadline = mScheduler->Now() + mMatchGraceSeconds * mClient->GameSecondsPerServerSecond();
+    reconnect.mNextDelay = mClient->GameSecondsPerServerSecond();
+    reconnect.mDeadline = mScheduler->Now() + mMatchGraceSeconds * mClient->GameSecondsPerServerSecond();
+    mReconnect = std::move(reconnect);
     ShowSeatNotice(NotificationType::Reconnecting, mLocalID);
     mScreens->OnReconnecting(true);
     TryToReconnectLater();
