@@ -763,6 +763,13 @@ TEST(RoomServerTest, AMatchPastTheRoomLogBoundSaysSoOnceAndItsDroppedMembersLeav
 // A process out of descriptors neither spins on its accept nor floods its log, and the sockets it holds
 // before their upgrade count toward --max-connections, so that within the descriptors it never runs out.
 TEST(RoomServerTest, ADescriptorShortageIsWaitedOutAndSocketsCountFromTheirAccept) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // As for the backend's port: in a process without a free descriptor, UBSan's vptr check reports
+    // Boost's error categories as objects of no type ("invalid vptr") and stops the server.
+    GTEST_SKIP() << "the sanitizers' checks misreport a process that is out of descriptors";
+#endif
+#endif
     struct Case {
         const char* mLabel;
         const char* mMaxConnections;
